@@ -1,0 +1,71 @@
+# Tulpor Care — the two commands: `make run` and `make test`. Both install what is missing first.
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+
+# Build-time settings, one source for the interface (VITE_*) and the desktop program (-D...).
+TULPOR_API_URL ?= http://127.0.0.1:4000
+TULPOR_AUTH_URL ?= http://127.0.0.1:4000
+TULPOR_PUBLISHABLE_KEY ?= tulpor-local-publishable-key
+TULPOR_UPDATE_MANIFEST_URL ?= https://updates.tulpor.uz/download/latest.json
+TULPOR_UPDATE_PUBKEY ?=
+TULPOR_DEMO_MAIL_DOMAIN ?= demo.tulpor.uz
+TULPOR_PORTAL_URL ?= https://tulpor.uz
+export VITE_API_URL := $(TULPOR_API_URL)
+export VITE_SUPABASE_URL := $(TULPOR_AUTH_URL)
+export VITE_SUPABASE_ANON_KEY := $(TULPOR_PUBLISHABLE_KEY)
+export VITE_DEMO_MAIL_DOMAIN := $(TULPOR_DEMO_MAIL_DOMAIN)
+export VITE_PORTAL_URL := $(TULPOR_PORTAL_URL)
+
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DTULPOR_API_URL=$(TULPOR_API_URL) -DTULPOR_AUTH_URL=$(TULPOR_AUTH_URL) \
+  -DTULPOR_UPDATE_MANIFEST_URL=$(TULPOR_UPDATE_MANIFEST_URL) \
+  -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY)
+
+.PHONY: setup build interface native run test test-cpp test-ts test-e2e test-desktop bench format clean
+
+setup:
+	@scripts/setup.sh
+
+interface: setup
+	npm run build --workspace app
+
+native: setup
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR)
+
+# The interface first: the programs embed app/dist.
+build: setup
+	$(MAKE) --no-print-directory interface
+	$(MAKE) --no-print-directory native
+
+run: build
+	@scripts/run.sh $(BUILD_DIR)
+
+test: build
+	$(MAKE) --no-print-directory test-cpp test-ts test-e2e test-desktop
+
+test-cpp:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+test-ts:
+	npm run lint
+	npm run typecheck
+	npm test
+
+test-e2e:
+	TULPOR_BUILD_DIR=$(BUILD_DIR) npm run e2e
+
+test-desktop:
+	TULPOR_BUILD_DIR=$(BUILD_DIR) e2e/desktop/run.sh
+
+bench: build
+	@bench/run.sh $(BUILD_DIR)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) app/dist

@@ -1,0 +1,22 @@
+#pragma once
+// Content security policy of the interface's entry page, built from the build-time addresses.
+
+#include <string>
+#include <string_view>
+
+namespace tulpor::webassets {
+
+struct CspSources {
+  std::string_view api_url;   // clinic API server, e.g. "http://127.0.0.1:4000"
+  std::string_view auth_url;  // sign-in / realtime / storage service
+};
+
+// "scheme://host[:port]" of a URL; empty when the text is not an http(s) URL.
+std::string origin_of(std::string_view url);
+
+std::string content_security_policy(const CspSources& sources);
+
+// The policy for this build's configured addresses.
+const std::string& build_content_security_policy();
+
+}  // namespace tulpor::webassets

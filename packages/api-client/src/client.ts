@@ -1,0 +1,63 @@
+import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
+
+/**
+ * The five request methods. Operation groups (`api.patients`, `api.catalog`, …) are built on this
+ * interface: each group lives in its own module under `src/groups/` as a function
+ * `create<Name>Group(http: HttpMethods)` and is attached as a read-only field of TulporApiClient.
+ */
+export interface HttpMethods {
+  get<T = unknown>(path: string, headers?: ExtraHeaders): Promise<T>;
+  post<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T>;
+  patch<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T>;
+  put<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T>;
+  delete<T = unknown>(path: string, bodyOrHeaders?: unknown, headers?: ExtraHeaders): Promise<T>;
+}
+
+/** A second argument of `delete` is headers only when it is a plain object of texts alone. */
+function isHeaderMap(value: unknown): value is ExtraHeaders {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    !Array.isArray(value) &&
+    Object.values(value).every((v) => typeof v === "string")
+  );
+}
+
+export class TulporApiClient implements HttpMethods {
+  readonly #options: TulporApiClientOptions;
+
+  // Operation groups are attached here as they land, e.g.
+  //   readonly patients = createPatientsGroup(this);
+
+  constructor(options: TulporApiClientOptions) {
+    this.#options = { ...options };
+  }
+
+  get<T = unknown>(path: string, headers?: ExtraHeaders): Promise<T> {
+    return sendRequest<T>(this.#options, "GET", path, undefined, headers);
+  }
+
+  post<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T> {
+    return sendRequest<T>(this.#options, "POST", path, body, headers);
+  }
+
+  patch<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T> {
+    return sendRequest<T>(this.#options, "PATCH", path, body, headers);
+  }
+
+  put<T = unknown>(path: string, body?: unknown, headers?: ExtraHeaders): Promise<T> {
+    return sendRequest<T>(this.#options, "PUT", path, body, headers);
+  }
+
+  /** `delete(path, headers)` or `delete(path, body, headers)`; see isHeaderMap. */
+  delete<T = unknown>(path: string, bodyOrHeaders?: unknown, headers?: ExtraHeaders): Promise<T> {
+    if (headers === undefined && bodyOrHeaders !== undefined && isHeaderMap(bodyOrHeaders)) {
+      return sendRequest<T>(this.#options, "DELETE", path, undefined, bodyOrHeaders);
+    }
+    return sendRequest<T>(this.#options, "DELETE", path, bodyOrHeaders, headers);
+  }
+}
+
+export function createClient(options: TulporApiClientOptions): TulporApiClient {
+  return new TulporApiClient(options);
+}

@@ -1,0 +1,2 @@
+export { decodeJwtPayload } from "./jwt";
+export { sessionTokensFromFragment, sessionTokensFromLink, type SessionTokens } from "./session-tokens";

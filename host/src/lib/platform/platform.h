@@ -1,0 +1,29 @@
+#pragma once
+// The platform seam. Everything declared here is implemented once per operating system under
+// platform/<os>/ (platform/linux today; platform/windows later). Nothing outside platform/ may
+// name a platform API; the core talks to the running window shell through `Shell` (shell.h).
+
+#include <cstddef>
+#include <functional>
+
+namespace tulpor::host {
+class Application;
+struct CommandLine;
+struct DevOptions;
+}  // namespace tulpor::host
+
+namespace tulpor::host::platform {
+
+// Runs `fn` on a new thread whose stack is `stack_bytes` and waits for it to end.
+// Returns false (without running `fn`) when the thread cannot be created.
+bool run_on_big_stack(std::size_t stack_bytes, const std::function<void()>& fn);
+
+// Stack size of the calling thread in bytes (0 when unknown); used by the tests.
+std::size_t current_thread_stack_size();
+
+// Creates the window shell for `app` (single instance, window "main", private origin, bridge)
+// and runs its event loop on the calling thread. Returns the process exit status; throws
+// StartError when the shell cannot be started or fails while running.
+int run_application(Application& app, const CommandLine& command_line, const DevOptions& dev);
+
+}  // namespace tulpor::host::platform

@@ -1,7 +1,8 @@
+#include "bridge.h"
+
 #include <gtest/gtest.h>
 
 #include "application.h"
-#include "bridge.h"
 #include "fake_shell.h"
 #include "plugins.h"
 #include "program_commands.h"
@@ -34,7 +35,8 @@ class BridgeTest : public ::testing::Test {
               print_calls.push_back(args);
               return CommandResult::success();
             }));
-    HostConfig config = build_host_config({"0.1.1", "https://u.example/download/latest.json", "", "default-src 'self'"});
+    HostConfig config = build_host_config(
+        {"0.1.1", "https://u.example/download/latest.json", "", "default-src 'self'"});
     app = builder.build(config);
     app->started(shell, {{"--flag", "tulpor://auth-callback#access_token=a&refresh_token=b"}, "/"});
   }
@@ -63,20 +65,36 @@ TEST_F(BridgeTest, DispatchTable) {
   const std::vector<Case> cases = {
       {"allowed program command", "list_printers", nullptr, true, json::array({"XP-58"}), 0},
       {"allowed with arguments", "print_thermal", good_print, true, nullptr, 1},
-      {"extra arguments are ignored", "print_thermal",
-       {{"printerName", "A"}, {"content", kContent}, {"paperWidth", "80mm"}, {"x", 1}}, true, nullptr, 1},
-      {"print_thermal without paperWidth", "print_thermal",
-       {{"printerName", "XP-58"}, {"content", kContent}}, false,
-       "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)", 0},
-      {"paperWidth of the wrong type", "print_thermal",
-       {{"printerName", "XP-58"}, {"content", kContent}, {"paperWidth", 58}}, false,
-       "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)", 0},
-      {"content not an object", "print_thermal",
-       {{"printerName", "XP-58"}, {"content", "text"}, {"paperWidth", "58mm"}}, false,
-       "Buyruq print_thermal uchun argument noto'g'ri: content (object kutilgan)", 0},
-      {"printerName null", "print_thermal",
-       {{"printerName", nullptr}, {"content", kContent}, {"paperWidth", "58mm"}}, false,
-       "Buyruq print_thermal uchun argument noto'g'ri: printerName (string kutilgan)", 0},
+      {"extra arguments are ignored",
+       "print_thermal",
+       {{"printerName", "A"}, {"content", kContent}, {"paperWidth", "80mm"}, {"x", 1}},
+       true,
+       nullptr,
+       1},
+      {"print_thermal without paperWidth",
+       "print_thermal",
+       {{"printerName", "XP-58"}, {"content", kContent}},
+       false,
+       "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)",
+       0},
+      {"paperWidth of the wrong type",
+       "print_thermal",
+       {{"printerName", "XP-58"}, {"content", kContent}, {"paperWidth", 58}},
+       false,
+       "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)",
+       0},
+      {"content not an object",
+       "print_thermal",
+       {{"printerName", "XP-58"}, {"content", "text"}, {"paperWidth", "58mm"}},
+       false,
+       "Buyruq print_thermal uchun argument noto'g'ri: content (object kutilgan)",
+       0},
+      {"printerName null",
+       "print_thermal",
+       {{"printerName", nullptr}, {"content", kContent}, {"paperWidth", "58mm"}},
+       false,
+       "Buyruq print_thermal uchun argument noto'g'ri: printerName (string kutilgan)",
+       0},
       {"no arguments at all", "print_thermal", nullptr, false,
        "Buyruq print_thermal uchun argument noto'g'ri: printerName (string kutilgan)", 0},
       {"arguments not an object", "print_thermal", json::array({1}), false,
@@ -93,12 +111,20 @@ TEST_F(BridgeTest, DispatchTable) {
       {"download and install refuses", "updater.download_and_install", nullptr, false,
        "Yangilanishlar hali mavjud emas", 0},
       {"opener: web link", "opener.open_url", {{"url", "https://tulpor.uz"}}, true, nullptr, 0},
-      {"opener: other schemes refused", "opener.open_url", {{"url", "file:///etc/passwd"}}, false,
-       "Bu manzilni ochib bo'lmaydi: file:///etc/passwd (faqat http, https, mailto, tel)", 0},
+      {"opener: other schemes refused",
+       "opener.open_url",
+       {{"url", "file:///etc/passwd"}},
+       false,
+       "Bu manzilni ochib bo'lmaydi: file:///etc/passwd (faqat http, https, mailto, tel)",
+       0},
       {"opener: url missing", "opener.open_url", json::object(), false,
        "Buyruq opener.open_url uchun argument noto'g'ri: url (string kutilgan)", 0},
-      {"process.exit code of the wrong type", "process.exit", {{"code", "3"}}, false,
-       "Buyruq process.exit uchun argument noto'g'ri: code (number kutilgan)", 0},
+      {"process.exit code of the wrong type",
+       "process.exit",
+       {{"code", "3"}},
+       false,
+       "Buyruq process.exit uchun argument noto'g'ri: code (number kutilgan)",
+       0},
   };
   std::size_t prints_before = 0;
   for (const auto& c : cases) {
@@ -113,13 +139,14 @@ TEST_F(BridgeTest, DispatchTable) {
 }
 
 TEST_F(BridgeTest, PrintThermalWithoutPaperWidthNeverRuns) {
-  const CommandResult r =
-      call("print_thermal", {{"printerName", "XP-58"}, {"content", kContent}});
+  const CommandResult r = call("print_thermal", {{"printerName", "XP-58"}, {"content", kContent}});
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(print_calls.empty());
-  EXPECT_EQ(r.to_reply(),
-            (json{{"ok", false},
-                  {"error", "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)"}}));
+  EXPECT_EQ(
+      r.to_reply(),
+      (json{{"ok", false},
+            {"error",
+             "Buyruq print_thermal uchun argument noto'g'ri: paperWidth (string kutilgan)"}}));
 }
 
 TEST_F(BridgeTest, OtherWindowsHaveNoPermissions) {
@@ -176,7 +203,8 @@ TEST(Bridge, CommandExceptionsBecomeErrors) {
 }
 
 TEST(Bridge, ReplyShape) {
-  EXPECT_EQ(CommandResult::success(json::array({1})).to_reply(), (json{{"ok", true}, {"value", {1}}}));
+  EXPECT_EQ(CommandResult::success(json::array({1})).to_reply(),
+            (json{{"ok", true}, {"value", {1}}}));
   EXPECT_EQ(CommandResult::success().to_reply(), (json{{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(CommandResult::failure("e").to_reply(), (json{{"ok", false}, {"error", "e"}}));
 }

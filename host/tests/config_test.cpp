@@ -50,10 +50,10 @@ TEST(HostConfig, ThisBuildsInputs) {
 
 TEST(HostConfig, MalformedSettingsFail) {
   const BuildInputs bad[] = {
-      {"0.1.1", "http://updates.tulpor.uz/download/latest.json", "", "csp"},   // not https
-      {"0.1.1", "https://updates.tulpor.uz/latest.json", "", "csp"},           // wrong path
-      {"0.1.1", "https:///download/latest.json", "", "csp"},                   // no host
-      {"0.1.1", "https://u.uz/download/latest.json", "short", "csp"},          // key length
+      {"0.1.1", "http://updates.tulpor.uz/download/latest.json", "", "csp"},  // not https
+      {"0.1.1", "https://updates.tulpor.uz/latest.json", "", "csp"},          // wrong path
+      {"0.1.1", "https:///download/latest.json", "", "csp"},                  // no host
+      {"0.1.1", "https://u.uz/download/latest.json", "short", "csp"},         // key length
       {"0.1.1", "https://u.uz/download/latest.json", std::string(152, '!'), "csp"},
       {"", "https://u.uz/download/latest.json", "", "csp"},
       {"0.1.1", "https://u.uz/download/latest.json", "", ""},
@@ -100,7 +100,10 @@ TEST(BigStack, BuildFailureExits101WithALine) {
   HostConfig out;
   std::ostringstream err;
   const int status = configure(
-      [] { return build_host_config({"0.1.1", "ftp://x/download/latest.json", "", "csp"}); }, out, err);
+      [] {
+        return build_host_config({"0.1.1", "ftp://x/download/latest.json", "", "csp"});
+      },
+      out, err);
   EXPECT_EQ(status, 101);
   const std::string text = err.str();
   EXPECT_NE(text.find("konfiguratsiya"), std::string::npos) << text;

@@ -1,6 +1,7 @@
+#include "deep_link.h"
+
 #include <gtest/gtest.h>
 
-#include "deep_link.h"
 #include "fake_shell.h"
 #include "plugins.h"
 
@@ -34,7 +35,8 @@ TEST(DeepLink, WhichArgumentsAreLinks) {
 
 TEST(DeepLink, FilterKeepsOrder) {
   const std::vector<std::string> args = {"--flag", "tulpor://b", "x", "tulpor://a", "https://y"};
-  EXPECT_EQ(deep_link_arguments(args, {"tulpor"}), (std::vector<std::string>{"tulpor://b", "tulpor://a"}));
+  EXPECT_EQ(deep_link_arguments(args, {"tulpor"}),
+            (std::vector<std::string>{"tulpor://b", "tulpor://a"}));
   EXPECT_TRUE(deep_link_arguments(args, {}).empty());
 }
 
@@ -60,7 +62,8 @@ TEST(DeepLink, SecondStartEmitsThenPresents) {
   const HostConfig c = config();
   single->setup(shell, c, {});
   deep->setup(shell, c, {});
-  single->second_start(shell, {{"/tmp/file", "tulpor://auth-callback#access_token=a&refresh_token=b"}, "/tmp"});
+  single->second_start(
+      shell, {{"/tmp/file", "tulpor://auth-callback#access_token=a&refresh_token=b"}, "/tmp"});
   ASSERT_EQ(shell.events.size(), 1u);
   EXPECT_EQ(shell.events[0].first, "deep_link.opened");
   EXPECT_EQ(shell.events[0].second,

@@ -1,13 +1,15 @@
+#include "platform/linux/desktop_entry.h"
+
 #include <gtest/gtest.h>
 
 #include "host_config.h"
-#include "platform/linux/desktop_entry.h"
 
 namespace tulpor::host::linux_backend {
 namespace {
 
 TEST(DesktopEntry, ExecLine) {
-  EXPECT_EQ(desktop_exec_line("/opt/tulpor/bin/tulpor-desktop"), "/opt/tulpor/bin/tulpor-desktop %u");
+  EXPECT_EQ(desktop_exec_line("/opt/tulpor/bin/tulpor-desktop"),
+            "/opt/tulpor/bin/tulpor-desktop %u");
   EXPECT_EQ(desktop_exec_line("/home/a b/tulpor-desktop"), "\"/home/a b/tulpor-desktop\" %u");
   EXPECT_EQ(desktop_exec_line("/x/100%/$y"), "\"/x/100%%/\\\\$y\" %u");
 }

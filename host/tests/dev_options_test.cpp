@@ -1,9 +1,9 @@
+#include "dev_options.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "dev_options.h"
 
 namespace tulpor::host {
 namespace {

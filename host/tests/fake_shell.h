@@ -39,7 +39,8 @@ class FakeShell : public Shell {
   }
   void exit(int code) override { exit_code = code; }
   void restart() override { restarted = true; }
-  std::optional<std::string> register_url_scheme(std::string_view scheme, const HostConfig&) override {
+  std::optional<std::string> register_url_scheme(std::string_view scheme,
+                                                 const HostConfig&) override {
     calls.push_back("register " + std::string(scheme));
     registered.emplace_back(scheme);
     return register_error;

@@ -1,11 +1,11 @@
+#include "serving.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "serving.h"
 
 namespace tulpor::host {
 namespace {
@@ -35,7 +35,8 @@ class ServingTest : public ::testing::Test {
     add("/logo.svg", "<svg/>");
     std::sort(order_.begin(), order_.end());
     for (const auto& path : order_) {
-      const auto i = static_cast<std::size_t>(std::find(paths_.begin(), paths_.end(), path) - paths_.begin());
+      const auto i =
+          static_cast<std::size_t>(std::find(paths_.begin(), paths_.end(), path) - paths_.begin());
       entries_.push_back({paths_[i], packed_[i], raw_[i].size()});
     }
     entries_[2].original_size = 10;  // /broken.js: does not decompress to its stated size
@@ -53,7 +54,8 @@ class ServingTest : public ::testing::Test {
 };
 
 TEST_F(ServingTest, RouteGetsTheEntryPageWithCspAndNoCache) {
-  for (const char* route : {"/reception", "/reception/", "/", "", "/index.html", "/login?next=%2Fx"}) {
+  for (const char* route :
+       {"/reception", "/reception/", "/", "", "/index.html", "/login?next=%2Fx"}) {
     SCOPED_TRACE(route);
     const Response r = serve(table(), route, kCsp);
     EXPECT_EQ(r.status, 200);

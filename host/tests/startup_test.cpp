@@ -26,8 +26,8 @@ TEST(Startup, PluginOrderAndSetupHook) {
   });
   builder.invoke_handler(program_commands());
   auto app = builder.build(build_host_config(build_inputs()));
-  EXPECT_EQ(app->plugin_names(),
-            (std::vector<std::string>{"single-instance", "deep-link", "opener", "updater", "process"}));
+  EXPECT_EQ(app->plugin_names(), (std::vector<std::string>{"single-instance", "deep-link", "opener",
+                                                           "updater", "process"}));
 
   testing::FakeShell shell;
   shell.register_error = "no permission";

@@ -7,15 +7,21 @@ namespace tulpor::host {
 PermissionSet main_window_permissions() {
   return {
       // program commands
-      "list_printers", "print_thermal",
+      "list_printers",
+      "print_thermal",
       // deep links: the links of this start
       "deep_link.get_current",
       // opener: web links in the default handler, a file in its folder
-      "opener.open_url", "opener.reveal_item_in_dir",
+      "opener.open_url",
+      "opener.reveal_item_in_dir",
       // process
-      "process.exit", "process.restart",
+      "process.exit",
+      "process.restart",
       // updater: check, download, install, download-and-install
-      "updater.check", "updater.download", "updater.install", "updater.download_and_install",
+      "updater.check",
+      "updater.download",
+      "updater.install",
+      "updater.download_and_install",
   };
 }
 
@@ -30,7 +36,8 @@ Application::Application(HostConfig config, Bridge bridge,
 
 std::vector<std::string> Application::plugin_names() const {
   std::vector<std::string> names;
-  for (const auto& p : plugins_) names.emplace_back(p->name());
+  for (const auto& p : plugins_)
+    names.emplace_back(p->name());
   return names;
 }
 
@@ -44,12 +51,15 @@ CommandResult Application::invoke(std::string_view window_label, std::string_vie
 }
 
 void Application::started(Shell& shell, const CommandLine& command_line) {
-  for (auto& p : plugins_) p->setup(shell, config_, command_line);
-  for (auto& hook : setup_hooks_) hook(shell, config_);
+  for (auto& p : plugins_)
+    p->setup(shell, config_, command_line);
+  for (auto& hook : setup_hooks_)
+    hook(shell, config_);
 }
 
 void Application::second_start(Shell& shell, const CommandLine& command_line) {
-  for (auto& p : plugins_) p->second_start(shell, command_line);
+  for (auto& p : plugins_)
+    p->second_start(shell, command_line);
 }
 
 AppBuilder AppBuilder::with_default_bridge() {

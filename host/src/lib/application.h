@@ -2,10 +2,9 @@
 // The window-shell application as the core sees it: the builder that start-up fills in (plug-ins,
 // set-up hook, command dispatcher) and the built application that a platform backend drives.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +81,7 @@ class AppBuilder {
   const webassets::AssetTable* assets_ = nullptr;
 };
 
-// The permission set of window "main" (spec Part 1.1).
+// The permission set of window "main".
 PermissionSet main_window_permissions();
 
 }  // namespace tulpor::host

@@ -6,17 +6,23 @@ namespace tulpor::host {
 
 std::string_view arg_type_name(ArgType type) {
   switch (type) {
-    case ArgType::String: return "string";
-    case ArgType::Number: return "number";
-    case ArgType::Boolean: return "boolean";
-    case ArgType::Object: return "object";
-    case ArgType::Array: return "array";
+    case ArgType::String:
+      return "string";
+    case ArgType::Number:
+      return "number";
+    case ArgType::Boolean:
+      return "boolean";
+    case ArgType::Object:
+      return "object";
+    case ArgType::Array:
+      return "array";
   }
   return "?";
 }
 
 nlohmann::json CommandResult::to_reply() const {
-  if (ok) return {{"ok", true}, {"value", value}};
+  if (ok)
+    return {{"ok", true}, {"value", value}};
   return {{"ok", false}, {"error", value}};
 }
 
@@ -33,12 +39,14 @@ const Command* CommandTable::find(std::string_view name) const {
 
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> out;
-  for (const auto& [name, command] : commands_) out.push_back(name);
+  for (const auto& [name, command] : commands_)
+    out.push_back(name);
   return out;
 }
 
 PermissionSet::PermissionSet(std::initializer_list<std::string_view> names) {
-  for (auto n : names) allow(n);
+  for (auto n : names)
+    allow(n);
 }
 
 PermissionSet& PermissionSet::allow(std::string_view name) {
@@ -46,7 +54,9 @@ PermissionSet& PermissionSet::allow(std::string_view name) {
   return *this;
 }
 
-bool PermissionSet::allows(std::string_view name) const { return allowed_.contains(name); }
+bool PermissionSet::allows(std::string_view name) const {
+  return allowed_.contains(name);
+}
 
 std::string not_permitted_error(std::string_view command) {
   return "Buyruqqa ruxsat yo'q: " + std::string(command);
@@ -65,11 +75,16 @@ namespace {
 
 bool has_type(const nlohmann::json& v, ArgType type) {
   switch (type) {
-    case ArgType::String: return v.is_string();
-    case ArgType::Number: return v.is_number();
-    case ArgType::Boolean: return v.is_boolean();
-    case ArgType::Object: return v.is_object();
-    case ArgType::Array: return v.is_array();
+    case ArgType::String:
+      return v.is_string();
+    case ArgType::Number:
+      return v.is_number();
+    case ArgType::Boolean:
+      return v.is_boolean();
+    case ArgType::Object:
+      return v.is_object();
+    case ArgType::Array:
+      return v.is_array();
   }
   return false;
 }
@@ -81,9 +96,11 @@ std::optional<std::string> check_arguments(const Command& command, const nlohman
     return argument_error(command.name, "args", ArgType::Object);
   }
   for (const ArgSpec& spec : command.args) {
-    const bool present = args.is_object() && args.contains(spec.name) && !args.at(spec.name).is_null();
+    const bool present =
+        args.is_object() && args.contains(spec.name) && !args.at(spec.name).is_null();
     if (!present) {
-      if (spec.required) return argument_error(command.name, spec.name, spec.type);
+      if (spec.required)
+        return argument_error(command.name, spec.name, spec.type);
       continue;
     }
     if (!has_type(args.at(spec.name), spec.type)) {
@@ -97,9 +114,13 @@ void Bridge::set_permissions(std::string window_label, PermissionSet permissions
   permissions_.insert_or_assign(std::move(window_label), std::move(permissions));
 }
 
-void Bridge::set_program_commands(CommandTable table) { program_ = std::move(table); }
+void Bridge::set_program_commands(CommandTable table) {
+  program_ = std::move(table);
+}
 
-void Bridge::add_facility(CommandTable table) { facilities_.push_back(std::move(table)); }
+void Bridge::add_facility(CommandTable table) {
+  facilities_.push_back(std::move(table));
+}
 
 CommandResult Bridge::invoke(std::string_view window_label, std::string_view command,
                              const nlohmann::json& args, Shell& shell) const {
@@ -111,9 +132,11 @@ CommandResult Bridge::invoke(std::string_view window_label, std::string_view com
   for (auto it = facilities_.begin(); found == nullptr && it != facilities_.end(); ++it) {
     found = it->find(command);
   }
-  if (found == nullptr) return CommandResult::failure(unknown_command_error(command));
+  if (found == nullptr)
+    return CommandResult::failure(unknown_command_error(command));
 
-  if (auto error = check_arguments(*found, args)) return CommandResult::failure(*error);
+  if (auto error = check_arguments(*found, args))
+    return CommandResult::failure(*error);
   const nlohmann::json& given = args.is_null() ? nlohmann::json::object() : args;
   try {
     return found->run(given, shell);

@@ -3,10 +3,9 @@
 // each window, the program's own dispatcher, the shell's facilities and the argument check that
 // runs before any command.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>

@@ -1,9 +1,8 @@
 #pragma once
-// Deep links (spec Part 1.4): which command-line arguments are links of a registered scheme, and
+// Deep links: which command-line arguments are links of a registered scheme, and
 // the payload of the page's "deep_link.opened" event.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>

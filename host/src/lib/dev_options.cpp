@@ -9,7 +9,8 @@ namespace tulpor::host {
 namespace {
 
 bool is_on(const char* value) {
-  if (value == nullptr) return false;
+  if (value == nullptr)
+    return false;
   const std::string_view v(value);
   return v == "1" || v == "true" || v == "yes" || v == "on";
 }
@@ -24,7 +25,8 @@ DevOptions read_dev_options(const std::function<const char*(const char*)>& geten
   o.host_log = is_on(getenv_fn("TULPOR_DESKTOP_LOG"));
   if (const char* p = getenv_fn("TULPOR_DESKTOP_START_PATH"); p != nullptr && *p != '\0') {
     std::string path(p);
-    if (path.front() != '/') path.insert(path.begin(), '/');
+    if (path.front() != '/')
+      path.insert(path.begin(), '/');
     o.start_path = std::move(path);
   }
   return o;
@@ -34,10 +36,13 @@ DevOptions read_dev_options() {
   return read_dev_options([](const char* name) { return std::getenv(name); });
 }
 
-void set_host_log(bool enabled) { g_host_log = enabled; }
+void set_host_log(bool enabled) {
+  g_host_log = enabled;
+}
 
 void host_log(std::string_view line) {
-  if (!g_host_log) return;
+  if (!g_host_log)
+    return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -1,4 +1,4 @@
-// The program's entry point (spec Part 1.1, "Start-up order"). Separate from startup.cpp so the
+// The program's entry point. Separate from startup.cpp so the
 // tests link the core without the real asset table.
 #include <exception>
 #include <iostream>
@@ -15,7 +15,8 @@ namespace tulpor::host {
 
 int run_main(int argc, char** argv) {
   CommandLine command_line;
-  for (int i = 1; i < argc; ++i) command_line.args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    command_line.args.emplace_back(argv[i]);
   for (const auto& arg : command_line.args) {
     if (arg == "--version") {
       std::cout << tulpor::build::kVersion << std::endl;
@@ -34,10 +35,11 @@ int run_main(int argc, char** argv) {
     //    then window "main" is restored and focused.
     auto deep_links = std::make_unique<DeepLinkPlugin>();
     DeepLinkPlugin* deep_link_plugin = deep_links.get();
-    builder.plugin(single_instance_plugin([deep_link_plugin](Shell& shell, const CommandLine& cl) {
-             deep_link_plugin->handle_arguments(shell, cl.args);
-             shell.present_window("main");
-           }))
+    builder
+        .plugin(single_instance_plugin([deep_link_plugin](Shell& shell, const CommandLine& cl) {
+          deep_link_plugin->handle_arguments(shell, cl.args);
+          shell.present_window("main");
+        }))
         .plugin(std::move(deep_links))
         .plugin(opener_plugin())
         .plugin(updater_plugin())

@@ -17,20 +17,24 @@ bool is_base64_char(char c) {
 }
 
 void check_updater(const UpdaterConfig& updater) {
-  if (updater.endpoints.size() != 1) throw ConfigError("updater: exactly one endpoint expected");
+  if (updater.endpoints.size() != 1)
+    throw ConfigError("updater: exactly one endpoint expected");
   const std::string& url = updater.endpoints.front();
   constexpr std::string_view kHttps = "https://";
   constexpr std::string_view kPath = "/download/latest.json";
   if (!url.starts_with(kHttps) || url.size() <= kHttps.size() + kPath.size() ||
       !url.ends_with(kPath) || url.find('/', kHttps.size()) != url.size() - kPath.size()) {
-    throw ConfigError("updater: endpoint must be https://<host>/download/latest.json, got \"" + url +
-                      "\"");
+    throw ConfigError("updater: endpoint must be https://<host>/download/latest.json, got \"" +
+                      url + "\"");
   }
   const std::string& key = updater.public_key;
-  if (key.empty()) return;  // no key in this build: every update is refused
-  if (key.size() != 152) throw ConfigError("updater: public key must be 152 Base64 characters");
+  if (key.empty())
+    return;  // no key in this build: every update is refused
+  if (key.size() != 152)
+    throw ConfigError("updater: public key must be 152 Base64 characters");
   for (char c : key) {
-    if (!is_base64_char(c)) throw ConfigError("updater: public key is not Base64 text");
+    if (!is_base64_char(c))
+      throw ConfigError("updater: public key is not Base64 text");
   }
 }
 
@@ -51,8 +55,10 @@ HostConfig build_host_config(const BuildInputs& in) {
   c.updater.endpoints = {std::string(in.update_manifest_url)};
   c.updater.public_key = std::string(in.update_public_key);
 
-  if (c.version.empty()) throw ConfigError("version is empty");
-  if (c.content_security_policy.empty()) throw ConfigError("content security policy is empty");
+  if (c.version.empty())
+    throw ConfigError("version is empty");
+  if (c.content_security_policy.empty())
+    throw ConfigError("content security policy is empty");
   check_updater(c.updater);
   return c;
 }
@@ -73,9 +79,12 @@ HostConfig build_config_on_big_stack(const std::function<HostConfig()>& build,
       error = std::current_exception();
     }
   });
-  if (!ran) throw ThreadError(std::string(kThreadErrorText));
-  if (error) std::rethrow_exception(error);
-  if (!result) throw ConfigError("configuration thread produced no record");
+  if (!ran)
+    throw ThreadError(std::string(kThreadErrorText));
+  if (error)
+    std::rethrow_exception(error);
+  if (!result)
+    throw ConfigError("configuration thread produced no record");
   return std::move(*result);
 }
 

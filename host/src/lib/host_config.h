@@ -1,5 +1,5 @@
 #pragma once
-// The host configuration: one immutable record, built once at start-up (spec Part 1.1).
+// The host configuration: one immutable record, built once at start-up.
 
 #include <cstddef>
 #include <functional>
@@ -11,10 +11,10 @@
 namespace tulpor::host {
 
 struct WindowConfig {
-  std::string label;   // "main"
-  std::string page;    // "index.html"
-  std::string title;   // "Tulpor — Klinika boshqaruvi"
-  int width = 0;       // logical pixels
+  std::string label;  // "main"
+  std::string page;   // "index.html"
+  std::string title;  // "Tulpor — Klinika boshqaruvi"
+  int width = 0;      // logical pixels
   int height = 0;
   int min_width = 0;
   int min_height = 0;
@@ -22,7 +22,7 @@ struct WindowConfig {
 
 struct UpdaterConfig {
   std::vector<std::string> endpoints;  // one https manifest address ending in /download/latest.json
-  std::string public_key;              // minisign public key, 152 Base64 characters (empty: updates off)
+  std::string public_key;  // minisign public key, 152 Base64 characters (empty: updates off)
 };
 
 struct HostConfig {

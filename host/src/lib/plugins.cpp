@@ -14,19 +14,24 @@ class SingleInstancePlugin : public Plugin {
   explicit SingleInstancePlugin(SecondStartHandler handler) : handler_(std::move(handler)) {}
   std::string_view name() const override { return "single-instance"; }
   void second_start(Shell& shell, const CommandLine& command_line) override {
-    if (handler_) handler_(shell, command_line);
+    if (handler_)
+      handler_(shell, command_line);
   }
 
  private:
   SecondStartHandler handler_;
 };
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
+  if (text.size() < prefix.size())
+    return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != prefix[i]) return false;
+    if (lower(text[i]) != prefix[i])
+      return false;
   }
   return true;
 }
@@ -36,7 +41,8 @@ class OpenerPlugin : public Plugin {
   std::string_view name() const override { return "opener"; }
   CommandTable commands() override {
     CommandTable t;
-    t.add({"opener.open_url", {{"url", ArgType::String}},
+    t.add({"opener.open_url",
+           {{"url", ArgType::String}},
            [](const nlohmann::json& args, Shell& shell) {
              const auto url = args.at("url").get<std::string>();
              if (!is_openable_url(url)) {
@@ -48,7 +54,8 @@ class OpenerPlugin : public Plugin {
              }
              return CommandResult::success();
            }});
-    t.add({"opener.reveal_item_in_dir", {{"path", ArgType::String}},
+    t.add({"opener.reveal_item_in_dir",
+           {{"path", ArgType::String}},
            [](const nlohmann::json& args, Shell& shell) {
              const auto path = args.at("path").get<std::string>();
              if (auto error = shell.reveal_item_in_dir(path)) {
@@ -80,7 +87,8 @@ class ProcessPlugin : public Plugin {
   std::string_view name() const override { return "process"; }
   CommandTable commands() override {
     CommandTable t;
-    t.add({"process.exit", {{"code", ArgType::Number, false}},
+    t.add({"process.exit",
+           {{"code", ArgType::Number, false}},
            [](const nlohmann::json& args, Shell& shell) {
              int code = 0;
              if (args.contains("code") && args.at("code").is_number()) {
@@ -107,7 +115,8 @@ std::unique_ptr<Plugin> single_instance_plugin(SecondStartHandler handler) {
 CommandTable DeepLinkPlugin::commands() {
   CommandTable t;
   t.add({"deep_link.get_current", {}, [this](const nlohmann::json&, Shell&) {
-           if (current_.empty()) return CommandResult::success(nullptr);
+           if (current_.empty())
+             return CommandResult::success(nullptr);
            return CommandResult::success(opened_event_payload(current_));
          }});
   return t;
@@ -116,29 +125,39 @@ CommandTable DeepLinkPlugin::commands() {
 void DeepLinkPlugin::setup(Shell&, const HostConfig& config, const CommandLine& start) {
   schemes_ = config.deep_link_schemes;
   current_ = deep_link_arguments(start.args, schemes_);
-  for (const auto& link : current_) host_log("deep-link: " + link + " (start)");
+  for (const auto& link : current_)
+    host_log("deep-link: " + link + " (start)");
 }
 
 std::vector<std::string> DeepLinkPlugin::handle_arguments(Shell& shell,
                                                           const std::vector<std::string>& args) {
   auto links = deep_link_arguments(args, schemes_);
-  if (links.empty()) return links;
-  for (const auto& link : links) host_log("deep-link: " + link);
+  if (links.empty())
+    return links;
+  for (const auto& link : links)
+    host_log("deep-link: " + link);
   shell.emit(kDeepLinkOpenedEvent, opened_event_payload(links));
   return links;
 }
 
-std::unique_ptr<Plugin> opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+std::unique_ptr<Plugin> opener_plugin() {
+  return std::make_unique<OpenerPlugin>();
+}
 
 bool is_openable_url(std::string_view url) {
   for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
-    if (starts_with_nocase(url, prefix) && url.size() > prefix.size()) return true;
+    if (starts_with_nocase(url, prefix) && url.size() > prefix.size())
+      return true;
   }
   return false;
 }
 
-std::unique_ptr<Plugin> updater_plugin() { return std::make_unique<UpdaterPlugin>(); }
+std::unique_ptr<Plugin> updater_plugin() {
+  return std::make_unique<UpdaterPlugin>();
+}
 
-std::unique_ptr<Plugin> process_plugin() { return std::make_unique<ProcessPlugin>(); }
+std::unique_ptr<Plugin> process_plugin() {
+  return std::make_unique<ProcessPlugin>();
+}
 
 }  // namespace tulpor::host

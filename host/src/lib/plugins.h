@@ -1,5 +1,5 @@
 #pragma once
-// The shell's plug-ins: single instance, deep links, opener, updater, process (spec Part 1.1).
+// The shell's plug-ins: single instance, deep links, opener, updater, process.
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,9 @@
 namespace tulpor::host {
 
 std::vector<ArgSpec> print_thermal_arguments() {
-  return {{"printerName", ArgType::String}, {"content", ArgType::Object}, {"paperWidth", ArgType::String}};
+  return {{"printerName", ArgType::String},
+          {"content", ArgType::Object},
+          {"paperWidth", ArgType::String}};
 }
 
 CommandTable program_commands(CommandFn list_printers, CommandFn print_thermal) {

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own dispatcher: `list_printers` and `print_thermal` (spec Parts 1.1–1.3).
+// The program's own dispatcher: `list_printers` and `print_thermal`.
 
 #include <string_view>
 #include <vector>
@@ -9,7 +9,8 @@
 namespace tulpor::host {
 
 // Until printing lands (a later task) both commands refuse with this text; never a false success.
-inline constexpr std::string_view kPrintingUnavailable = "Printerlar bilan ishlash hali mavjud emas";
+inline constexpr std::string_view kPrintingUnavailable =
+    "Printerlar bilan ishlash hali mavjud emas";
 
 // Declared arguments of print_thermal: printerName string, content object, paperWidth string.
 std::vector<ArgSpec> print_thermal_arguments();

@@ -4,7 +4,8 @@ namespace tulpor::host {
 
 const std::string* Response::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (key == name) return &value;
+    if (key == name)
+      return &value;
   }
   return nullptr;
 }
@@ -25,10 +26,12 @@ Response plain(int status, std::string text) {
 Response serve(const webassets::AssetTable& table, std::string_view request_path,
                std::string_view csp) {
   const webassets::Resolved resolved = webassets::resolve(table, request_path);
-  if (resolved.entry == nullptr) return plain(404, "Topilmadi");
+  if (resolved.entry == nullptr)
+    return plain(404, "Topilmadi");
 
   auto bytes = webassets::decompress(*resolved.entry);
-  if (!bytes) return plain(500, "Fayl buzilgan: " + std::string(resolved.entry->path));
+  if (!bytes)
+    return plain(500, "Fayl buzilgan: " + std::string(resolved.entry->path));
 
   Response r;
   r.status = 200;

@@ -1,5 +1,5 @@
 #pragma once
-// Serving the interface to the web view from the embedded asset table (spec Part 1.1).
+// Serving the interface to the web view from the embedded asset table.
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,6 @@
 // (platform/<os>/), and by fakes in the tests.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,13 +20,14 @@ struct CommandLine {
   std::string cwd;
 };
 
-// The shell could not be started or failed while running (spec: "Tulpor desktop ilovasini
+// The shell could not be started or failed while running ("Tulpor desktop ilovasini
 // ishga tushirishda xato: <description>").
 class StartError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::string_view kStartErrorPrefix = "Tulpor desktop ilovasini ishga tushirishda xato";
+inline constexpr std::string_view kStartErrorPrefix =
+    "Tulpor desktop ilovasini ishga tushirishda xato";
 
 class Shell {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-// The program's entry point (spec Part 1.1, "Start-up order").
+// The program's entry point.
 
 #include <functional>
 #include <iosfwd>

@@ -2,9 +2,10 @@
 // The page side of the bridge, injected at document start into the top frame of window "main"
 // (docs/desktop-bridge.md). It defines window.__TULPOR_HOST__ = { invoke, listen, __emit }.
 // Transport: the JSON text of { command, args } is posted to the script message handler
-// "tulpor" (registered with a reply); the reply is the JSON text of {ok, value} / {ok:false, error}.
-// Events the host emits while nobody listens to them are kept (up to 32 per event) and handed to
-// the first listener of that event, so a link handed over during page start-up is not lost.
+// "tulpor" (registered with a reply); the reply is the JSON text of {ok, value} / {ok:false,
+// error}. Events the host emits while nobody listens to them are kept (up to 32 per event) and
+// handed to the first listener of that event, so a link handed over during page start-up is not
+// lost.
 
 #include <string_view>
 

@@ -29,7 +29,8 @@ std::string desktop_entry_file_name(const HostConfig& config) {
 
 std::string desktop_exec_line(std::string_view program_path) {
   bool plain = !program_path.empty();
-  for (char c : program_path) plain = plain && is_plain_path_char(c);
+  for (char c : program_path)
+    plain = plain && is_plain_path_char(c);
   std::string arg;
   if (plain) {
     arg = std::string(program_path);
@@ -37,7 +38,8 @@ std::string desktop_exec_line(std::string_view program_path) {
     // Quoted argument: inside double quotes, ", `, $ and \ are escaped with a backslash.
     arg = "\"";
     for (char c : program_path) {
-      if (c == '"' || c == '`' || c == '$' || c == '\\') arg.push_back('\\');
+      if (c == '"' || c == '`' || c == '$' || c == '\\')
+        arg.push_back('\\');
       arg.push_back(c);
     }
     arg += "\"";
@@ -82,7 +84,8 @@ std::string program_path() {
 std::optional<std::string> register_scheme_handler(const HostConfig& config,
                                                    std::string_view scheme) {
   const std::string exe = program_path();
-  if (exe.empty()) return "dastur manzili aniqlanmadi (/proc/self/exe)";
+  if (exe.empty())
+    return "dastur manzili aniqlanmadi (/proc/self/exe)";
 
   GCharPtr dir(g_build_filename(g_get_user_data_dir(), "applications", nullptr));
   if (g_mkdir_with_parents(dir.get(), 0700) != 0) {
@@ -101,14 +104,17 @@ std::optional<std::string> register_scheme_handler(const HostConfig& config,
   // By desktop id first (the entry is in the user's applications folder); by file name when the
   // desktop-file index has not seen the new file yet.
   GDesktopAppInfo* info = g_desktop_app_info_new(name.c_str());
-  if (info == nullptr) info = g_desktop_app_info_new_from_filename(file.get());
-  if (info == nullptr) return "ish stoli yozuvi o'qilmadi: " + std::string(file.get());
+  if (info == nullptr)
+    info = g_desktop_app_info_new_from_filename(file.get());
+  if (info == nullptr)
+    return "ish stoli yozuvi o'qilmadi: " + std::string(file.get());
   const std::string type = "x-scheme-handler/" + std::string(scheme);
   const gboolean ok = g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), &error);
   g_object_unref(info);
   if (!ok) {
     std::string message = error ? error->message : "default handler not set";
-    if (error) g_error_free(error);
+    if (error)
+      g_error_free(error);
     return message;
   }
   return std::nullopt;

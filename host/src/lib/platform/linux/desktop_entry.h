@@ -22,7 +22,8 @@ std::string desktop_entry_text(const HostConfig& config, std::string_view progra
 
 // Writes the entry into $XDG_DATA_HOME/applications and makes it the default handler of
 // x-scheme-handler/<scheme>. An error text on failure.
-std::optional<std::string> register_scheme_handler(const HostConfig& config, std::string_view scheme);
+std::optional<std::string> register_scheme_handler(const HostConfig& config,
+                                                   std::string_view scheme);
 
 // Absolute path of the running program ("/proc/self/exe" resolved); empty when unknown.
 std::string program_path();

@@ -32,7 +32,8 @@ constexpr const char* kScheme = "tulpor-app";
 constexpr std::string_view kOrigin = "tulpor-app://localhost";
 
 std::string take_error(GError* error, std::string_view fallback) {
-  if (error == nullptr) return std::string(fallback);
+  if (error == nullptr)
+    return std::string(fallback);
   std::string message = error->message;
   g_error_free(error);
   return message;
@@ -47,7 +48,8 @@ class LinuxShell final : public Shell {
 
   // ---- Shell -----------------------------------------------------------------------------
   void emit(std::string_view event, const nlohmann::json& payload) override {
-    if (view_ == nullptr) return;
+    if (view_ == nullptr)
+      return;
     const std::string script = "window.__TULPOR_HOST__ && window.__TULPOR_HOST__.__emit(" +
                                nlohmann::json(std::string(event)).dump() + ", " + payload.dump() +
                                ");";
@@ -56,7 +58,8 @@ class LinuxShell final : public Shell {
   }
 
   bool present_window(std::string_view label) override {
-    if (window_ == nullptr || label != app_.config().main_window.label) return false;
+    if (window_ == nullptr || label != app_.config().main_window.label)
+      return false;
     gtk_window_deiconify(window_);
     gtk_window_present(window_);
     host_log("present: " + std::string(label));
@@ -72,8 +75,10 @@ class LinuxShell final : public Shell {
   }
 
   std::optional<std::string> reveal_item_in_dir(const std::string& path) override {
-    if (!g_path_is_absolute(path.c_str())) return "to'liq manzil kerak: " + path;
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return "fayl topilmadi: " + path;
+    if (!g_path_is_absolute(path.c_str()))
+      return "to'liq manzil kerak: " + path;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+      return "fayl topilmadi: " + path;
     GFile* file = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(file);
     g_object_unref(file);
@@ -94,7 +99,8 @@ class LinuxShell final : public Shell {
       g_object_unref(bus);
     }
     g_free(uri);
-    if (shown) return std::nullopt;
+    if (shown)
+      return std::nullopt;
     char* dir = g_path_get_dirname(path.c_str());
     GFile* folder = g_file_new_for_path(dir);
     char* folder_uri = g_file_get_uri(folder);
@@ -102,7 +108,8 @@ class LinuxShell final : public Shell {
     g_free(folder_uri);
     g_object_unref(folder);
     g_free(dir);
-    if (!ok) return take_error(error, "papkani ochib bo'lmadi");
+    if (!ok)
+      return take_error(error, "papkani ochib bo'lmadi");
     return std::nullopt;
   }
 
@@ -126,10 +133,12 @@ class LinuxShell final : public Shell {
 
  private:
   void quit() {
-    if (gapp_ != nullptr) g_application_quit(G_APPLICATION(gapp_));
+    if (gapp_ != nullptr)
+      g_application_quit(G_APPLICATION(gapp_));
   }
   void fail(std::string description) {
-    if (failure_.empty()) failure_ = std::move(description);
+    if (failure_.empty())
+      failure_ = std::move(description);
     quit();
   }
 
@@ -157,7 +166,8 @@ class LinuxShell final : public Shell {
 };
 
 std::string LinuxShell::start_uri() const {
-  if (dev_.start_path) return std::string(kOrigin) + *dev_.start_path;
+  if (dev_.start_path)
+    return std::string(kOrigin) + *dev_.start_path;
   return std::string(kOrigin) + "/" + app_.config().main_window.page;
 }
 
@@ -165,7 +175,8 @@ void LinuxShell::serve(WebKitURISchemeRequest* request) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const std::string prefix = std::string(kOrigin);
   if (uri.compare(0, prefix.size(), prefix) != 0 ||
-      (uri.size() > prefix.size() && std::string("/?#").find(uri[prefix.size()]) == std::string::npos)) {
+      (uri.size() > prefix.size() &&
+       std::string("/?#").find(uri[prefix.size()]) == std::string::npos)) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host: %s", uri.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
@@ -202,10 +213,12 @@ void LinuxShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
     // Only the interface served from the private origin may use the bridge.
     result = CommandResult::failure("Buyruqqa ruxsat yo'q: sahifa " + page);
   } else {
-    char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+    char* text =
+        jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
     nlohmann::json message = nlohmann::json::parse(text ? text : "", nullptr, false);
     g_free(text);
-    if (message.is_string()) message = nlohmann::json::parse(message.get<std::string>(), nullptr, false);
+    if (message.is_string())
+      message = nlohmann::json::parse(message.get<std::string>(), nullptr, false);
     if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
       result = CommandResult::failure("Bridge xabari noto'g'ri");
     } else {
@@ -237,14 +250,16 @@ gboolean LinuxShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
   const std::string uri = raw ? raw : "";
   const bool inside = uri.compare(0, kOrigin.size() + 1, std::string(kOrigin) + "/") == 0 ||
                       uri == kOrigin || uri.rfind("about:", 0) == 0;
-  if (inside && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  if (inside && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return FALSE;
   // Anything else never loads inside the window (it would reach the bridge): web links that the
   // user clicked go to the system browser.
   webkit_policy_decision_ignore(decision);
   const bool web = uri.rfind("http://", 0) == 0 || uri.rfind("https://", 0) == 0 ||
                    uri.rfind("mailto:", 0) == 0 || uri.rfind("tel:", 0) == 0;
   if (web && webkit_navigation_action_is_user_gesture(action)) {
-    if (auto error = open_uri(uri)) host_log("open-failed: " + uri + ": " + *error);
+    if (auto error = open_uri(uri))
+      host_log("open-failed: " + uri + ": " + *error);
   }
   return TRUE;
 }
@@ -298,7 +313,8 @@ void LinuxShell::create_main_window() {
   g_object_unref(content);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  if (dev_.console_log) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (dev_.console_log)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
@@ -311,16 +327,17 @@ void LinuxShell::create_main_window() {
                      host_log(std::string("uri: ") + (uri ? uri : ""));
                    }),
                    nullptr);
-  g_signal_connect(view_, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                  gpointer self) {
-                     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-                     static_cast<LinuxShell*>(self)->fail(
-                         reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                             ? "veb ko'rinish jarayoni xotira chegarasidan oshdi"
-                             : "veb ko'rinish jarayoni to'xtab qoldi");
-                   }),
-                   this);
+  g_signal_connect(
+      view_, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+          return;
+        static_cast<LinuxShell*>(self)->fail(
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                ? "veb ko'rinish jarayoni xotira chegarasidan oshdi"
+                : "veb ko'rinish jarayoni to'xtab qoldi");
+      }),
+      this);
 
   window_ = GTK_WINDOW(gtk_application_window_new(gapp_));
   gtk_window_set_title(window_, wc.title.c_str());
@@ -345,9 +362,11 @@ int LinuxShell::on_command_line(GApplicationCommandLine* cmdline) {
   CommandLine cl;
   gint argc = 0;
   gchar** argv = g_application_command_line_get_arguments(cmdline, &argc);
-  for (gint i = 1; i < argc; ++i) cl.args.emplace_back(argv[i]);
+  for (gint i = 1; i < argc; ++i)
+    cl.args.emplace_back(argv[i]);
   g_strfreev(argv);
-  if (const gchar* cwd = g_application_command_line_get_cwd(cmdline)) cl.cwd = cwd;
+  if (const gchar* cwd = g_application_command_line_get_cwd(cmdline))
+    cl.cwd = cwd;
 
   if (g_application_command_line_get_is_remote(cmdline)) {
     host_log("second-start: " + std::to_string(cl.args.size()) + " argument(s), cwd " + cl.cwd);
@@ -369,7 +388,8 @@ void LinuxShell::exec_again(const CommandLine& command_line) {
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
         g_variant_new("(s)", app_.config().identifier.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
         2000, nullptr, nullptr);
-    if (r) g_variant_unref(r);
+    if (r)
+      g_variant_unref(r);
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
   const std::string exe = linux_backend::program_path();
@@ -381,10 +401,12 @@ void LinuxShell::exec_again(const CommandLine& command_line) {
       link = link || (a.size() > scheme.size() && a.compare(0, scheme.size(), scheme) == 0 &&
                       a[scheme.size()] == ':');
     }
-    if (!link) args.push_back(a);
+    if (!link)
+      args.push_back(a);
   }
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -415,15 +437,18 @@ int LinuxShell::run(const CommandLine& command_line) {
   std::vector<std::string> args = {app_.config().package_name};
   args.insert(args.end(), command_line.args.begin(), command_line.args.end());
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int status = g_application_run(G_APPLICATION(gapp_), static_cast<int>(args.size()), argv.data());
+  const int status =
+      g_application_run(G_APPLICATION(gapp_), static_cast<int>(args.size()), argv.data());
 
   if (!failure_.empty()) {
     g_object_unref(gapp_);
     throw StartError(failure_);
   }
-  if (restart_requested_) exec_again(command_line);
+  if (restart_requested_)
+    exec_again(command_line);
   g_object_unref(gapp_);
   gapp_ = nullptr;
   return exit_code_.value_or(status);

@@ -8,6 +8,7 @@ export const en: TranslationTable = {
     loading: "Loading…",
     underConstruction: "This section is being prepared",
     empty: "—",
+    pageFailed: "The page could not be opened",
     update: {
       available: "A new version is available ({{version}})",
       availableHint: "Update when convenient — the app will restart.",
@@ -55,9 +56,11 @@ export const en: TranslationTable = {
     kiosk: "Queue kiosk",
     patientLogin: "Patient portal",
     openMenu: "Open menu",
+    closeMenu: "Close menu",
   },
   action: {
     signOut: "Sign out",
+    reload: "Reload",
   },
   auth: {
     signInTitle: "Sign in",
@@ -97,5 +100,6 @@ export const en: TranslationTable = {
     trash: "Recycle bin (deleted)",
     dataAdmin: "Delete data",
     webProfile: "Web profile",
+    catalog: "Catalog",
   },
 };

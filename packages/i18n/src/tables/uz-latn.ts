@@ -8,6 +8,7 @@ export const uzLatn: TranslationTable = {
     loading: "Yuklanmoqda…",
     underConstruction: "Bu bo‘lim tayyorlanmoqda",
     empty: "—",
+    pageFailed: "Sahifani ochib bo‘lmadi",
     update: {
       available: "Yangi versiya mavjud ({{version}})",
       availableHint: "Qulay paytda yangilang — ilova qayta ishga tushadi.",
@@ -55,9 +56,11 @@ export const uzLatn: TranslationTable = {
     kiosk: "Navbat kioski",
     patientLogin: "Bemor kabineti",
     openMenu: "Menyuni ochish",
+    closeMenu: "Menyuni yopish",
   },
   action: {
     signOut: "Chiqish",
+    reload: "Qayta yuklash",
   },
   auth: {
     signInTitle: "Kirish",
@@ -97,5 +100,6 @@ export const uzLatn: TranslationTable = {
     trash: "Savatcha (o'chirilganlar)",
     dataAdmin: "Ma'lumotlarni o'chirish",
     webProfile: "Web profil",
+    catalog: "Katalog",
   },
 };

@@ -1,0 +1,17 @@
+import { createClient } from "@supabase/supabase-js";
+import { BUILD_SETTINGS } from "./build-settings";
+import { SERVER_ADDRESSES } from "./server-address";
+
+/** Local-storage key of the persisted sign-in session. */
+export const AUTH_STORAGE_KEY = "tulpor.auth";
+
+/** The one authentication client (sign-in, realtime, storage) of the interface. */
+export const supabase = createClient(SERVER_ADDRESSES.authUrl, BUILD_SETTINGS.publishableKey, {
+  auth: {
+    storageKey: AUTH_STORAGE_KEY,
+    persistSession: true,
+    autoRefreshToken: true,
+    detectSessionInUrl: true,
+    flowType: "implicit",
+  },
+});

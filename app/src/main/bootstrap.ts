@@ -1,0 +1,59 @@
+import type { SessionTokens } from "@tulpor/utils";
+import { BUILD_SETTINGS } from "../lib/build-settings";
+import { setupLanguages } from "../lib/i18n";
+import { isDesktopHost } from "../lib/platform";
+import { createQueryClient } from "../lib/query-client";
+import { maybeResetSessionForDemo } from "./demo-session-reset";
+import { unregisterLegacyServiceWorkers } from "./unregister-legacy-service-workers";
+
+// The authentication client and everything that uses it are loaded only after step 2, so the
+// client starts after a demo link has replaced the stored session, never before.
+async function setSessionFromTokens(tokens: SessionTokens): Promise<void> {
+  const { supabase } = await import("../lib/supabase");
+  const { error } = await supabase.auth.setSession({
+    access_token: tokens.accessToken,
+    refresh_token: tokens.refreshToken,
+  });
+  if (error) throw error;
+}
+
+/** Start-up, run once when the entry script is evaluated. */
+export async function bootstrap(): Promise<void> {
+  // 1. Stale offline caches of older builds.
+  await unregisterLegacyServiceWorkers();
+
+  // 2. A demo link replaces whatever session the browser held.
+  await maybeResetSessionForDemo({
+    location: window.location,
+    history: window.history,
+    storage: window.localStorage,
+    demoMailDomain: BUILD_SETTINGS.demoMailDomain,
+    setSession: setSessionFromTokens,
+  });
+
+  // 3. Telemetry: no analytics client is started. Pages send their events with trackEvent
+  //    (lib/analytics), which uses an analytics object only when the page has one.
+
+  // 4. Languages.
+  setupLanguages();
+
+  // 5. The shared cache of server reads.
+  const queryClient = createQueryClient();
+
+  // 6. Render.
+  const root = document.getElementById("root");
+  if (!root) throw new Error('The entry page has no element with the id "root"');
+  const { renderApp } = await import("./render-app");
+  renderApp(root, queryClient);
+
+  // 7. Desktop only: sign-in links and the update offer, neither awaited.
+  if (isDesktopHost()) {
+    const [{ router }, { setupDeepLinkAuth }, { checkForUpdates }] = await Promise.all([
+      import("../router/router"),
+      import("../lib/desktop-auth"),
+      import("../lib/desktop-update"),
+    ]);
+    void setupDeepLinkAuth(() => void router.navigate("/dashboard"));
+    void checkForUpdates();
+  }
+}

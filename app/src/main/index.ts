@@ -1,0 +1,4 @@
+import "../index.css";
+import { bootstrap } from "./bootstrap";
+
+void bootstrap();

@@ -1,0 +1,58 @@
+import type { Session } from "@supabase/supabase-js";
+import { readAuthClaims } from "@tulpor/schemas";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { supabase } from "../lib/supabase";
+import { AuthContext, type AuthState } from "./auth-context";
+
+// The role's default permission set is filled in with the permission catalog; until then no key
+// is held and every `can` check answers false.
+const NO_PERMISSIONS: ReadonlySet<string> = new Set();
+
+export function AuthProvider({ client = supabase, children }: { client?: typeof supabase; children: ReactNode }) {
+  const [session, setSession] = useState<Session | null>(null);
+  const [loading, setLoading] = useState(true);
+
+  useEffect(() => {
+    let active = true;
+    client.auth.getSession().then(
+      ({ data }) => {
+        if (!active) return;
+        setSession(data.session);
+        setLoading(false);
+      },
+      () => {
+        if (!active) return;
+        setSession(null);
+        setLoading(false);
+      },
+    );
+    // Every change (sign-in, sign-out, refresh, a session set from a link) replaces the session.
+    const { data } = client.auth.onAuthStateChange((_event, next) => {
+      if (active) setSession(next);
+    });
+    return () => {
+      active = false;
+      data.subscription.unsubscribe();
+    };
+  }, [client]);
+
+  const value = useMemo<AuthState>(() => {
+    const { clinicId, role } = readAuthClaims(session?.user.app_metadata);
+    const permissions = NO_PERMISSIONS;
+    return {
+      session,
+      user: session?.user ?? null,
+      loading,
+      clinicId,
+      role,
+      permissions,
+      can: (...keys) => keys.some((key) => permissions.has(key)),
+      signOut: async () => {
+        const { error } = await client.auth.signOut();
+        if (error) throw error;
+      },
+    };
+  }, [session, loading, client]);
+
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}

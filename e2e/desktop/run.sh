@@ -12,7 +12,8 @@
 #   (4) --version prints 0.1.1; without a display the start fails with the Uzbek message
 #   and the tulpor scheme is registered for the (temporary) user.
 #
-# Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build")
+# Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
+#        TULPOR_E2E_KEEP=1 keeps the logs of a passing run; a failing run always keeps them)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -55,6 +56,8 @@ cleanup() {
       [ -s "$f" ] || continue
       echo "--- $f (last 40 lines)"; tail -n 40 "$f"
     done
+  elif [ -n "${TULPOR_E2E_KEEP:-}" ]; then
+    echo "--- logs kept in $WORK (TULPOR_E2E_KEEP)"
   else
     rm -rf "$WORK"
   fi
@@ -210,9 +213,11 @@ default=$(gio mime x-scheme-handler/tulpor 2>/dev/null | head -n1 || true)
 case "$default" in *tulpor-desktop.desktop*) pass "default handler of x-scheme-handler/tulpor: tulpor-desktop.desktop" ;;
   *) fail "default handler: '$default'" ;; esac
 
-# --- the first instance ends cleanly when its window is closed ---------------------------------
+# --- the program ends when its window goes away ----------------------------------------------
+# (Xvfb has no window manager to deliver a polite close, so the window is destroyed from outside;
+# GDK then warns about a BadDrawable on stderr, which is expected here.)
 wid=$(xdotool search --onlyvisible --name "^${TITLE}\$" | head -n1)
-xdotool windowclose "$wid" 2>/dev/null || xdotool windowkill "$wid" 2>/dev/null || true
-if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "closing the window ends the program"; else fail "program still running after its window was closed"; fi
+xdotool windowclose "$wid" 2>/dev/null || true
+if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "the program ends when its window is gone"; else fail "program still running after its window was destroyed"; fi
 
 [ "$FAILED" -eq 0 ] && echo "desktop e2e: all checks passed" || { echo "desktop e2e: FAILED"; exit 1; }

@@ -1,0 +1,146 @@
+#include "config/options.h"
+
+#include <boost/asio/ip/address.hpp>
+
+#include <charconv>
+
+#include "http/cors.h"
+
+namespace tulpor::config {
+
+namespace {
+
+std::uint16_t parse_port(std::string_view text) {
+  unsigned value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || ptr != end || value > 65535) {
+    throw UsageError("invalid --port '" + std::string(text) + "' (expected 0-65535)");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void check_bind(const std::string& text) {
+  boost::system::error_code ec;
+  boost::asio::ip::make_address(text, ec);
+  if (ec) {
+    throw UsageError("invalid --bind '" + text + "' (expected an IP address such as 127.0.0.1 or 0.0.0.0)");
+  }
+}
+
+// "scheme://host[:port]", nothing after it.
+void check_origin(const std::string& origin) {
+  const auto sep = origin.find("://");
+  const bool ok = sep != std::string::npos && sep > 0 && origin.size() > sep + 3 &&
+                  origin.find_first_of("/?#* ", sep + 3) == std::string::npos;
+  if (!ok) {
+    throw UsageError("invalid --cors-origin '" + origin +
+                     "' (expected scheme://host[:port], for example http://192.168.1.10:4000)");
+  }
+}
+
+std::filesystem::path default_data_dir(const GetEnv& env) {
+  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
+    return std::filesystem::path(*xdg) / "tulpor";
+  }
+  auto home = env("HOME");
+  if (!home || home->empty()) {
+    throw UsageError("cannot choose a data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
+  }
+  return std::filesystem::path(*home) / ".local" / "share" / "tulpor";
+}
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> args, const GetEnv& env) {
+  Options o;
+  bool origins_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string> inline_value;
+    if (arg.starts_with("--")) {
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        inline_value = std::string(arg.substr(eq + 1));
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= args.size()) throw UsageError("option " + std::string(name) + " needs a value");
+      return std::string(args[++i]);
+    };
+    auto no_value = [&] {
+      if (inline_value) throw UsageError("option " + std::string(name) + " takes no value");
+    };
+
+    if (name == "--help" || name == "-h") {
+      no_value();
+      o.help = true;
+    } else if (name == "--version") {
+      no_value();
+      o.version = true;
+    } else if (name == "--bind") {
+      o.bind = value();
+      check_bind(o.bind);
+    } else if (name == "--port") {
+      o.port = parse_port(value());
+    } else if (name == "--data-dir") {
+      const std::string dir = value();
+      if (dir.empty()) throw UsageError("invalid --data-dir '' (expected a folder)");
+      o.data_dir = dir;
+    } else if (name == "--database-url") {
+      o.database_url = value();
+      if (o.database_url.empty()) throw UsageError("invalid --database-url ''");
+    } else if (name == "--cors-origin") {
+      std::string origin = value();
+      check_origin(origin);
+      if (!origins_given) o.cors_origins.clear();
+      origins_given = true;
+      o.cors_origins.push_back(std::move(origin));
+    } else {
+      throw UsageError("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  if (!origins_given) o.cors_origins = tulpor::http::default_cors_origins();
+  if (o.data_dir.empty() && !o.help && !o.version) o.data_dir = default_data_dir(env);
+  if (!o.help && !o.version) database_file(o);  // reject an unusable URL now
+  return o;
+}
+
+std::filesystem::path database_file(const Options& o) {
+  const std::string& url = o.database_url;
+  if (url.empty()) return o.data_dir / "tulpor.db";
+  if (url.starts_with("postgres://") || url.starts_with("postgresql://")) {
+    throw UsageError("--database-url: PostgreSQL is not supported by this build yet; use SQLite (the default)");
+  }
+  if (url.starts_with("sqlite:")) {
+    std::string path = url.substr(7);
+    if (path.starts_with("//")) path.erase(0, 2);  // sqlite:///abs/path and sqlite://rel/path
+    if (path.empty()) throw UsageError("--database-url: missing file in '" + url + "'");
+    return path;
+  }
+  throw UsageError("--database-url: unsupported '" + url + "' (expected sqlite:PATH)");
+}
+
+std::string usage_text() {
+  return R"(Usage: tulpor-server [options]
+
+The Tulpor Care clinic server: the clinic API, sign-in and the built interface.
+
+Options:
+  --bind ADDR           address to listen on (default 127.0.0.1; 0.0.0.0 for the clinic network)
+  --port N              port to listen on (default 4000; 0 picks a free port)
+  --data-dir DIR        data folder (default $XDG_DATA_HOME/tulpor, else ~/.local/share/tulpor)
+  --database-url URL    store (default: the SQLite file DIR/tulpor.db; sqlite:PATH for another)
+  --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
+                        tulpor-app://localhost, http://localhost:5173, http://127.0.0.1:5173)
+  --help                show this text
+  --version             show the version
+
+When ready it prints one line on standard output:
+  tulpor-server: listening on http://ADDR:PORT
+)";
+}
+
+}  // namespace tulpor::config

@@ -1,0 +1,48 @@
+#pragma once
+// The command line of tulpor-server.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tulpor::config {
+
+inline constexpr std::string_view kDefaultBind = "127.0.0.1";
+inline constexpr std::uint16_t kDefaultPort = 4000;
+
+// A bad command line: main prints the message and exits with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string bind{kDefaultBind};
+  std::uint16_t port = kDefaultPort;
+  std::filesystem::path data_dir;
+  // Where the clinic data lives; see database_file(). PostgreSQL comes later.
+  std::string database_url;
+  std::vector<std::string> cors_origins;  // the default list unless --cors-origin was given
+  bool help = false;
+  bool version = false;
+};
+
+// Reads an environment variable; empty optional when unset.
+using GetEnv = std::function<std::optional<std::string>(const char*)>;
+
+// Parses argv[1..]; throws UsageError. `--name value` and `--name=value` are both accepted.
+Options parse_options(std::span<const std::string_view> args, const GetEnv& env);
+
+// The SQLite file named by the options: <data-dir>/tulpor.db, or the file of a "sqlite:" URL.
+// Throws UsageError for a URL of a store this build cannot use.
+std::filesystem::path database_file(const Options& options);
+
+std::string usage_text();
+
+}  // namespace tulpor::config

@@ -1,0 +1,68 @@
+#pragma once
+// The store: one SQLite file in WAL mode with foreign keys on. One writer connection (callers are
+// serialised on it) and a small pool of read-only connections, which WAL lets read while the
+// writer writes.
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "db/migrations.h"
+#include "db/sqlite.h"
+
+namespace tulpor::db {
+
+inline constexpr int kBusyTimeoutMs = 5000;
+
+class Database {
+ public:
+  // Opens (creating) the file, sets WAL, applies the migrations, then opens `readers` readers.
+  Database(const std::filesystem::path& file, std::span<const Migration> migrations,
+           std::size_t readers = 4);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs fn with the writer connection; one caller at a time.
+  template <typename Fn>
+  auto write(Fn&& fn) {
+    std::lock_guard lock(writer_mutex_);
+    return fn(writer_);
+  }
+
+  // Runs fn with a reader connection from the pool (waits when all are busy).
+  template <typename Fn>
+  auto read(Fn&& fn) {
+    Lease lease(*this);
+    return fn(*lease.connection);
+  }
+
+  const MigrationReport& migration_report() const { return report_; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Lease {
+    explicit Lease(Database& db);
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Database& db;
+    Connection* connection;
+  };
+
+  std::filesystem::path file_;
+  std::mutex writer_mutex_;
+  Connection writer_;
+  MigrationReport report_;
+
+  std::mutex pool_mutex_;
+  std::condition_variable pool_cv_;
+  std::vector<std::unique_ptr<Connection>> readers_;
+  std::vector<Connection*> idle_;
+};
+
+}  // namespace tulpor::db

@@ -1,0 +1,76 @@
+#include "http/query.h"
+
+namespace tulpor::http {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(plus_is_space && c == '+' ? ' ' : c);
+  }
+  return out;
+}
+
+Target split_target(std::string_view target) {
+  const auto hash = target.find('#');
+  if (hash != std::string_view::npos) target = target.substr(0, hash);
+  const auto q = target.find('?');
+  if (q == std::string_view::npos) return {target, {}};
+  return {target.substr(0, q), target.substr(q + 1)};
+}
+
+QueryParams QueryParams::parse(std::string_view query) {
+  QueryParams params;
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+      params.items_.emplace_back(percent_decode(pair, true), std::string{});
+    } else {
+      params.items_.emplace_back(percent_decode(pair.substr(0, eq), true),
+                                 percent_decode(pair.substr(eq + 1), true));
+    }
+  }
+  return params;
+}
+
+std::optional<std::string> QueryParams::get(std::string_view key) const {
+  for (const auto& [k, v] : items_) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> QueryParams::all(std::string_view key) const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : items_) {
+    if (k == key) out.push_back(v);
+  }
+  return out;
+}
+
+}  // namespace tulpor::http

@@ -1,0 +1,281 @@
+#include "http/server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <array>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tulpor::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket&& socket, Server& server) : stream_(std::move(socket)), server_(server) {
+    boost::system::error_code ec;
+    const auto ep = stream_.socket().remote_endpoint(ec);
+    if (!ec) remote_ = ep.address().to_string();
+  }
+  ~Session() { server_.remove_session(this); }
+
+  void start() {
+    server_.add_session(this, weak_from_this());
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->do_read(); });
+  }
+
+  // Called (on the session's strand) when the server begins to stop: an idle connection is
+  // closed now; a busy one finishes its request with "Connection: close".
+  void on_server_stop() {
+    if (idle_ && buffer_.size() == 0) {
+      boost::system::error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream_.socket().close(ec);
+    } else {
+      stream_.expires_after(kShutdownGrace);
+    }
+  }
+
+  auto executor() { return stream_.get_executor(); }
+
+ private:
+  void do_read() {
+    if (server_.stopping() && buffer_.size() == 0) return close();
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    // Checked by hand once the header is in (boost::none would compare as "less than any length"
+    // in Beast 1.74 and reject every Content-Length).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    idle_ = true;
+    stream_.expires_after(server_.stopping() ? kShutdownGrace : kRequestTimeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                               self->on_header(ec);
+                             });
+  }
+
+  void on_header(beast::error_code ec) {
+    idle_ = false;
+    started_ = Clock::now();
+    if (ec) return on_read_error(ec);
+    auto& req = parser_->get();
+    if (auto length = parser_->content_length(); length && *length > kMaxBodyBytes) {
+      return reply_error(ApiError::payload_too_large(kMaxBodyBytes));
+    }
+    parser_->body_limit(kMaxBodyBytes);  // chunked bodies
+    if (parser_->is_done()) return handle();
+    if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
+      auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
+                                                                       req.version());
+      bhttp::async_write(stream_, *cont,
+                         [self = shared_from_this(), cont](beast::error_code wec, std::size_t) {
+                           if (wec) return self->close();
+                           self->read_body();
+                         });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    bhttp::async_read(stream_, buffer_, *parser_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) return self->on_read_error(ec);
+                        self->handle();
+                      });
+  }
+
+  void on_read_error(beast::error_code ec) {
+    if (ec == bhttp::error::end_of_stream || ec == asio::error::operation_aborted ||
+        ec == beast::error::timeout || ec == asio::error::connection_reset ||
+        ec == asio::error::eof || ec == bhttp::error::partial_message ||
+        ec == asio::error::bad_descriptor) {
+      return close();
+    }
+    if (ec == bhttp::error::body_limit) {
+      return reply_error(ApiError::payload_too_large(kMaxBodyBytes));
+    }
+    if (ec == bhttp::error::header_limit) {
+      return reply_error(ApiError(431, "HEADERS_TOO_LARGE", messages::kHeadersTooLarge));
+    }
+    return reply_error(ApiError::bad_request());
+  }
+
+  void handle() {
+    BeastRequest req = parser_->release();
+    BeastResponse res = server_.dispatcher().handle(req, remote_);
+    if (server_.stopping()) res.keep_alive(false);
+    log_method_ = std::string(req.method_string());
+    log_target_ = std::string(req.target());
+    write(std::move(res));
+  }
+
+  // An answer for a request that could not be read completely; the connection closes after it.
+  void reply_error(const ApiError& error) {
+    const Headers* headers = parser_ ? &parser_->get().base() : nullptr;
+    const unsigned version = parser_ && parser_->get().version() ? parser_->get().version() : 11;
+    if (parser_) {
+      log_method_ = std::string(parser_->get().method_string());
+      log_target_ = std::string(parser_->get().target());
+    }
+    write(server_.dispatcher().transport_error(error, headers, version));
+  }
+
+  void write(BeastResponse&& res) {
+    auto response = std::make_shared<BeastResponse>(std::move(res));
+    const bool keep_alive = response->keep_alive();
+    stream_.expires_after(kRequestTimeout);
+    bhttp::async_write(
+        stream_, *response,
+        [self = shared_from_this(), response, keep_alive](beast::error_code ec, std::size_t) {
+          self->server_.log().write(self->log_method_, self->log_target_, response->result_int(),
+                                    response->body().size(), Clock::now() - self->started_);
+          if (ec) return self->close();
+          if (!keep_alive) return self->linger_close();
+          self->do_read();
+        });
+  }
+
+  // Sends FIN and reads what the client still sends (bounded), so an unread request body does not
+  // turn the close into a reset that destroys the answer before the client reads it.
+  void linger_close() {
+    boost::system::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return close();
+    stream_.expires_after(std::chrono::seconds(2));
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(asio::buffer(scratch_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ > 8 * kMaxBodyBytes) return self->close();
+                              self->drain();
+                            });
+  }
+
+  void close() {
+    boost::system::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  Server& server_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::string remote_;
+  bool idle_ = true;
+  Clock::time_point started_ = Clock::now();
+  std::string log_method_;
+  std::string log_target_;
+  std::array<char, 16 * 1024> scratch_{};
+  std::size_t drained_ = 0;
+};
+
+Server::Server(const Dispatcher& dispatcher, AccessLog& log, unsigned threads)
+    : dispatcher_(dispatcher), log_(log), threads_(threads == 0 ? 1 : threads), ioc_(static_cast<int>(threads_)),
+      acceptor_(asio::make_strand(ioc_)), signals_(ioc_, SIGINT, SIGTERM) {}
+
+Server::~Server() = default;
+
+tcp::endpoint Server::listen(const std::string& address, std::uint16_t port) {
+  const tcp::endpoint endpoint{asio::ip::make_address(address), port};
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  return acceptor_.local_endpoint();
+}
+
+void Server::do_accept() {
+  acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (ec == asio::error::operation_aborted || stopping_) return;
+      std::cerr << "tulpor-server: accept failed: " << ec.message() << std::endl;
+    } else {
+      std::make_shared<Session>(std::move(socket), *this)->start();
+    }
+    if (!stopping_) do_accept();
+  });
+}
+
+void Server::run() {
+  signals_.async_wait([this](beast::error_code ec, int) {
+    if (!ec) begin_stop();
+  });
+  do_accept();
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < threads_; ++i) pool.emplace_back([this] { ioc_.run(); });
+  ioc_.run();
+  for (auto& t : pool) t.join();
+}
+
+void Server::stop() {
+  asio::post(ioc_, [this] { begin_stop(); });
+}
+
+void Server::begin_stop() {
+  if (stopping_.exchange(true)) return;
+  asio::post(acceptor_.get_executor(), [this] {
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+  });
+  signals_.cancel();
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    for (auto& [ptr, weak] : sessions_) {
+      if (auto s = weak.lock()) live.push_back(std::move(s));
+    }
+  }
+  for (auto& s : live) {
+    asio::post(s->executor(), [s] { s->on_server_stop(); });
+  }
+  live.clear();
+  poll_stopped(Clock::now() + kShutdownGrace);
+}
+
+void Server::poll_stopped(Clock::time_point deadline) {
+  bool empty;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    empty = sessions_.empty();
+  }
+  if (empty || Clock::now() >= deadline) {
+    ioc_.stop();
+    return;
+  }
+  auto timer = std::make_shared<asio::steady_timer>(ioc_, std::chrono::milliseconds(20));
+  timer->async_wait([this, timer, deadline](beast::error_code) { poll_stopped(deadline); });
+}
+
+void Server::add_session(Session* s, std::weak_ptr<Session> w) {
+  std::lock_guard lock(sessions_mutex_);
+  sessions_.emplace(s, std::move(w));
+}
+
+void Server::remove_session(Session* s) {
+  std::lock_guard lock(sessions_mutex_);
+  sessions_.erase(s);
+}
+
+}  // namespace tulpor::http

@@ -1,0 +1,71 @@
+#pragma once
+// The HTTP/1.1 transport: an acceptor and a small thread pool on one io_context, one session per
+// connection (keep-alive and pipelining: requests are read and answered in order), limits on the
+// header, the body and time, and a clean stop on SIGTERM/SIGINT.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "http/access_log.h"
+#include "http/dispatcher.h"
+
+namespace tulpor::http {
+
+// Time allowed to receive one complete request (also the idle time of a kept-alive connection)
+// and to send one response.
+inline constexpr std::chrono::seconds kRequestTimeout{30};
+// How long in-flight requests may take to finish after a stop signal.
+inline constexpr std::chrono::seconds kShutdownGrace{5};
+
+class Session;
+
+class Server {
+ public:
+  Server(const Dispatcher& dispatcher, AccessLog& log, unsigned threads);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens; throws boost::system::system_error when the address cannot be used.
+  // Returns the bound endpoint (the real port when `port` is 0).
+  boost::asio::ip::tcp::endpoint listen(const std::string& address, std::uint16_t port);
+
+  // Serves until SIGTERM or SIGINT (or stop()), then lets in-flight requests finish.
+  void run();
+  // Thread-safe: begins the same clean stop as a signal.
+  void stop();
+
+  // Used by sessions.
+  const Dispatcher& dispatcher() const { return dispatcher_; }
+  AccessLog& log() { return log_; }
+  bool stopping() const { return stopping_.load(); }
+  void add_session(Session* s, std::weak_ptr<Session> w);
+  void remove_session(Session* s);
+
+ private:
+  void do_accept();
+  void begin_stop();
+  void poll_stopped(std::chrono::steady_clock::time_point deadline);
+
+  const Dispatcher& dispatcher_;
+  AccessLog& log_;
+  unsigned threads_;
+  // Before the io_context: sessions still queued in it deregister when it is destroyed.
+  std::mutex sessions_mutex_;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  boost::asio::io_context ioc_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::signal_set signals_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace tulpor::http

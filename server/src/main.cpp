@@ -1,0 +1,122 @@
+// tulpor-server: parses the command line, opens the store (applying migrations), registers the
+// routes and serves until SIGTERM/SIGINT.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "api/routes.h"
+#include "config/options.h"
+#include "db/database.h"
+#include "http/access_log.h"
+#include "http/dispatcher.h"
+#include "http/server.h"
+#include "http/static_site.h"
+#include "tulpor/build_settings.h"
+#include "tulpor/webassets/asset_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void prepare_data_dir(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(dir, ec)) {
+    if (!fs::is_directory(dir, ec)) throw std::runtime_error(dir.string() + " is not a folder");
+    return;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) throw std::runtime_error("cannot restrict " + dir.string() + ": " + ec.message());
+}
+
+unsigned pool_size() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw < 2 ? 2 : (hw > 8 ? 8 : hw);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Everything we create (data folder, database, WAL, secrets later) is owner-only.
+  ::umask(077);
+
+  tulpor::config::Options options;
+  fs::path db_file;
+  try {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    options = tulpor::config::parse_options(args, [](const char* name) -> std::optional<std::string> {
+      const char* v = std::getenv(name);
+      if (!v) return std::nullopt;
+      return std::string(v);
+    });
+    if (options.help) {
+      std::cout << tulpor::config::usage_text();
+      return 0;
+    }
+    if (options.version) {
+      std::cout << "tulpor-server " << tulpor::build::kVersion << "\n";
+      return 0;
+    }
+    db_file = tulpor::config::database_file(options);
+  } catch (const tulpor::config::UsageError& e) {
+    std::cerr << "tulpor-server: " << e.what() << " (see --help)\n";
+    return 2;
+  }
+
+  try {
+    prepare_data_dir(options.data_dir);
+    if (db_file.has_parent_path()) prepare_data_dir(db_file.parent_path());
+
+    tulpor::db::Database db(db_file, tulpor::db::embedded_migrations());
+    const auto& report = db.migration_report();
+    std::cerr << "tulpor-server: database " << db_file.string() << " at schema version "
+              << report.version_after;
+    if (!report.applied.empty()) {
+      std::cerr << " (applied " << report.applied.size() << " migration"
+                << (report.applied.size() == 1 ? "" : "s") << " from version "
+                << report.version_before << ")";
+    }
+    std::cerr << std::endl;
+
+    tulpor::api::Services services{db};
+    tulpor::http::Router router;
+    tulpor::api::register_all(router, services);
+
+    tulpor::http::StaticSite site(tulpor::webassets::embedded());
+    if (!site.available()) {
+      std::cerr << "tulpor-server: the interface is not built into this program; '/' answers 503 "
+                   "(run 'make build')"
+                << std::endl;
+    }
+    tulpor::http::CorsPolicy cors(options.cors_origins);
+    tulpor::http::Dispatcher dispatcher(router, site, cors);
+    tulpor::http::AccessLog log(std::cerr);
+    tulpor::http::Server server(dispatcher, log, pool_size());
+
+    boost::asio::ip::tcp::endpoint endpoint;
+    try {
+      endpoint = server.listen(options.bind, options.port);
+    } catch (const boost::system::system_error& e) {
+      std::cerr << "tulpor-server: cannot listen on " << options.bind << ":" << options.port
+                << ": " << e.code().message() << std::endl;
+      return 1;
+    }
+    const auto address = endpoint.address();
+    const std::string host =
+        address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+    std::cout << "tulpor-server: listening on http://" << host << ":" << endpoint.port()
+              << std::endl;
+
+    server.run();
+    std::cerr << "tulpor-server: stopped" << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "tulpor-server: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

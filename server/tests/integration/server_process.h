@@ -1,0 +1,62 @@
+#pragma once
+// Starts the real tulpor-server on a free port (--port 0) and learns the port from its one
+// "listening on" line on stdout. Standard error goes to a file the test can read (access log).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tulpor::testing {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int exit_code = -1;  // -1: killed by a signal or timed out
+  std::string out;
+  std::string err;
+};
+
+// Runs the binary to its end with the given arguments (for --help, bad flags, failing starts).
+RunResult run_server(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(10));
+
+class ServerProcess {
+ public:
+  // Starts `tulpor-server --port 0 --data-dir <data_dir> <extra...>`; throws when it does not
+  // announce a port within the timeout.
+  explicit ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  const std::string& listening_line() const { return line_; }
+  // Sends the signal and waits (up to timeout) for the exit; the exit status, or nullopt.
+  std::optional<int> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Everything written to standard error so far.
+  std::string stderr_text() const;
+  bool running();
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::string line_;
+  std::filesystem::path stderr_file_;
+};
+
+}  // namespace tulpor::testing

@@ -1,0 +1,268 @@
+// The dispatcher against a table of its own (so the interface need not be built): routing, the
+// envelope for every failure, CORS, and the built interface's headers and bodies.
+#include "http/dispatcher.h"
+
+#include <brotli/decode.h>
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tulpor/webassets/csp.h"
+
+namespace tulpor::http {
+namespace {
+
+namespace wa = tulpor::webassets;
+namespace bhttp = boost::beast::http;
+
+std::string brotli(const std::string& in) {
+  std::string out(BrotliEncoderMaxCompressedSize(in.size()) + 64, '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
+                        reinterpret_cast<const uint8_t*>(in.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+std::string unbrotli(const std::string& in, std::size_t size) {
+  std::string out(size, '\0');
+  std::size_t decoded = size;
+  BrotliDecoderDecompress(in.size(), reinterpret_cast<const uint8_t*>(in.data()), &decoded,
+                          reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(decoded);
+  return out;
+}
+
+const std::string kIndex = "<!doctype html><html><head><title>Tulpor</title></HEAD><body></body></html>";
+const std::string kScript = "console.log('tulpor');";
+const std::string kIcon = "icon-bytes";
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest()
+      : packed_{brotli(kScript), brotli(kIcon), brotli(kIndex)},
+        entries_{wa::Entry{"/assets/app-1.js", packed_[0], kScript.size()},
+                 wa::Entry{"/favicon.ico", packed_[1], kIcon.size()},
+                 wa::Entry{"/index.html", packed_[2], kIndex.size()}},
+        table_(entries_),
+        site_(table_),
+        cors_(default_cors_origins()),
+        dispatcher_(router_, site_, cors_) {
+    auto api = router_.group("/api/v1");
+    api.get("/health", [](RequestContext&) { return Response::json({{"ok", true}}); });
+    api.post("/echo/:id", [](RequestContext& ctx) {
+      return Response::json({{"id", ctx.param("id")}, {"q", ctx.query.get("q").value_or("")},
+                             {"body", ctx.body}, {"json", ctx.has_json_body}});
+    });
+    api.get("/boom", [](RequestContext&) -> Response {
+      throw std::runtime_error("secret internal detail");
+    });
+    api.get("/teapot", [](RequestContext&) -> Response {
+      throw ApiError(418, "TEAPOT", "Choynak", nlohmann::json{{"x", 1}});
+    });
+  }
+
+  BeastResponse send(bhttp::verb method, std::string target, std::string body = {},
+                     std::vector<std::pair<std::string, std::string>> headers = {}) {
+    BeastRequest req{method, target, 11};
+    for (auto& [k, v] : headers) req.set(k, v);
+    req.body() = std::move(body);
+    req.prepare_payload();
+    return dispatcher_.handle(req);
+  }
+
+  static nlohmann::json json(const BeastResponse& r) { return nlohmann::json::parse(r.body()); }
+  static std::string code(const BeastResponse& r) { return json(r)["error"]["code"]; }
+
+  std::string packed_[3];
+  wa::Entry entries_[3];
+  wa::AssetTable table_;
+  StaticSite site_;
+  Router router_;
+  CorsPolicy cors_;
+  Dispatcher dispatcher_;
+};
+
+TEST_F(DispatcherTest, RoutesWithParamsQueryAndJsonBody) {
+  auto r = send(bhttp::verb::post, "/api/v1/echo/42?q=a%20b", R"({"n":1})",
+                {{"Content-Type", "application/json"}});
+  ASSERT_EQ(r.result_int(), 200u) << r.body();
+  EXPECT_EQ(json(r), nlohmann::json::parse(R"({"id":"42","q":"a b","body":{"n":1},"json":true})"));
+  EXPECT_EQ(r[bhttp::field::content_type], "application/json; charset=utf-8");
+  EXPECT_EQ(r[bhttp::field::cache_control], "no-store");
+}
+
+struct ErrorCase {
+  bhttp::verb method;
+  const char* target;
+  const char* body;
+  unsigned status;
+  const char* code;
+};
+
+TEST_F(DispatcherTest, EveryFailureIsAnEnvelope) {
+  const ErrorCase cases[] = {
+      {bhttp::verb::get, "/api/v1/nope", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/api/v2/health", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/api", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/auth/v1/user", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/storage/v1/object/x", "", 404, "NOT_FOUND"},
+      {bhttp::verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
+      {bhttp::verb::post, "/api/v1/nope", "{bad", 400, "INVALID_JSON"},
+      {bhttp::verb::post, "/api/v1/echo/1", "{\"a\":", 400, "INVALID_JSON"},
+      {bhttp::verb::delete_, "/api/v1/health", "[1,]", 400, "INVALID_JSON"},
+      {bhttp::verb::delete_, "/api/v1/health", "", 405, "METHOD_NOT_ALLOWED"},
+      {bhttp::verb::get, "/api/v1/boom", "", 500, "INTERNAL"},
+      {bhttp::verb::get, "/api/v1/teapot", "", 418, "TEAPOT"},
+      {bhttp::verb::post, "/", "", 405, "METHOD_NOT_ALLOWED"},
+  };
+  for (const auto& c : cases) {
+    const auto r = send(c.method, c.target, c.body);
+    EXPECT_EQ(r.result_int(), c.status) << c.target;
+    EXPECT_EQ(code(r), c.code) << c.target;
+    EXPECT_FALSE(json(r)["error"]["message"].get<std::string>().empty()) << c.target;
+    EXPECT_EQ(r[bhttp::field::content_type], "application/json; charset=utf-8") << c.target;
+  }
+}
+
+TEST_F(DispatcherTest, InternalErrorHidesTheExceptionText) {
+  const auto r = send(bhttp::verb::get, "/api/v1/boom");
+  EXPECT_EQ(r.body().find("secret"), std::string::npos);
+  EXPECT_EQ(json(r)["error"]["message"], messages::kInternal);
+}
+
+TEST_F(DispatcherTest, MethodNotAllowedNamesTheAllowedMethods) {
+  const auto r = send(bhttp::verb::put, "/api/v1/health");
+  EXPECT_EQ(r[bhttp::field::allow], "GET, HEAD, OPTIONS");
+}
+
+TEST_F(DispatcherTest, HeadHasLengthButNoBody) {
+  const auto r = send(bhttp::verb::head, "/api/v1/health");
+  EXPECT_EQ(r.result_int(), 200u);
+  EXPECT_EQ(r[bhttp::field::content_length], "11");
+  EXPECT_TRUE(r.body().empty());
+}
+
+struct CorsCase {
+  const char* origin;
+  bool allowed;
+};
+
+TEST_F(DispatcherTest, CorsPreflightAndSimpleRequests) {
+  const CorsCase cases[] = {
+      {"tulpor-app://localhost", true},
+      {"http://localhost:5173", true},
+      {"http://127.0.0.1:5173", true},
+      {"http://evil.example", false},
+      {"http://localhost:5174", false},
+      {"TULPOR-APP://localhost", false},
+      {"null", false},
+  };
+  for (const auto& c : cases) {
+    auto pre = send(bhttp::verb::options, "/api/v1/health", {},
+                    {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"},
+                     {"Access-Control-Request-Headers", "authorization, content-type"}});
+    auto get = send(bhttp::verb::get, "/api/v1/health", {}, {{"Origin", c.origin}});
+    if (c.allowed) {
+      EXPECT_EQ(pre.result_int(), 204u) << c.origin;
+      EXPECT_EQ(pre[bhttp::field::access_control_allow_origin], c.origin);
+      EXPECT_NE(pre[bhttp::field::access_control_allow_methods].find("PATCH"), std::string::npos);
+      const std::string headers(pre[bhttp::field::access_control_allow_headers]);
+      for (const char* h : {"authorization", "content-type", "accept-language", "apikey",
+                            "x-client-info", "x-supabase-api-version", "prefer", "range"}) {
+        EXPECT_NE(headers.find(h), std::string::npos) << h;
+      }
+      EXPECT_FALSE(pre[bhttp::field::access_control_max_age].empty());
+      EXPECT_EQ(get[bhttp::field::access_control_allow_origin], c.origin);
+      EXPECT_NE(get[bhttp::field::vary].find("Origin"), std::string::npos);
+    } else {
+      EXPECT_EQ(pre.result_int(), 403u) << c.origin;
+      EXPECT_EQ(code(pre), "ORIGIN_NOT_ALLOWED");
+      for (const auto* r : {&pre, &get}) {
+        EXPECT_EQ(r->find(bhttp::field::access_control_allow_origin), r->end()) << c.origin;
+        EXPECT_EQ(r->find(bhttp::field::access_control_allow_methods), r->end()) << c.origin;
+      }
+    }
+  }
+}
+
+TEST_F(DispatcherTest, CorsHeadersAlsoOnErrors) {
+  const auto r = send(bhttp::verb::get, "/api/v1/nope", {}, {{"Origin", "tulpor-app://localhost"}});
+  EXPECT_EQ(r.result_int(), 404u);
+  EXPECT_EQ(r[bhttp::field::access_control_allow_origin], "tulpor-app://localhost");
+}
+
+TEST_F(DispatcherTest, EntryPageAtAnyRouteWithMarkerCspAndNoCache) {
+  for (const char* target : {"/", "/index.html", "/reception", "/reception/", "/patients/7?tab=x",
+                             "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd"}) {
+    const auto r = send(bhttp::verb::get, target);
+    ASSERT_EQ(r.result_int(), 200u) << target;
+    EXPECT_EQ(r[bhttp::field::content_type], "text/html; charset=utf-8");
+    EXPECT_EQ(r[bhttp::field::cache_control], "no-cache, no-store, must-revalidate");
+    EXPECT_EQ(r["Content-Security-Policy"], wa::build_content_security_policy());
+    EXPECT_EQ(r.find(bhttp::field::content_encoding), r.end());
+    EXPECT_EQ(r.body(), "<!doctype html><html><head><title>Tulpor</title>"
+                        "<meta name=\"tulpor-api\" content=\"same-origin\"></HEAD><body></body></html>")
+        << target;
+  }
+}
+
+TEST_F(DispatcherTest, EntryPageInBrotliKeepsTheMarker) {
+  const auto r = send(bhttp::verb::get, "/reception", {}, {{"Accept-Encoding", "gzip, deflate, br"}});
+  EXPECT_EQ(r[bhttp::field::content_encoding], "br");
+  EXPECT_NE(unbrotli(r.body(), 4096).find("tulpor-api"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, AssetsAreImmutableAndPassBrotliThrough) {
+  auto r = send(bhttp::verb::get, "/assets/app-1.js", {}, {{"Accept-Encoding", "br"}});
+  ASSERT_EQ(r.result_int(), 200u);
+  EXPECT_EQ(r[bhttp::field::content_type], "text/javascript; charset=utf-8");
+  EXPECT_EQ(r[bhttp::field::cache_control], "public, max-age=31536000, immutable");
+  EXPECT_EQ(r[bhttp::field::content_encoding], "br");
+  EXPECT_EQ(r.body(), packed_[0]);
+  EXPECT_EQ(r.find("Content-Security-Policy"), r.end());
+
+  r = send(bhttp::verb::get, "/assets/app-1.js", {}, {{"Accept-Encoding", "gzip, br;q=0"}});
+  EXPECT_EQ(r.find(bhttp::field::content_encoding), r.end());
+  EXPECT_EQ(r.body(), kScript);
+
+  r = send(bhttp::verb::head, "/favicon.ico");
+  EXPECT_EQ(r[bhttp::field::cache_control], "no-cache");
+  EXPECT_EQ(r[bhttp::field::content_length], std::to_string(kIcon.size()));
+  EXPECT_TRUE(r.body().empty());
+}
+
+TEST(DispatcherEmptyTable, InterfaceNotBuiltIs503) {
+  const wa::Entry none[] = {{"", {}, 0}};
+  wa::AssetTable table(std::span<const wa::Entry>(none, 0));
+  StaticSite site(table);
+  Router router;
+  CorsPolicy cors({});
+  Dispatcher d(router, site, cors);
+  BeastRequest req{bhttp::verb::get, "/reception", 11};
+  const auto r = d.handle(req);
+  EXPECT_EQ(r.result_int(), 503u);
+  EXPECT_EQ(nlohmann::json::parse(r.body())["error"]["code"], "INTERFACE_NOT_BUILT");
+}
+
+TEST(StaticSiteHelpers, AcceptsBrotli) {
+  EXPECT_TRUE(accepts_brotli("br"));
+  EXPECT_TRUE(accepts_brotli("gzip, deflate, br, zstd"));
+  EXPECT_TRUE(accepts_brotli("BR;q=0.5"));
+  EXPECT_FALSE(accepts_brotli(""));
+  EXPECT_FALSE(accepts_brotli("gzip"));
+  EXPECT_FALSE(accepts_brotli("br;q=0"));
+  EXPECT_FALSE(accepts_brotli("brotli"));
+}
+
+TEST(StaticSiteHelpers, MarkerGoesBeforeHeadEnd) {
+  EXPECT_EQ(insert_same_origin_meta("<head></head>"),
+            "<head><meta name=\"tulpor-api\" content=\"same-origin\"></head>");
+  EXPECT_EQ(insert_same_origin_meta("<p>"), "<meta name=\"tulpor-api\" content=\"same-origin\"><p>");
+}
+
+}  // namespace
+}  // namespace tulpor::http

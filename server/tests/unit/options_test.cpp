@@ -1,0 +1,83 @@
+#include "config/options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tulpor::config {
+namespace {
+
+GetEnv env(std::map<std::string, std::string> vars) {
+  return [vars](const char* name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+Options parse(std::vector<std::string_view> args,
+              std::map<std::string, std::string> vars = {{"HOME", "/home/u"}}) {
+  return parse_options(args, env(std::move(vars)));
+}
+
+TEST(Options, Defaults) {
+  const Options o = parse({});
+  EXPECT_EQ(o.bind, "127.0.0.1");
+  EXPECT_EQ(o.port, 4000);
+  EXPECT_EQ(o.data_dir, "/home/u/.local/share/tulpor");
+  EXPECT_EQ(database_file(o), "/home/u/.local/share/tulpor/tulpor.db");
+  EXPECT_EQ(o.cors_origins, (std::vector<std::string>{"tulpor-app://localhost", "http://localhost:5173",
+                                                      "http://127.0.0.1:5173"}));
+}
+
+TEST(Options, XdgDataHome) {
+  EXPECT_EQ(parse({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}}).data_dir, "/x/data/tulpor");
+  // A relative XDG_DATA_HOME is ignored, as the XDG spec says.
+  EXPECT_EQ(parse({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "rel"}}).data_dir,
+            "/home/u/.local/share/tulpor");
+}
+
+TEST(Options, Flags) {
+  const Options o = parse({"--bind", "0.0.0.0", "--port=0", "--data-dir", "/tmp/d", "--cors-origin",
+                           "http://192.168.1.5:4000", "--cors-origin=https://clinic.example"});
+  EXPECT_EQ(o.bind, "0.0.0.0");
+  EXPECT_EQ(o.port, 0);
+  EXPECT_EQ(o.data_dir, "/tmp/d");
+  EXPECT_EQ(o.cors_origins,
+            (std::vector<std::string>{"http://192.168.1.5:4000", "https://clinic.example"}));
+  EXPECT_TRUE(parse({"--help"}, {}).help);
+  EXPECT_TRUE(parse({"--version"}, {}).version);
+}
+
+TEST(Options, DatabaseUrl) {
+  EXPECT_EQ(database_file(parse({"--database-url", "sqlite:///var/t.db"})), "/var/t.db");
+  EXPECT_EQ(database_file(parse({"--database-url", "sqlite:rel.db"})), "rel.db");
+}
+
+TEST(Options, BadCommandLines) {
+  const std::vector<std::vector<std::string_view>> cases = {
+      {"--nope"},
+      {"positional"},
+      {"--port"},
+      {"--port", "65536"},
+      {"--port", "-1"},
+      {"--port", "80x"},
+      {"--port", ""},
+      {"--bind", "localhost:4000"},
+      {"--bind", "not-an-ip"},
+      {"--cors-origin", "*"},
+      {"--cors-origin", "http://a/b"},
+      {"--cors-origin", "example.com"},
+      {"--data-dir", ""},
+      {"--help=yes"},
+      {"--database-url", "postgresql://u@h/db"},
+      {"--database-url", "mysql://h/db"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_THROW(parse(args), UsageError) << (args.size() > 1 ? args[1] : args[0]);
+  }
+  EXPECT_THROW(parse({}, {}), UsageError);  // neither HOME nor XDG_DATA_HOME
+}
+
+}  // namespace
+}  // namespace tulpor::config

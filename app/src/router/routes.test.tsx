@@ -1,0 +1,187 @@
+import type { Session } from "@supabase/supabase-js";
+import { render, screen, waitFor } from "@testing-library/react";
+import { act } from "react";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { describe, expect, it } from "vitest";
+import { roleHomePath } from "../components/role-gate";
+import { AuthContext, SIGNED_OUT_STATE, type AuthState } from "../providers/auth-context";
+import { routes } from "./routes";
+
+function fakeSession(email: string): Session {
+  return { access_token: "token", refresh_token: "refresh", user: { email, app_metadata: {} } } as unknown as Session;
+}
+
+function signedIn(role: string, permissions: string[] = [], clinicId: string | null = "clinic-1"): AuthState {
+  const session = fakeSession(`${role}@klinika.uz`);
+  const held = new Set(permissions);
+  return {
+    ...SIGNED_OUT_STATE,
+    session,
+    user: session.user,
+    loading: false,
+    clinicId,
+    role,
+    permissions: held,
+    can: (...keys) => keys.some((key) => held.has(key)),
+  };
+}
+
+const SIGNED_OUT: AuthState = { ...SIGNED_OUT_STATE, loading: false };
+
+function renderAt(path: string, auth: AuthState) {
+  const router = createMemoryRouter(routes, { initialEntries: [path] });
+  const visited: string[] = [];
+  router.subscribe((state) => visited.push(state.location.pathname));
+  const view = render(
+    <AuthContext.Provider value={auth}>
+      <RouterProvider router={router} />
+    </AuthContext.Provider>,
+  );
+  const rerenderWith = (next: AuthState) =>
+    view.rerender(
+      <AuthContext.Provider value={next}>
+        <RouterProvider router={router} />
+      </AuthContext.Provider>,
+    );
+  return { router, visited, rerenderWith };
+}
+
+async function settlesAt(router: ReturnType<typeof createMemoryRouter>, pathname: string) {
+  await waitFor(() => expect(router.state.location.pathname).toBe(pathname));
+}
+
+describe("roleHomePath", () => {
+  it.each([
+    ["receptionist", "/reception"],
+    ["doctor", "/doctor"],
+    ["cashier", "/cashier"],
+    ["nurse", "/nurse"],
+    ["clinic_owner", "/dashboard"],
+    ["pharmacist", "/dashboard"],
+    ["staff", "/dashboard"],
+    ["something_new", "/dashboard"],
+    ["constructor", "/dashboard"],
+    ["", "/dashboard"],
+  ])("%s → %s", (role, path) => {
+    expect(roleHomePath(role)).toBe(path);
+  });
+});
+
+describe("guards", () => {
+  it("shows a full-screen loading text while the session is being read", async () => {
+    renderAt("/reception", { ...SIGNED_OUT_STATE, loading: true });
+    expect(await screen.findByRole("status")).toHaveProperty("textContent", "Yuklanmoqda…");
+  });
+
+  it.each(["/reception", "/", "/settings/trash", "/onboarding"])("sends a signed-out user from %s to /login", async (path) => {
+    const { router } = renderAt(path, SIGNED_OUT);
+    await settlesAt(router, "/login");
+    expect(await screen.findByRole("heading", { name: "Kirish" })).toBeDefined();
+    expect(router.state.historyAction).toBe("REPLACE");
+  });
+
+  it("sends a user without a clinic to /onboarding, and keeps them there", async () => {
+    const noClinic = signedIn("clinic_owner", [], null);
+    const first = renderAt("/reception", noClinic);
+    await settlesAt(first.router, "/onboarding");
+    expect(await screen.findByRole("heading", { name: "Yangi klinika" })).toBeDefined();
+    first.router.dispose();
+
+    const second = renderAt("/onboarding", noClinic);
+    expect(await screen.findAllByRole("heading", { name: "Yangi klinika" })).not.toHaveLength(0);
+    expect(second.visited).toEqual([]);
+  });
+
+  it("sends the user to /login at once when the session ends on an open page", async () => {
+    const { router, rerenderWith } = renderAt("/reception", signedIn("receptionist"));
+    expect(await screen.findByRole("heading", { name: "Qabulxona" })).toBeDefined();
+    act(() => rerenderWith(SIGNED_OUT));
+    await settlesAt(router, "/login");
+  });
+});
+
+describe("role homes and the dashboard permission", () => {
+  it.each([
+    { role: "receptionist", path: "/", home: "/reception", heading: "Qabulxona" },
+    { role: "receptionist", path: "/dashboard", home: "/reception", heading: "Qabulxona" },
+    { role: "doctor", path: "/", home: "/doctor", heading: "Shifokor oynasi" },
+    { role: "nurse", path: "/dashboard", home: "/nurse", heading: "Hamshira posti" },
+    { role: "cashier", path: "/", home: "/cashier", heading: "Kassa" },
+  ])("$role at $path lands on $home", async ({ role, path, home, heading }) => {
+    const { router } = renderAt(path, signedIn(role));
+    await settlesAt(router, home);
+    expect(await screen.findByRole("heading", { name: heading })).toBeDefined();
+    expect(router.state.historyAction).toBe("REPLACE");
+  });
+
+  it("shows the dashboard to a holder of analytics.view_self", async () => {
+    const { router } = renderAt("/dashboard", signedIn("cashier", ["analytics.view_self"]));
+    expect(await screen.findByRole("heading", { name: "Boshqaruv paneli" })).toBeDefined();
+    expect(router.state.location.pathname).toBe("/dashboard");
+  });
+
+  it("shows a pharmacist an empty page at /dashboard after at most one redirect", async () => {
+    const { router, visited } = renderAt("/dashboard", signedIn("pharmacist"));
+    // The shell is there (its user menu), the page area stays empty.
+    expect(await screen.findByRole("button", { name: "pharmacist@klinika.uz" })).toBeDefined();
+    await waitFor(() => expect(visited.length).toBeGreaterThan(0));
+    await act(() => Promise.resolve());
+    expect(router.state.location.pathname).toBe("/dashboard");
+    expect(visited.length).toBe(1);
+    expect(screen.getByRole("main").textContent).toBe("");
+  });
+});
+
+describe("route table", () => {
+  it.each([
+    { path: "/nothing", lands: "/dashboard" },
+    { path: "/patient/p-1/extra", lands: "/dashboard" },
+    { path: "/settings", lands: "/settings/clinic" },
+    { path: "/settings/catalog/rooms", lands: "/settings/catalog/rooms" },
+    { path: "/patient/p-1", lands: "/patient/p-1" },
+    { path: "/payroll/employee/d-7", lands: "/payroll/employee/d-7" },
+  ])("$path → $lands", async ({ path, lands }) => {
+    const { router } = renderAt(path, signedIn("clinic_owner", ["analytics.view_self"]));
+    await settlesAt(router, lands);
+    expect(await screen.findByTestId("page-placeholder")).toBeDefined();
+  });
+
+  it.each(["/login", "/kiosk", "/patient-login"])("%s stands outside the shell and needs no session", async (path) => {
+    const { router } = renderAt(path, SIGNED_OUT);
+    expect(await screen.findByRole("heading")).toBeDefined();
+    expect(router.state.location.pathname).toBe(path);
+    expect(screen.queryByRole("banner")).toBeNull();
+  });
+});
+
+describe("settings frame", () => {
+  it.each([
+    { role: "doctor", path: "/settings/trash", lands: "/settings/clinic" },
+    { role: "receptionist", path: "/settings/data-admin", lands: "/settings/clinic" },
+    { role: "clinic_owner", path: "/settings/trash", lands: "/settings/trash" },
+    { role: "clinic_admin", path: "/settings/data-admin", lands: "/settings/data-admin" },
+    { role: "super_admin", path: "/settings/trash", lands: "/settings/trash" },
+  ])("owner check: $role at $path lands on $lands", async ({ role, path, lands }) => {
+    const { router } = renderAt(path, signedIn(role));
+    await settlesAt(router, lands);
+    expect(await screen.findByTestId("page-placeholder")).toBeDefined();
+  });
+
+  it.each([
+    { role: "clinic_owner", danger: true },
+    { role: "super_admin", danger: true },
+    { role: "doctor", danger: false },
+  ])("the danger group is offered to $role: $danger", async ({ role, danger }) => {
+    renderAt("/settings/clinic", signedIn(role));
+    const nav = await screen.findByRole("navigation", { name: "Sozlamalar" });
+    expect(nav.textContent.includes("Xavfli zona")).toBe(danger);
+    expect(nav.textContent).toContain("Yo’llanma sheriklari");
+  });
+
+  it("emphasises the active link", async () => {
+    renderAt("/settings/catalog/payment-methods", signedIn("clinic_owner"));
+    const link = await screen.findByRole("link", { name: "To’lov turlari" });
+    expect(link.getAttribute("aria-current")).toBe("page");
+    expect(screen.getByRole("link", { name: "Umumiy" }).getAttribute("aria-current")).toBeNull();
+  });
+});

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import "./zod-config";
 import { DEFAULT_ROLE } from "./roles";
 
 /**

@@ -1,3 +1,4 @@
+import "./zod-config";
 export { appMetadataClaimsSchema, readAuthClaims, type AuthClaims } from "./auth-claims";
 export {
   ADMIN_ROLES,

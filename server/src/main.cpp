@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +46,8 @@ unsigned pool_size() {
 int main(int argc, char** argv) {
   // Everything we create (data folder, database, WAL, secrets later) is owner-only.
   ::umask(077);
+  // A peer or a log reader that went away must not kill the server; writes report the error.
+  ::signal(SIGPIPE, SIG_IGN);
 
   tulpor::config::Options options;
   fs::path db_file;

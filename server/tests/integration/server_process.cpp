@@ -144,7 +144,7 @@ ServerProcess::~ServerProcess() {
 
 std::optional<int> ServerProcess::stop(int signal, milliseconds timeout) {
   if (pid_ <= 0) return std::nullopt;
-  ::kill(pid_, signal);
+  if (signal != 0) ::kill(pid_, signal);
   auto code = wait_exit(pid_, timeout);
   if (!code) {
     ::kill(pid_, SIGKILL);

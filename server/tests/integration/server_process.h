@@ -45,8 +45,9 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& listening_line() const { return line_; }
-  // Sends the signal and waits (up to timeout) for the exit; the exit status, or nullopt.
+  // Sends the signal (0: none, only wait) and waits (up to timeout) for the exit; the exit status, or nullopt.
   std::optional<int> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Everything written to standard error so far.
   std::string stderr_text() const;

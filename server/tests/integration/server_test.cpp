@@ -359,7 +359,45 @@ TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+TEST_F(ServerTest, SlowClientsDoNotHoldTheThreads) {
+  // More half-sent requests than the pool has threads: the I/O is asynchronous, so other
+  // requests are still answered at once.
+  std::vector<std::unique_ptr<Connection>> slow;
+  for (int i = 0; i < 24; ++i) {
+    slow.push_back(std::make_unique<Connection>(port()));
+    slow.back()->send_raw("POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fetch(port(), verb::get, "/api/v1/health").result_int(), 200u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
+  Connection c(port());
+  c.send_raw("POST /api/v1/nope HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(c.read().result_int(), 100u);
+  c.send_raw("{}");
+  EXPECT_EQ(c.read().result_int(), 404u);
+}
+
 // Tests that start and stop servers of their own.
+
+TEST(ServerLifecycle, SigtermLetsARequestInFlightFinish) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data");
+  Connection c(server.port());
+  c.send_raw("GET /api/v1/health HTTP/1.1\r\nHost: x\r\n");  // the header is not complete yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(server.pid(), SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Not accepting any more.
+  EXPECT_THROW(Connection(server.port()).request(verb::get, "/api/v1/health"), std::exception);
+  c.send_raw("\r\n");
+  const auto r = c.read();
+  EXPECT_EQ(r.result_int(), 200u);
+  EXPECT_FALSE(r.keep_alive());
+  EXPECT_EQ(server.stop(0, std::chrono::seconds(8)), 0);
+}
 
 TEST(ServerLifecycle, SigtermExitsZeroAfterInFlightConnections) {
   TempDir dir;

@@ -63,13 +63,13 @@ std::string desktop_entry_text(const HostConfig& config, std::string_view progra
   std::string t;
   t += "[Desktop Entry]\n";
   t += "Type=Application\n";
-  t += "Version=1.5\n";
+  t += "Version=1.4\n";
   t += "Name=" + config.product_name + "\n";
   t += "GenericName=Klinika boshqaruvi\n";
   t += "Comment=" + config.description + "\n";
   t += "Exec=" + desktop_exec_line(program_path) + "\n";
   t += "Terminal=false\n";
-  t += "Categories=Office;MedicalSoftware;\n";
+  t += "Categories=Office;\n";
   t += "MimeType=x-scheme-handler/" + std::string(scheme) + ";\n";
   t += "StartupWMClass=" + config.package_name + "\n";
   t += "X-Tulpor-Version=" + config.version + "\n";

@@ -248,8 +248,12 @@ gboolean LinuxShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string uri = raw ? raw : "";
+  // The private origin itself, blank frames, and the page's own blob:/data: documents (file
+  // downloads from exports).
   const bool inside = uri.compare(0, kOrigin.size() + 1, std::string(kOrigin) + "/") == 0 ||
-                      uri == kOrigin || uri.rfind("about:", 0) == 0;
+                      uri == kOrigin || uri.rfind("about:", 0) == 0 ||
+                      uri.rfind("blob:" + std::string(kOrigin) + "/", 0) == 0 ||
+                      uri.rfind("data:", 0) == 0;
   if (inside && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
     return FALSE;
   // Anything else never loads inside the window (it would reach the bridge): web links that the

@@ -4,13 +4,21 @@ import globals from "globals";
 import tseslint from "typescript-eslint";
 
 export default tseslint.config(
-  { ignores: ["**/dist/**", "**/node_modules/**", "build/**", "e2e/artifacts/**", "app/public/sw.js"] },
+  { ignores: ["**/dist/**", "**/node_modules/**", "build/**", "e2e/artifacts/**"] },
   js.configs.recommended,
-  ...tseslint.configs.strictTypeChecked,
   {
+    languageOptions: { globals: { ...globals.browser, ...globals.node } },
+  },
+  {
+    files: ["app/public/sw.js"],
+    languageOptions: { globals: { ...globals.serviceworker } },
+  },
+  // TypeScript: strict, type-checked rules with each file's own tsconfig.
+  ...tseslint.configs.strictTypeChecked.map((config) => ({ ...config, files: ["**/*.{ts,tsx,mts,cts}"] })),
+  {
+    files: ["**/*.{ts,tsx,mts,cts}"],
     languageOptions: {
       parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname },
-      globals: { ...globals.browser, ...globals.node },
     },
     rules: {
       "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],
@@ -21,9 +29,5 @@ export default tseslint.config(
     files: ["app/**/*.tsx", "packages/ui-web/**/*.tsx"],
     plugins: { "react-hooks": reactHooks },
     rules: reactHooks.configs.recommended.rules,
-  },
-  {
-    files: ["**/*.js"],
-    ...tseslint.configs.disableTypeChecked,
   },
 );

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -27,13 +26,16 @@ namespace {
 void prepare_data_dir(const fs::path& dir) {
   std::error_code ec;
   if (fs::exists(dir, ec)) {
-    if (!fs::is_directory(dir, ec)) throw std::runtime_error(dir.string() + " is not a folder");
+    if (!fs::is_directory(dir, ec))
+      throw std::runtime_error(dir.string() + " is not a folder");
     return;
   }
   fs::create_directories(dir, ec);
-  if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+  if (ec)
+    throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  if (ec) throw std::runtime_error("cannot restrict " + dir.string() + ": " + ec.message());
+  if (ec)
+    throw std::runtime_error("cannot restrict " + dir.string() + ": " + ec.message());
 }
 
 unsigned pool_size() {
@@ -53,11 +55,13 @@ int main(int argc, char** argv) {
   fs::path db_file;
   try {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    options = tulpor::config::parse_options(args, [](const char* name) -> std::optional<std::string> {
-      const char* v = std::getenv(name);
-      if (!v) return std::nullopt;
-      return std::string(v);
-    });
+    options =
+        tulpor::config::parse_options(args, [](const char* name) -> std::optional<std::string> {
+          const char* v = std::getenv(name);
+          if (!v)
+            return std::nullopt;
+          return std::string(v);
+        });
     if (options.help) {
       std::cout << tulpor::config::usage_text();
       return 0;
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
 
   try {
     prepare_data_dir(options.data_dir);
-    if (db_file.has_parent_path()) prepare_data_dir(db_file.parent_path());
+    if (db_file.has_parent_path())
+      prepare_data_dir(db_file.parent_path());
 
     tulpor::db::Database db(db_file, tulpor::db::embedded_migrations());
     const auto& report = db.migration_report();
@@ -106,8 +111,8 @@ int main(int argc, char** argv) {
     try {
       endpoint = server.listen(options.bind, options.port);
     } catch (const boost::system::system_error& e) {
-      std::cerr << "tulpor-server: cannot listen on " << options.bind << ":" << options.port
-                << ": " << e.code().message() << std::endl;
+      std::cerr << "tulpor-server: cannot listen on " << options.bind << ":" << options.port << ": "
+                << e.code().message() << std::endl;
       return 1;
     }
     const auto address = endpoint.address();

@@ -1,7 +1,6 @@
 #include "config/options.h"
 
 #include <boost/asio/ip/address.hpp>
-
 #include <charconv>
 
 #include "http/cors.h"
@@ -24,7 +23,8 @@ void check_bind(const std::string& text) {
   boost::system::error_code ec;
   boost::asio::ip::make_address(text, ec);
   if (ec) {
-    throw UsageError("invalid --bind '" + text + "' (expected an IP address such as 127.0.0.1 or 0.0.0.0)");
+    throw UsageError("invalid --bind '" + text +
+                     "' (expected an IP address such as 127.0.0.1 or 0.0.0.0)");
   }
 }
 
@@ -45,7 +45,8 @@ std::filesystem::path default_data_dir(const GetEnv& env) {
   }
   auto home = env("HOME");
   if (!home || home->empty()) {
-    throw UsageError("cannot choose a data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
+    throw UsageError(
+        "cannot choose a data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
   }
   return std::filesystem::path(*home) / ".local" / "share" / "tulpor";
 }
@@ -66,12 +67,15 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       }
     }
     auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) throw UsageError("option " + std::string(name) + " needs a value");
+      if (inline_value)
+        return *inline_value;
+      if (i + 1 >= args.size())
+        throw UsageError("option " + std::string(name) + " needs a value");
       return std::string(args[++i]);
     };
     auto no_value = [&] {
-      if (inline_value) throw UsageError("option " + std::string(name) + " takes no value");
+      if (inline_value)
+        throw UsageError("option " + std::string(name) + " takes no value");
     };
 
     if (name == "--help" || name == "-h") {
@@ -87,37 +91,47 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       o.port = parse_port(value());
     } else if (name == "--data-dir") {
       const std::string dir = value();
-      if (dir.empty()) throw UsageError("invalid --data-dir '' (expected a folder)");
+      if (dir.empty())
+        throw UsageError("invalid --data-dir '' (expected a folder)");
       o.data_dir = dir;
     } else if (name == "--database-url") {
       o.database_url = value();
-      if (o.database_url.empty()) throw UsageError("invalid --database-url ''");
+      if (o.database_url.empty())
+        throw UsageError("invalid --database-url ''");
     } else if (name == "--cors-origin") {
       std::string origin = value();
       check_origin(origin);
-      if (!origins_given) o.cors_origins.clear();
+      if (!origins_given)
+        o.cors_origins.clear();
       origins_given = true;
       o.cors_origins.push_back(std::move(origin));
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
-  if (!origins_given) o.cors_origins = tulpor::http::default_cors_origins();
-  if (o.data_dir.empty() && !o.help && !o.version) o.data_dir = default_data_dir(env);
-  if (!o.help && !o.version) database_file(o);  // reject an unusable URL now
+  if (!origins_given)
+    o.cors_origins = tulpor::http::default_cors_origins();
+  if (o.data_dir.empty() && !o.help && !o.version)
+    o.data_dir = default_data_dir(env);
+  if (!o.help && !o.version)
+    database_file(o);  // reject an unusable URL now
   return o;
 }
 
 std::filesystem::path database_file(const Options& o) {
   const std::string& url = o.database_url;
-  if (url.empty()) return o.data_dir / "tulpor.db";
+  if (url.empty())
+    return o.data_dir / "tulpor.db";
   if (url.starts_with("postgres://") || url.starts_with("postgresql://")) {
-    throw UsageError("--database-url: PostgreSQL is not supported by this build yet; use SQLite (the default)");
+    throw UsageError(
+        "--database-url: PostgreSQL is not supported by this build yet; use SQLite (the default)");
   }
   if (url.starts_with("sqlite:")) {
     std::string path = url.substr(7);
-    if (path.starts_with("//")) path.erase(0, 2);  // sqlite:///abs/path and sqlite://rel/path
-    if (path.empty()) throw UsageError("--database-url: missing file in '" + url + "'");
+    if (path.starts_with("//"))
+      path.erase(0, 2);  // sqlite:///abs/path and sqlite://rel/path
+    if (path.empty())
+      throw UsageError("--database-url: missing file in '" + url + "'");
     return path;
   }
   throw UsageError("--database-url: unsupported '" + url + "' (expected sqlite:PATH)");

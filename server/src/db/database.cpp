@@ -27,7 +27,8 @@ Database::Database(const std::filesystem::path& file, std::span<const Migration>
   writer_.exec("PRAGMA synchronous = NORMAL");
   report_ = migrate(writer_, migrations);
 
-  if (readers == 0) readers = 1;
+  if (readers == 0)
+    readers = 1;
   for (std::size_t i = 0; i < readers; ++i) {
     auto reader = std::make_unique<Connection>(file, Connection::Mode::ReadOnly);
     configure(*reader);

@@ -31,8 +31,10 @@ MigrationReport migrate(Connection& connection, std::span<const Migration> migra
 
   std::map<std::int64_t, std::string> recorded;
   {
-    Statement rows = connection.prepare("SELECT version, name FROM schema_migrations ORDER BY version");
-    while (rows.step()) recorded.emplace(rows.column_int(0), rows.column_text(1));
+    Statement rows =
+        connection.prepare("SELECT version, name FROM schema_migrations ORDER BY version");
+    while (rows.step())
+      recorded.emplace(rows.column_int(0), rows.column_text(1));
   }
 
   MigrationReport report;
@@ -58,11 +60,13 @@ MigrationReport migrate(Connection& connection, std::span<const Migration> migra
   }
 
   for (const Migration& m : migrations) {
-    if (recorded.contains(m.version)) continue;
+    if (recorded.contains(m.version))
+      continue;
     try {
       Transaction tx(connection);
       connection.exec(m.sql);
-      connection.prepare(
+      connection
+          .prepare(
               "INSERT INTO schema_migrations (version, name, applied_at) "
               "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))")
           .bind(1, m.version)

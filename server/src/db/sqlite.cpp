@@ -14,16 +14,17 @@ namespace {
 }
 
 int to_int(std::size_t n) {
-  if (n > static_cast<std::size_t>(INT32_MAX)) throw DbError("SQL text too long", SQLITE_TOOBIG);
+  if (n > static_cast<std::size_t>(INT32_MAX))
+    throw DbError("SQL text too long", SQLITE_TOOBIG);
   return static_cast<int>(n);
 }
 
 }  // namespace
 
 Connection::Connection(const std::filesystem::path& file, Mode mode) {
-  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX;
+  const int flags =
+      (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+      SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = "cannot open database " + file.string() + ": ";
@@ -36,14 +37,16 @@ Connection::Connection(const std::filesystem::path& file, Mode mode) {
 }
 
 Connection::~Connection() {
-  if (db_) sqlite3_close_v2(db_);
+  if (db_)
+    sqlite3_close_v2(db_);
 }
 
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    if (db_) sqlite3_close_v2(db_);
+    if (db_)
+      sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
   }
   return *this;
@@ -60,51 +63,65 @@ void Connection::exec(std::string_view sql) {
   }
 }
 
-Statement Connection::prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement Connection::prepare(std::string_view sql) {
+  return Statement(db_, sql);
+}
 
 std::optional<std::string> Connection::query_text(std::string_view sql) {
   Statement statement = prepare(sql);
-  if (!statement.step()) return std::nullopt;
+  if (!statement.step())
+    return std::nullopt;
   return statement.column_text(0);
 }
 
-std::string Connection::error_message() const { return db_ ? sqlite3_errmsg(db_) : ""; }
+std::string Connection::error_message() const {
+  return db_ ? sqlite3_errmsg(db_) : "";
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v2(db_, sql.data(), to_int(sql.size()), &stmt_, nullptr);
-  if (rc != SQLITE_OK) fail(db_, rc, "prepare");
-  if (!stmt_) throw DbError("empty SQL statement", SQLITE_MISUSE);
+  if (rc != SQLITE_OK)
+    fail(db_, rc, "prepare");
+  if (!stmt_)
+    throw DbError("empty SQL statement", SQLITE_MISUSE);
 }
 
 Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+  if (stmt_)
+    sqlite3_finalize(stmt_);
 }
 
 Statement::Statement(Statement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement& Statement::bind(int index, std::string_view text) {
-  const int rc = sqlite3_bind_text(stmt_, index, text.data(), to_int(text.size()), SQLITE_TRANSIENT);
-  if (rc != SQLITE_OK) fail(db_, rc, "bind");
+  const int rc =
+      sqlite3_bind_text(stmt_, index, text.data(), to_int(text.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK)
+    fail(db_, rc, "bind");
   return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
   const int rc = sqlite3_bind_int64(stmt_, index, value);
-  if (rc != SQLITE_OK) fail(db_, rc, "bind");
+  if (rc != SQLITE_OK)
+    fail(db_, rc, "bind");
   return *this;
 }
 
 Statement& Statement::bind_null(int index) {
   const int rc = sqlite3_bind_null(stmt_, index);
-  if (rc != SQLITE_OK) fail(db_, rc, "bind");
+  if (rc != SQLITE_OK)
+    fail(db_, rc, "bind");
   return *this;
 }
 
 bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_ROW)
+    return true;
+  if (rc == SQLITE_DONE)
+    return false;
   fail(db_, rc, "step");
 }
 
@@ -113,11 +130,14 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-std::int64_t Statement::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::column_int(int index) const {
+  return sqlite3_column_int64(stmt_, index);
+}
 
 std::string Statement::column_text(int index) const {
   const auto* text = sqlite3_column_text(stmt_, index);
-  if (!text) return {};
+  if (!text)
+    return {};
   return std::string(reinterpret_cast<const char*>(text),
                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }

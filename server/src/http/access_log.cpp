@@ -8,7 +8,8 @@ namespace tulpor::http {
 std::string loggable_path(std::string_view target) {
   constexpr std::size_t kMax = 512;
   target = target.substr(0, target.find_first_of("?#"));
-  if (target.empty()) return "-";
+  if (target.empty())
+    return "-";
   std::string out;
   for (char ch : target) {
     const auto c = static_cast<unsigned char>(ch);

@@ -9,7 +9,8 @@ std::vector<std::string> default_cors_origins() {
 }
 
 bool CorsPolicy::allows(std::string_view origin) const {
-  if (origin.empty()) return false;
+  if (origin.empty())
+    return false;
   return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
 }
 

@@ -13,7 +13,8 @@ inline constexpr std::string_view kCorsAllowMethods = "GET, POST, PUT, PATCH, DE
 inline constexpr std::string_view kCorsAllowHeaders =
     "authorization, content-type, accept, accept-language, apikey, x-client-info, "
     "x-supabase-api-version, prefer, range, x-requested-with";
-inline constexpr std::string_view kCorsExposeHeaders = "content-range, content-length, x-request-id";
+inline constexpr std::string_view kCorsExposeHeaders =
+    "content-range, content-length, x-request-id";
 inline constexpr std::string_view kCorsMaxAgeSeconds = "600";
 
 std::vector<std::string> default_cors_origins();

@@ -1,8 +1,7 @@
 #include "http/dispatcher.h"
 
-#include <boost/beast/http/field.hpp>
-
 #include <array>
+#include <boost/beast/http/field.hpp>
 #include <cctype>
 #include <iostream>
 
@@ -18,7 +17,8 @@ bool is_service_path(std::string_view path) {
   static constexpr std::array<std::string_view, 5> kPrefixes = {"/api", "/auth", "/realtime",
                                                                 "/storage", "/rest"};
   for (std::string_view p : kPrefixes) {
-    if (path.starts_with(p) && (path.size() == p.size() || path[p.size()] == '/')) return true;
+    if (path.starts_with(p) && (path.size() == p.size() || path[p.size()] == '/'))
+      return true;
   }
   return false;
 }
@@ -38,15 +38,18 @@ bool is_json_api_path(std::string_view path) {
 // except the two kinds that later upload endpoints take as they are.
 bool is_raw_upload(std::string_view content_type) {
   std::string lower(content_type.substr(0, content_type.find(';')));
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!lower.empty() && lower.back() == ' ') lower.pop_back();
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!lower.empty() && lower.back() == ' ')
+    lower.pop_back();
   return lower == "multipart/form-data" || lower == "application/octet-stream";
 }
 
 std::string join(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& s : items) {
-    if (!out.empty()) out += ", ";
+    if (!out.empty())
+      out += ", ";
     out += s;
   }
   return out;
@@ -67,7 +70,8 @@ void set_body(BeastResponse& res, std::string body, bool head) {
 
 void Dispatcher::add_cors(BeastResponse& response, const Headers& request_headers) const {
   auto it = request_headers.find(bhttp::field::origin);
-  if (it == request_headers.end() || !cors_.allows(it->value())) return;
+  if (it == request_headers.end() || !cors_.allows(it->value()))
+    return;
   response.set(bhttp::field::access_control_allow_origin, it->value());
   const std::string_view vary = response[bhttp::field::vary];
   if (vary.empty()) {
@@ -80,10 +84,12 @@ void Dispatcher::add_cors(BeastResponse& response, const Headers& request_header
 
 BeastResponse Dispatcher::finish(Response r, const BeastRequest& request) const {
   BeastResponse res{static_cast<bhttp::status>(r.status), request.version()};
-  if (!r.content_type.empty()) res.set(bhttp::field::content_type, r.content_type);
+  if (!r.content_type.empty())
+    res.set(bhttp::field::content_type, r.content_type);
   res.set(bhttp::field::cache_control, "no-store");
   res.set("X-Content-Type-Options", "nosniff");
-  for (auto& [name, value] : r.headers) res.set(name, value);
+  for (auto& [name, value] : r.headers)
+    res.set(name, value);
   if (r.status == 204 || r.status == 304) {
     res.body().clear();
   } else {
@@ -101,7 +107,8 @@ BeastResponse Dispatcher::transport_error(const ApiError& error, const Headers* 
   res.set(bhttp::field::cache_control, "no-store");
   res.set("X-Content-Type-Options", "nosniff");
   set_body(res, error_response(error).body, false);
-  if (headers) add_cors(res, *headers);
+  if (headers)
+    add_cors(res, *headers);
   res.keep_alive(false);
   return res;
 }
@@ -118,8 +125,9 @@ BeastResponse Dispatcher::handle(const BeastRequest& request, std::string_view r
       request.find(bhttp::field::access_control_request_method) != request.end() &&
       request.find(bhttp::field::origin) != request.end()) {
     if (!cors_.allows(request[bhttp::field::origin])) {
-      return finish(error_response(ApiError(403, "ORIGIN_NOT_ALLOWED", messages::kOriginNotAllowed)),
-                    request);
+      return finish(
+          error_response(ApiError(403, "ORIGIN_NOT_ALLOWED", messages::kOriginNotAllowed)),
+          request);
     }
     Response r = Response::no_content();
     r.header("Access-Control-Allow-Methods", std::string(kCorsAllowMethods));
@@ -148,7 +156,8 @@ Response Dispatcher::route(const BeastRequest& request, std::string_view path,
     if (!request.body().empty()) {
       if (is_json_api_path(path) && !is_raw_upload(request[bhttp::field::content_type])) {
         ctx.body = nlohmann::json::parse(request.body(), nullptr, false);
-        if (ctx.body.is_discarded()) throw ApiError::invalid_json();
+        if (ctx.body.is_discarded())
+          throw ApiError::invalid_json();
         ctx.has_json_body = true;
       } else {
         ctx.raw_body = request.body();
@@ -156,7 +165,8 @@ Response Dispatcher::route(const BeastRequest& request, std::string_view path,
     }
 
     Router::Match match = router_.match(request.method(), path);
-    if (match.kind == Router::Match::Kind::NotFound) throw ApiError::not_found();
+    if (match.kind == Router::Match::Kind::NotFound)
+      throw ApiError::not_found();
     if (request.method() == bhttp::verb::options) {
       return Response::no_content().header("Allow", join(match.allowed));
     }
@@ -169,8 +179,8 @@ Response Dispatcher::route(const BeastRequest& request, std::string_view path,
   } catch (const ApiError& e) {
     return error_response(e);
   } catch (const std::exception& e) {
-    std::cerr << "tulpor-server: error in " << request.method_string() << " "
-              << loggable_path(path) << ": " << e.what() << std::endl;
+    std::cerr << "tulpor-server: error in " << request.method_string() << " " << loggable_path(path)
+              << ": " << e.what() << std::endl;
     return error_response(ApiError::internal());
   } catch (...) {
     std::cerr << "tulpor-server: unknown error in " << request.method_string() << " "
@@ -185,17 +195,18 @@ BeastResponse Dispatcher::serve_static(const BeastRequest& request) const {
     if (method == bhttp::verb::options) {
       return finish(Response::no_content().header("Allow", "GET, HEAD, OPTIONS"), request);
     }
-    return finish(error_response(ApiError::method_not_allowed()).header("Allow", "GET, HEAD, OPTIONS"),
-                  request);
+    return finish(
+        error_response(ApiError::method_not_allowed()).header("Allow", "GET, HEAD, OPTIONS"),
+        request);
   }
   const bool br = accepts_brotli(request[bhttp::field::accept_encoding]);
   const auto file = site_.lookup(request.target(), br);
   if (!file) {
     const bool built = site_.available();
-    return finish(error_response(built ? ApiError::internal()
-                                       : ApiError(503, "INTERFACE_NOT_BUILT",
-                                                  messages::kInterfaceNotBuilt)),
-                  request);
+    return finish(
+        error_response(built ? ApiError::internal()
+                             : ApiError(503, "INTERFACE_NOT_BUILT", messages::kInterfaceNotBuilt)),
+        request);
   }
 
   BeastResponse res{bhttp::status::ok, request.version()};
@@ -203,10 +214,10 @@ BeastResponse Dispatcher::serve_static(const BeastRequest& request) const {
   res.set(bhttp::field::cache_control, file->cache_control);
   res.set("X-Content-Type-Options", "nosniff");
   res.set(bhttp::field::vary, "Accept-Encoding");
-  if (file->brotli) res.set(bhttp::field::content_encoding, "br");
+  if (file->brotli)
+    res.set(bhttp::field::content_encoding, "br");
   if (file->is_entry_page) {
-    res.set("Content-Security-Policy",
-            tulpor::webassets::build_content_security_policy());
+    res.set("Content-Security-Policy", tulpor::webassets::build_content_security_policy());
     res.set("Referrer-Policy", "strict-origin-when-cross-origin");
   }
   set_body(res, std::string(file->bytes()), method == bhttp::verb::head);

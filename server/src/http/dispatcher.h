@@ -5,7 +5,6 @@
 
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
-
 #include <cstddef>
 #include <string_view>
 

@@ -3,7 +3,6 @@
 // Handlers throw ApiError; anything else they throw becomes a 500 INTERNAL with a generic text.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,7 +17,8 @@ inline constexpr const char* kInvalidJson = "So'rov tanasi yaroqli JSON emas";
 inline constexpr const char* kPayloadTooLarge = "So'rov tanasi juda katta";
 inline constexpr const char* kBadRequest = "So'rovni o'qib bo'lmadi";
 inline constexpr const char* kHeadersTooLarge = "So'rov sarlavhalari juda katta";
-inline constexpr const char* kInternal = "Serverda ichki xatolik yuz berdi. Birozdan so'ng qayta urinib ko'ring";
+inline constexpr const char* kInternal =
+    "Serverda ichki xatolik yuz berdi. Birozdan so'ng qayta urinib ko'ring";
 inline constexpr const char* kInterfaceNotBuilt =
     "Interfeys yig'ilmagan: server interfeyssiz qurilgan ('make build' bilan qayta quring)";
 inline constexpr const char* kOriginNotAllowed = "Bu manbadan so'rovlarga ruxsat berilmagan";
@@ -31,7 +31,9 @@ class ApiError : public std::exception {
  public:
   ApiError(unsigned status, std::string code, std::string message,
            std::optional<nlohmann::json> details = std::nullopt)
-      : status_(status), code_(std::move(code)), message_(std::move(message)),
+      : status_(status),
+        code_(std::move(code)),
+        message_(std::move(message)),
         details_(std::move(details)) {}
 
   unsigned status() const { return status_; }

@@ -5,9 +5,12 @@ namespace tulpor::http {
 namespace {
 
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -34,9 +37,11 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
 
 Target split_target(std::string_view target) {
   const auto hash = target.find('#');
-  if (hash != std::string_view::npos) target = target.substr(0, hash);
+  if (hash != std::string_view::npos)
+    target = target.substr(0, hash);
   const auto q = target.find('?');
-  if (q == std::string_view::npos) return {target, {}};
+  if (q == std::string_view::npos)
+    return {target, {}};
   return {target.substr(0, q), target.substr(q + 1)};
 }
 
@@ -46,7 +51,8 @@ QueryParams QueryParams::parse(std::string_view query) {
     const auto amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-    if (pair.empty()) continue;
+    if (pair.empty())
+      continue;
     const auto eq = pair.find('=');
     if (eq == std::string_view::npos) {
       params.items_.emplace_back(percent_decode(pair, true), std::string{});
@@ -60,7 +66,8 @@ QueryParams QueryParams::parse(std::string_view query) {
 
 std::optional<std::string> QueryParams::get(std::string_view key) const {
   for (const auto& [k, v] : items_) {
-    if (k == key) return v;
+    if (k == key)
+      return v;
   }
   return std::nullopt;
 }
@@ -68,7 +75,8 @@ std::optional<std::string> QueryParams::get(std::string_view key) const {
 std::vector<std::string> QueryParams::all(std::string_view key) const {
   std::vector<std::string> out;
   for (const auto& [k, v] : items_) {
-    if (k == key) out.push_back(v);
+    if (k == key)
+      out.push_back(v);
   }
   return out;
 }

@@ -6,7 +6,8 @@
 namespace tulpor::http {
 
 std::string_view RequestContext::header(std::string_view name) const {
-  if (!headers) return {};
+  if (!headers)
+    return {};
   auto it = headers->find(name);
   return it == headers->end() ? std::string_view{} : std::string_view(it->value());
 }
@@ -29,12 +30,14 @@ namespace {
 
 std::vector<std::string_view> split_path(std::string_view path) {
   std::vector<std::string_view> out;
-  if (path.empty() || path.front() != '/') return out;
+  if (path.empty() || path.front() != '/')
+    return out;
   path.remove_prefix(1);
   while (true) {
     const auto slash = path.find('/');
     out.push_back(path.substr(0, slash));
-    if (slash == std::string_view::npos) break;
+    if (slash == std::string_view::npos)
+      break;
     path.remove_prefix(slash + 1);
   }
   return out;
@@ -42,27 +45,34 @@ std::vector<std::string_view> split_path(std::string_view path) {
 
 std::string join(std::string_view a, std::string_view b) {
   std::string out(a);
-  if (!out.empty() && out.back() == '/') out.pop_back();
+  if (!out.empty() && out.back() == '/')
+    out.pop_back();
   if (!b.empty() && b != "/") {
-    if (b.front() != '/') out += '/';
+    if (b.front() != '/')
+      out += '/';
     out += b;
   }
   return out.empty() ? "/" : out;
 }
 
-bool is_param(const std::string& segment) { return segment.size() > 1 && segment.front() == ':'; }
+bool is_param(const std::string& segment) {
+  return segment.size() > 1 && segment.front() == ':';
+}
 
 // Literal segments rank above parameters, compared left to right.
 bool more_specific(const Router::Route& a, const Router::Route& b) {
   for (std::size_t i = 0; i < a.segments.size() && i < b.segments.size(); ++i) {
     const bool pa = is_param(a.segments[i]);
     const bool pb = is_param(b.segments[i]);
-    if (pa != pb) return !pa;
+    if (pa != pb)
+      return !pa;
   }
   return false;
 }
 
-std::string verb_name(Verb v) { return std::string(boost::beast::http::to_string(v)); }
+std::string verb_name(Verb v) {
+  return std::string(boost::beast::http::to_string(v));
+}
 
 }  // namespace
 
@@ -88,7 +98,8 @@ RouteGroup Router::group(std::string_view prefix, std::vector<Middleware> middle
 
 void Router::add(Verb method, std::string_view pattern, Handler handler,
                  const std::vector<Middleware>& middleware) {
-  if (!handler) throw std::logic_error("route without handler: " + std::string(pattern));
+  if (!handler)
+    throw std::logic_error("route without handler: " + std::string(pattern));
   if (pattern.empty() || pattern.front() != '/') {
     throw std::logic_error("route pattern must start with '/': " + std::string(pattern));
   }
@@ -101,7 +112,8 @@ void Router::add(Verb method, std::string_view pattern, Handler handler,
       throw std::logic_error("empty segment in route pattern: " + std::string(pattern));
     }
     std::string segment(s);
-    if (segment == ":") throw std::logic_error("unnamed parameter in " + std::string(pattern));
+    if (segment == ":")
+      throw std::logic_error("unnamed parameter in " + std::string(pattern));
     if (is_param(segment)) {
       if (std::find(names.begin(), names.end(), segment) != names.end()) {
         throw std::logic_error("parameter named twice in " + std::string(pattern));
@@ -112,7 +124,8 @@ void Router::add(Verb method, std::string_view pattern, Handler handler,
   }
   // Same method and same shape (parameter names aside) would make one route unreachable.
   for (const auto& other : routes_) {
-    if (other->method != method || other->segments.size() != route->segments.size()) continue;
+    if (other->method != method || other->segments.size() != route->segments.size())
+      continue;
     bool same = true;
     for (std::size_t i = 0; i < route->segments.size() && same; ++i) {
       const bool pa = is_param(route->segments[i]);
@@ -140,26 +153,31 @@ Router::Match Router::match(Verb method, std::string_view path) const {
   const Route* best = nullptr;
   std::vector<Verb> methods;
   for (const auto& route : routes_) {
-    if (route->segments.size() != parts.size()) continue;
+    if (route->segments.size() != parts.size())
+      continue;
     bool fits = true;
     for (std::size_t i = 0; i < parts.size() && fits; ++i) {
       const auto& seg = route->segments[i];
       fits = is_param(seg) ? !parts[i].empty() : percent_decode(parts[i]) == seg;
     }
-    if (!fits) continue;
+    if (!fits)
+      continue;
     if (std::find(methods.begin(), methods.end(), route->method) == methods.end()) {
       methods.push_back(route->method);
     }
     const bool method_fits =
         route->method == method || (method == Verb::head && route->method == Verb::get);
-    if (method_fits && (!best || more_specific(*route, *best))) best = route.get();
+    if (method_fits && (!best || more_specific(*route, *best)))
+      best = route.get();
   }
-  if (methods.empty()) return result;
+  if (methods.empty())
+    return result;
 
   std::sort(methods.begin(), methods.end());
   for (Verb v : methods) {
     result.allowed.push_back(verb_name(v));
-    if (v == Verb::get) result.allowed.push_back("HEAD");
+    if (v == Verb::get)
+      result.allowed.push_back("HEAD");
   }
   result.allowed.push_back("OPTIONS");
 

@@ -11,11 +11,10 @@
 
 #include <boost/beast/http/fields.hpp>
 #include <boost/beast/http/verb.hpp>
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,11 +74,21 @@ class RouteGroup {
   RouteGroup& use(Middleware middleware);
 
   RouteGroup& add(Verb method, std::string_view pattern, Handler handler);
-  RouteGroup& get(std::string_view pattern, Handler h) { return add(Verb::get, pattern, std::move(h)); }
-  RouteGroup& post(std::string_view pattern, Handler h) { return add(Verb::post, pattern, std::move(h)); }
-  RouteGroup& put(std::string_view pattern, Handler h) { return add(Verb::put, pattern, std::move(h)); }
-  RouteGroup& patch(std::string_view pattern, Handler h) { return add(Verb::patch, pattern, std::move(h)); }
-  RouteGroup& del(std::string_view pattern, Handler h) { return add(Verb::delete_, pattern, std::move(h)); }
+  RouteGroup& get(std::string_view pattern, Handler h) {
+    return add(Verb::get, pattern, std::move(h));
+  }
+  RouteGroup& post(std::string_view pattern, Handler h) {
+    return add(Verb::post, pattern, std::move(h));
+  }
+  RouteGroup& put(std::string_view pattern, Handler h) {
+    return add(Verb::put, pattern, std::move(h));
+  }
+  RouteGroup& patch(std::string_view pattern, Handler h) {
+    return add(Verb::patch, pattern, std::move(h));
+  }
+  RouteGroup& del(std::string_view pattern, Handler h) {
+    return add(Verb::delete_, pattern, std::move(h));
+  }
 
  private:
   Router* router_;

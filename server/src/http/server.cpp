@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,8 +12,6 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
-
-#include <array>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -32,7 +31,8 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(tcp::socket&& socket, Server& server) : stream_(std::move(socket)), server_(server) {
     boost::system::error_code ec;
     const auto ep = stream_.socket().remote_endpoint(ec);
-    if (!ec) remote_ = ep.address().to_string();
+    if (!ec)
+      remote_ = ep.address().to_string();
   }
   ~Session() { server_.remove_session(this); }
 
@@ -44,6 +44,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Called (on the session's strand) when the server begins to stop: an idle connection is
   // closed now; a busy one finishes its request with "Connection: close".
   void on_server_stop() {
+    if (lingering_)
+      return;  // already closing, with its own short deadline
     if (idle_ && buffer_.size() == 0) {
       boost::system::error_code ec;
       stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
@@ -57,7 +59,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void do_read() {
-    if (server_.stopping() && buffer_.size() == 0) return close();
+    if (server_.stopping() && buffer_.size() == 0)
+      return close();
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
     // Checked by hand once the header is in (boost::none would compare as "less than any length"
@@ -65,28 +68,30 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     idle_ = true;
     stream_.expires_after(server_.stopping() ? kShutdownGrace : kRequestTimeout);
-    bhttp::async_read_header(stream_, buffer_, *parser_,
-                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                               self->on_header(ec);
-                             });
+    bhttp::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
   void on_header(beast::error_code ec) {
     idle_ = false;
     started_ = Clock::now();
-    if (ec) return on_read_error(ec);
+    if (ec)
+      return on_read_error(ec);
     auto& req = parser_->get();
     if (auto length = parser_->content_length(); length && *length > kMaxBodyBytes) {
       return reply_error(ApiError::payload_too_large(kMaxBodyBytes));
     }
     parser_->body_limit(kMaxBodyBytes);  // chunked bodies
-    if (parser_->is_done()) return handle();
+    if (parser_->is_done())
+      return handle();
     if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
       auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
                                                                        req.version());
       bhttp::async_write(stream_, *cont,
                          [self = shared_from_this(), cont](beast::error_code wec, std::size_t) {
-                           if (wec) return self->close();
+                           if (wec)
+                             return self->close();
                            self->read_body();
                          });
       return;
@@ -97,7 +102,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void read_body() {
     bhttp::async_read(stream_, buffer_, *parser_,
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        if (ec) return self->on_read_error(ec);
+                        if (ec)
+                          return self->on_read_error(ec);
                         self->handle();
                       });
   }
@@ -121,7 +127,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void handle() {
     BeastRequest req = parser_->release();
     BeastResponse res = server_.dispatcher().handle(req, remote_);
-    if (server_.stopping()) res.keep_alive(false);
+    if (server_.stopping())
+      res.keep_alive(false);
     log_method_ = std::string(req.method_string());
     log_target_ = std::string(req.target());
     write(std::move(res));
@@ -147,8 +154,10 @@ class Session : public std::enable_shared_from_this<Session> {
         [self = shared_from_this(), response, keep_alive](beast::error_code ec, std::size_t) {
           self->server_.log().write(self->log_method_, self->log_target_, response->result_int(),
                                     response->body().size(), Clock::now() - self->started_);
-          if (ec) return self->close();
-          if (!keep_alive) return self->linger_close();
+          if (ec)
+            return self->close();
+          if (!keep_alive)
+            return self->linger_close();
           self->do_read();
         });
   }
@@ -158,7 +167,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void linger_close() {
     boost::system::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    if (ec) return close();
+    if (ec)
+      return close();
+    lingering_ = true;
     stream_.expires_after(std::chrono::seconds(2));
     drain();
   }
@@ -167,7 +178,8 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.async_read_some(asio::buffer(scratch_),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->drained_ += n;
-                              if (ec || self->drained_ > 8 * kMaxBodyBytes) return self->close();
+                              if (ec || self->drained_ > 8 * kMaxBodyBytes)
+                                return self->close();
                               self->drain();
                             });
   }
@@ -184,6 +196,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::string remote_;
   bool idle_ = true;
+  bool lingering_ = false;
   Clock::time_point started_ = Clock::now();
   std::string log_method_;
   std::string log_target_;
@@ -192,8 +205,12 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 Server::Server(const Dispatcher& dispatcher, AccessLog& log, unsigned threads)
-    : dispatcher_(dispatcher), log_(log), threads_(threads == 0 ? 1 : threads), ioc_(static_cast<int>(threads_)),
-      acceptor_(asio::make_strand(ioc_)), signals_(ioc_, SIGINT, SIGTERM) {}
+    : dispatcher_(dispatcher),
+      log_(log),
+      threads_(threads == 0 ? 1 : threads),
+      ioc_(static_cast<int>(threads_)),
+      acceptor_(asio::make_strand(ioc_)),
+      signals_(ioc_, SIGINT, SIGTERM) {}
 
 Server::~Server() = default;
 
@@ -209,24 +226,29 @@ tcp::endpoint Server::listen(const std::string& address, std::uint16_t port) {
 void Server::do_accept() {
   acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
     if (ec) {
-      if (ec == asio::error::operation_aborted || stopping_) return;
+      if (ec == asio::error::operation_aborted || stopping_)
+        return;
       std::cerr << "tulpor-server: accept failed: " << ec.message() << std::endl;
     } else {
       std::make_shared<Session>(std::move(socket), *this)->start();
     }
-    if (!stopping_) do_accept();
+    if (!stopping_)
+      do_accept();
   });
 }
 
 void Server::run() {
   signals_.async_wait([this](beast::error_code ec, int) {
-    if (!ec) begin_stop();
+    if (!ec)
+      begin_stop();
   });
   do_accept();
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads_; ++i) pool.emplace_back([this] { ioc_.run(); });
+  for (unsigned i = 1; i < threads_; ++i)
+    pool.emplace_back([this] { ioc_.run(); });
   ioc_.run();
-  for (auto& t : pool) t.join();
+  for (auto& t : pool)
+    t.join();
 }
 
 void Server::stop() {
@@ -234,7 +256,8 @@ void Server::stop() {
 }
 
 void Server::begin_stop() {
-  if (stopping_.exchange(true)) return;
+  if (stopping_.exchange(true))
+    return;
   asio::post(acceptor_.get_executor(), [this] {
     boost::system::error_code ec;
     acceptor_.close(ec);
@@ -244,7 +267,8 @@ void Server::begin_stop() {
   {
     std::lock_guard lock(sessions_mutex_);
     for (auto& [ptr, weak] : sessions_) {
-      if (auto s = weak.lock()) live.push_back(std::move(s));
+      if (auto s = weak.lock())
+        live.push_back(std::move(s));
     }
   }
   for (auto& s : live) {

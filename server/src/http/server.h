@@ -3,11 +3,10 @@
 // connection (keep-alive and pipelining: requests are read and answered in order), limits on the
 // header, the body and time, and a clean stop on SIGTERM/SIGINT.
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
-
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -34,10 +34,13 @@ std::string brotli_compress(const std::string& input) {
 }
 
 std::string lower_trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -49,8 +52,10 @@ bool accepts_brotli(std::string_view header) {
     std::string_view item = header.substr(0, comma);
     header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
     const auto semi = item.find(';');
-    if (lower_trim(item.substr(0, semi)) != "br") continue;
-    if (semi == std::string_view::npos) return true;
+    if (lower_trim(item.substr(0, semi)) != "br")
+      continue;
+    if (semi == std::string_view::npos)
+      return true;
     const std::string params = lower_trim(item.substr(semi + 1));
     // "q=0", "q=0.0", "q=0.000" refuse; anything else accepts.
     if (params.starts_with("q=")) {
@@ -64,7 +69,8 @@ bool accepts_brotli(std::string_view header) {
 
 StaticSite::StaticSite(const wa::AssetTable& table) : table_(table) {
   entry_ = table_.find(wa::kEntryPage);
-  if (!entry_) return;
+  if (!entry_)
+    return;
   auto html = wa::decompress(*entry_);
   if (!html) {
     entry_ = nullptr;
@@ -76,9 +82,11 @@ StaticSite::StaticSite(const wa::AssetTable& table) : table_(table) {
 
 std::optional<StaticFile> StaticSite::lookup(std::string_view request_target,
                                              bool client_accepts_brotli) const {
-  if (!entry_) return std::nullopt;
+  if (!entry_)
+    return std::nullopt;
   const wa::Resolved resolved = wa::resolve(table_, request_target);
-  if (!resolved.entry) return std::nullopt;
+  if (!resolved.entry)
+    return std::nullopt;
 
   StaticFile file;
   file.content_type = wa::content_type_for(resolved.entry->path);
@@ -101,7 +109,8 @@ std::optional<StaticFile> StaticSite::lookup(std::string_view request_target,
     return file;
   }
   file.owned = wa::decompress(*resolved.entry);
-  if (!file.owned) return std::nullopt;
+  if (!file.owned)
+    return std::nullopt;
   return file;
 }
 

@@ -13,7 +13,8 @@ namespace tulpor::http {
 
 // Put into the entry page right before </head>: the interface then talks to the server that
 // served it instead of the build-time address.
-inline constexpr std::string_view kSameOriginMeta = R"(<meta name="tulpor-api" content="same-origin">)";
+inline constexpr std::string_view kSameOriginMeta =
+    R"(<meta name="tulpor-api" content="same-origin">)";
 
 inline constexpr std::string_view kImmutableCache = "public, max-age=31536000, immutable";
 inline constexpr std::string_view kEntryPageCache = "no-cache, no-store, must-revalidate";
@@ -23,7 +24,7 @@ struct StaticFile {
   std::string_view content_type;
   std::string_view cache_control;
   bool is_entry_page = false;
-  bool brotli = false;                // bytes() are Brotli-compressed
+  bool brotli = false;               // bytes() are Brotli-compressed
   std::string_view stored;           // bytes that live as long as the StaticSite
   std::optional<std::string> owned;  // decompressed bytes, when no stored form fits
 

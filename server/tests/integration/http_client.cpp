@@ -26,14 +26,17 @@ Response Connection::request(bhttp::verb method, const std::string& target, cons
                              const Headers& headers) {
   bhttp::request<bhttp::string_body> req{method, target, 11};
   req.set(bhttp::field::host, "127.0.0.1");
-  for (const auto& [k, v] : headers) req.set(k, v);
+  for (const auto& [k, v] : headers)
+    req.set(k, v);
   req.body() = body;
   req.prepare_payload();
   bhttp::write(socket_, req);
   return read(method == bhttp::verb::head);
 }
 
-void Connection::send_raw(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+void Connection::send_raw(const std::string& bytes) {
+  asio::write(socket_, asio::buffer(bytes));
+}
 
 Response Connection::read(bool head) {
   bhttp::response_parser<bhttp::string_body> parser;
@@ -45,7 +48,8 @@ Response Connection::read(bool head) {
 
 bool Connection::closed_by_server(int timeout_ms) {
   pollfd p{socket_.native_handle(), POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return false;
+  if (::poll(&p, 1, timeout_ms) <= 0)
+    return false;
   char c;
   boost::system::error_code ec;
   const auto n = socket_.read_some(asio::buffer(&c, 1), ec);

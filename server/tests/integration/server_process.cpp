@@ -40,7 +40,8 @@ std::string read_all(const fs::path& file) {
 
 std::vector<char*> argv_of(std::vector<std::string>& args) {
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   return argv;
 }
@@ -51,11 +52,14 @@ void read_until(int fd, std::string& out, steady_clock::time_point deadline, Don
   char buf[4096];
   while (!done(out)) {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0) return;
+    if (left <= 0)
+      return;
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) return;
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+      return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n <= 0)
+      return;
     out.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -66,10 +70,12 @@ std::optional<int> wait_exit(pid_t pid, milliseconds timeout) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFEXITED(status))
+        return WEXITSTATUS(status);
       return -WTERMSIG(status);
     }
-    if (r < 0 || steady_clock::now() >= deadline) return std::nullopt;
+    if (r < 0 || steady_clock::now() >= deadline)
+      return std::nullopt;
     std::this_thread::sleep_for(milliseconds(10));
   }
 }
@@ -105,11 +111,13 @@ RunResult run_server(const std::vector<std::string>& args_in, seconds timeout) {
 }
 
 ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> extra) {
-  stderr_file_ = data_dir.parent_path() /
-                 (data_dir.filename().string() + "-stderr-" + std::to_string(std::random_device{}()) + ".log");
+  stderr_file_ = data_dir.parent_path() / (data_dir.filename().string() + "-stderr-" +
+                                           std::to_string(std::random_device{}()) + ".log");
   int out_pipe[2];
-  if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> args = {TULPOR_SERVER_BINARY, "--port", "0", "--data-dir", data_dir.string()};
+  if (::pipe(out_pipe) != 0)
+    throw std::runtime_error("pipe failed");
+  std::vector<std::string> args = {TULPOR_SERVER_BINARY, "--port", "0", "--data-dir",
+                                   data_dir.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -137,14 +145,17 @@ ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> 
 }
 
 ServerProcess::~ServerProcess() {
-  if (pid_ > 0) stop(SIGKILL);
+  if (pid_ > 0)
+    stop(SIGKILL);
   std::error_code ec;
   fs::remove(stderr_file_, ec);
 }
 
 std::optional<int> ServerProcess::stop(int signal, milliseconds timeout) {
-  if (pid_ <= 0) return std::nullopt;
-  if (signal != 0) ::kill(pid_, signal);
+  if (pid_ <= 0)
+    return std::nullopt;
+  if (signal != 0)
+    ::kill(pid_, signal);
   auto code = wait_exit(pid_, timeout);
   if (!code) {
     ::kill(pid_, SIGKILL);
@@ -155,11 +166,14 @@ std::optional<int> ServerProcess::stop(int signal, milliseconds timeout) {
 }
 
 bool ServerProcess::running() {
-  if (pid_ <= 0) return false;
+  if (pid_ <= 0)
+    return false;
   int status = 0;
   return ::waitpid(pid_, &status, WNOHANG) == 0;
 }
 
-std::string ServerProcess::stderr_text() const { return read_all(stderr_file_); }
+std::string ServerProcess::stderr_text() const {
+  return read_all(stderr_file_);
+}
 
 }  // namespace tulpor::testing

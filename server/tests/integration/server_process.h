@@ -33,13 +33,15 @@ struct RunResult {
 };
 
 // Runs the binary to its end with the given arguments (for --help, bad flags, failing starts).
-RunResult run_server(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(10));
+RunResult run_server(const std::vector<std::string>& args,
+                     std::chrono::seconds timeout = std::chrono::seconds(10));
 
 class ServerProcess {
  public:
   // Starts `tulpor-server --port 0 --data-dir <data_dir> <extra...>`; throws when it does not
   // announce a port within the timeout.
-  explicit ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra = {});
+  explicit ServerProcess(const std::filesystem::path& data_dir,
+                         std::vector<std::string> extra = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -47,7 +49,8 @@ class ServerProcess {
   std::uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   const std::string& listening_line() const { return line_; }
-  // Sends the signal (0: none, only wait) and waits (up to timeout) for the exit; the exit status, or nullopt.
+  // Sends the signal (0: none, only wait) and waits (up to timeout) for the exit; the exit status,
+  // or nullopt.
   std::optional<int> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Everything written to standard error so far.
   std::string stderr_text() const;

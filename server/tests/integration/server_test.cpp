@@ -1,16 +1,14 @@
 // The real binary on a free loopback port with a temporary data folder, over HTTP. Test names
 // say which protocol edge they pin.
+#include <brotli/decode.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <boost/beast/http/field.hpp>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <brotli/decode.h>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "http_client.h"
@@ -26,8 +24,12 @@ namespace fs = std::filesystem;
 namespace wa = tulpor::webassets;
 using bhttp::verb;
 
-nlohmann::json json_of(const Response& r) { return nlohmann::json::parse(r.body()); }
-std::string code_of(const Response& r) { return json_of(r)["error"]["code"]; }
+nlohmann::json json_of(const Response& r) {
+  return nlohmann::json::parse(r.body());
+}
+std::string code_of(const Response& r) {
+  return json_of(r)["error"]["code"];
+}
 
 std::string query_db(const fs::path& file, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -36,7 +38,8 @@ std::string query_db(const fs::path& file, const std::string& sql) {
   std::string out;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
-      if (!out.empty()) out += "\n";
+      if (!out.empty())
+        out += "\n";
       const auto* t = sqlite3_column_text(st, 0);
       out += t ? reinterpret_cast<const char*>(t) : "";
       for (int i = 1; i < sqlite3_column_count(st); ++i) {
@@ -73,8 +76,9 @@ std::unique_ptr<TempDir> ServerTest::dir_;
 std::unique_ptr<ServerProcess> ServerTest::server_;
 
 TEST_F(ServerTest, ListeningLineIsExactlyOneLine) {
-  EXPECT_TRUE(std::regex_match(server_->listening_line(),
-                               std::regex(R"(tulpor-server: listening on http://127\.0\.0\.1:\d+)")));
+  EXPECT_TRUE(
+      std::regex_match(server_->listening_line(),
+                       std::regex(R"(tulpor-server: listening on http://127\.0\.0\.1:\d+)")));
 }
 
 TEST_F(ServerTest, Health) {
@@ -125,8 +129,10 @@ TEST_F(ServerTest, MethodNotAllowedCarriesAllow) {
 TEST_F(ServerTest, BodyOverTheLimitIs413WithContentLength) {
   Connection c(port());
   const std::string body(2 * 1024 * 1024, 'x');
-  c.send_raw("POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+  c.send_raw(
+      "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n");
   const auto r = c.read();  // answered before the body is read
   EXPECT_EQ(r.result_int(), 413u);
   EXPECT_EQ(code_of(r), "PAYLOAD_TOO_LARGE");
@@ -137,7 +143,8 @@ TEST_F(ServerTest, BodyOverTheLimitIs413WhenChunked) {
   Connection c(port());
   std::string raw = "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string chunk(256 * 1024, ' ');
-  for (int i = 0; i < 5; ++i) raw += "40000\r\n" + chunk + "\r\n";
+  for (int i = 0; i < 5; ++i)
+    raw += "40000\r\n" + chunk + "\r\n";
   raw += "0\r\n\r\n";
   c.send_raw(raw);
   const auto r = c.read();
@@ -160,22 +167,22 @@ struct PreflightCase {
 
 TEST_F(ServerTest, CorsPreflightAllowedVersusNot) {
   const std::vector<PreflightCase> cases = {
-      {"tulpor-app://localhost", true},
-      {"http://localhost:5173", true},
-      {"http://127.0.0.1:5173", true},
-      {"http://attacker.example", false},
+      {"tulpor-app://localhost", true},  {"http://localhost:5173", true},
+      {"http://127.0.0.1:5173", true},   {"http://attacker.example", false},
       {"https://localhost:5173", false},
   };
   for (const auto& k : cases) {
-    const auto r = fetch(port(), verb::options, "/api/v1/health", {},
-                         {{"Origin", k.origin},
-                          {"Access-Control-Request-Method", "PATCH"},
-                          {"Access-Control-Request-Headers", "authorization,content-type,x-client-info"}});
+    const auto r =
+        fetch(port(), verb::options, "/api/v1/health", {},
+              {{"Origin", k.origin},
+               {"Access-Control-Request-Method", "PATCH"},
+               {"Access-Control-Request-Headers", "authorization,content-type,x-client-info"}});
     const auto g = fetch(port(), verb::get, "/api/v1/health", {}, {{"Origin", k.origin}});
     if (k.allowed) {
       EXPECT_EQ(r.result_int(), 204u) << k.origin;
       EXPECT_EQ(r[bhttp::field::access_control_allow_origin], k.origin);
-      EXPECT_EQ(r[bhttp::field::access_control_allow_methods], "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+      EXPECT_EQ(r[bhttp::field::access_control_allow_methods],
+                "GET, POST, PUT, PATCH, DELETE, OPTIONS");
       EXPECT_NE(r[bhttp::field::access_control_allow_headers].find("x-supabase-api-version"),
                 std::string::npos);
       EXPECT_EQ(r[bhttp::field::access_control_max_age], "600");
@@ -184,8 +191,9 @@ TEST_F(ServerTest, CorsPreflightAllowedVersusNot) {
     } else {
       EXPECT_EQ(r.result_int(), 403u) << k.origin;
       for (const Response* x : {&r, &g}) {
-        for (auto f : {bhttp::field::access_control_allow_origin, bhttp::field::access_control_allow_methods,
-                       bhttp::field::access_control_allow_headers}) {
+        for (auto f :
+             {bhttp::field::access_control_allow_origin, bhttp::field::access_control_allow_methods,
+              bhttp::field::access_control_allow_headers}) {
           EXPECT_EQ(x->find(f), x->end()) << k.origin;
         }
       }
@@ -240,9 +248,11 @@ TEST_F(ServerTest, UnparseableRequestsAre400AndClose) {
   const std::vector<BadFramingCase> cases = {
       {"garbage", "HELLO THERE\r\n\r\n"},
       {"two different lengths",
-       "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
+       "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: "
+       "3\r\n\r\n{}"},
       {"negative length", "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n"},
-      {"bad chunk size", "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+      {"bad chunk size",
+       "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
       {"bad version", "GET /api/v1/health HTTP/9.9x\r\n\r\n"},
   };
   for (const auto& k : cases) {
@@ -257,22 +267,25 @@ TEST_F(ServerTest, UnparseableRequestsAre400AndClose) {
 
 TEST_F(ServerTest, HugeHeaderIs431) {
   Connection c(port());
-  c.send_raw("GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n");
+  c.send_raw("GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(40000, 'a') +
+             "\r\n\r\n");
   const auto r = c.read();
   EXPECT_EQ(r.result_int(), 431u);
   EXPECT_EQ(code_of(r), "HEADERS_TOO_LARGE");
 }
 
 TEST_F(ServerTest, PathTraversalNeverReadsTheFileSystem) {
-  for (const char* target : {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd",
-                             "/assets/../../../../etc/passwd", "/assets/%2e%2e%2f%2e%2e%2fetc%2fpasswd",
-                             "/%2F..%2F..%2Fetc%2Fpasswd", "//etc/passwd"}) {
+  for (const char* target :
+       {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd",
+        "/assets/../../../../etc/passwd", "/assets/%2e%2e%2f%2e%2e%2fetc%2fpasswd",
+        "/%2F..%2F..%2Fetc%2Fpasswd", "//etc/passwd"}) {
     Connection c(port());
     c.send_raw(std::string("GET ") + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
     const auto r = c.read();
     EXPECT_EQ(r.body().find("root:"), std::string::npos) << target;
     // The entry page (an interface route) or the 503 when the interface is not built.
-    EXPECT_TRUE(r.result_int() == 200u || r.result_int() == 503u) << target << " " << r.result_int();
+    EXPECT_TRUE(r.result_int() == 200u || r.result_int() == 503u)
+        << target << " " << r.result_int();
     if (r.result_int() == 200u) {
       EXPECT_EQ(r[bhttp::field::content_type], "text/html; charset=utf-8") << target;
     }
@@ -289,14 +302,16 @@ TEST_F(ServerTest, AccessLogHasNoQueryString) {
     log = server_->stderr_text();
   }
   EXPECT_TRUE(std::regex_search(
-      log, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z GET /api/v1/health 200 11 [0-9.]+ms)")))
+      log,
+      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z GET /api/v1/health 200 11 [0-9.]+ms)")))
       << log;
   EXPECT_EQ(log.find("SECRET"), std::string::npos);
   EXPECT_EQ(log.find("access_token"), std::string::npos);
 }
 
 TEST_F(ServerTest, InterfaceWithoutBuildIs503Envelope) {
-  if (wa::embedded().find(wa::kEntryPage)) GTEST_SKIP() << "the interface is built into this binary";
+  if (wa::embedded().find(wa::kEntryPage))
+    GTEST_SKIP() << "the interface is built into this binary";
   const auto r = fetch(port(), verb::get, "/reception");
   EXPECT_EQ(r.result_int(), 503u);
   EXPECT_EQ(code_of(r), "INTERFACE_NOT_BUILT");
@@ -321,9 +336,10 @@ TEST_F(ServerTest, ReceptionAnswersTheEntryPage) {
   ASSERT_EQ(r[bhttp::field::content_encoding], "br");
   std::string html(1 << 22, '\0');
   std::size_t size = html.size();
-  ASSERT_EQ(BrotliDecoderDecompress(r.body().size(), reinterpret_cast<const uint8_t*>(r.body().data()),
-                                    &size, reinterpret_cast<uint8_t*>(html.data())),
-            BROTLI_DECODER_RESULT_SUCCESS);
+  ASSERT_EQ(
+      BrotliDecoderDecompress(r.body().size(), reinterpret_cast<const uint8_t*>(r.body().data()),
+                              &size, reinterpret_cast<uint8_t*>(html.data())),
+      BROTLI_DECODER_RESULT_SUCCESS);
   html.resize(size);
   EXPECT_NE(html.find("tulpor-api"), std::string::npos);
 }
@@ -336,7 +352,8 @@ TEST_F(ServerTest, AnAssetIsServedImmutable) {
       break;
     }
   }
-  if (!asset) GTEST_SKIP() << "the interface is not built; no /assets/ file in the table";
+  if (!asset)
+    GTEST_SKIP() << "the interface is not built; no /assets/ file in the table";
   const std::string target(asset->path);
   auto r = fetch(port(), verb::get, target);
   ASSERT_EQ(r.result_int(), 200u);
@@ -352,7 +369,7 @@ TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
   const fs::path db = dir_->path() / "data" / "tulpor.db";
   EXPECT_EQ(query_db(db, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(query_db(db, "SELECT version, name FROM schema_migrations"), "1|server_settings");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir_->path() / "data").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(db.c_str(), &st), 0);
@@ -365,16 +382,19 @@ TEST_F(ServerTest, SlowClientsDoNotHoldTheThreads) {
   std::vector<std::unique_ptr<Connection>> slow;
   for (int i = 0; i < 24; ++i) {
     slow.push_back(std::make_unique<Connection>(port()));
-    slow.back()->send_raw("POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{");
+    slow.back()->send_raw(
+        "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{");
   }
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(fetch(port(), verb::get, "/api/v1/health").result_int(), 200u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(fetch(port(), verb::get, "/api/v1/health").result_int(), 200u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
   Connection c(port());
-  c.send_raw("POST /api/v1/nope HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n");
+  c.send_raw(
+      "POST /api/v1/nope HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n");
   EXPECT_EQ(c.read().result_int(), 100u);
   c.send_raw("{}");
   EXPECT_EQ(c.read().result_int(), 404u);
@@ -420,11 +440,13 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
   std::string first_applied;
   {
     ServerProcess server(data);
-    EXPECT_NE(server.stderr_text().find("applied 1 migration"), std::string::npos) << server.stderr_text();
+    EXPECT_NE(server.stderr_text().find("applied 1 migration"), std::string::npos)
+        << server.stderr_text();
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
   first_applied = query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations");
-  const std::string instance = query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'");
+  const std::string instance =
+      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'");
   ASSERT_EQ(instance.size(), 32u);
   {
     ServerProcess server(data);
@@ -435,8 +457,11 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
   EXPECT_EQ(query_db(data / "tulpor.db", "SELECT count(*) FROM schema_migrations"), "1");
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations"), first_applied);
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'"), instance);
+  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations"),
+            first_applied);
+  EXPECT_EQ(
+      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'"),
+      instance);
 }
 
 TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
@@ -448,7 +473,8 @@ TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data / "tulpor.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations VALUES (9999, 'future', 'x')", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations VALUES (9999, 'future', 'x')", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   const auto r = run_server({"--port", "0", "--data-dir", data.string()});
@@ -490,7 +516,8 @@ TEST(ServerCommandLine, FlagsAndErrors) {
 TEST(ServerCommandLine, PortInUseFailsClearly) {
   TempDir dir;
   ServerProcess first(dir.path() / "a");
-  const auto r = run_server({"--port", std::to_string(first.port()), "--data-dir", (dir.path() / "b").string()});
+  const auto r = run_server(
+      {"--port", std::to_string(first.port()), "--data-dir", (dir.path() / "b").string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("cannot listen"), std::string::npos) << r.err;
 }
@@ -498,7 +525,8 @@ TEST(ServerCommandLine, PortInUseFailsClearly) {
 TEST(ServerCommandLine, CorsOriginFlagReplacesTheDefaults) {
   TempDir dir;
   ServerProcess server(dir.path() / "data", {"--cors-origin", "http://192.168.1.20:4000"});
-  auto r = fetch(server.port(), verb::get, "/api/v1/health", {}, {{"Origin", "http://192.168.1.20:4000"}});
+  auto r = fetch(server.port(), verb::get, "/api/v1/health", {},
+                 {{"Origin", "http://192.168.1.20:4000"}});
   EXPECT_EQ(r[bhttp::field::access_control_allow_origin], "http://192.168.1.20:4000");
   r = fetch(server.port(), verb::get, "/api/v1/health", {}, {{"Origin", "http://localhost:5173"}});
   EXPECT_EQ(r.find(bhttp::field::access_control_allow_origin), r.end());

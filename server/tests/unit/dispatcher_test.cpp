@@ -35,7 +35,8 @@ std::string unbrotli(const std::string& in, std::size_t size) {
   return out;
 }
 
-const std::string kIndex = "<!doctype html><html><head><title>Tulpor</title></HEAD><body></body></html>";
+const std::string kIndex =
+    "<!doctype html><html><head><title>Tulpor</title></HEAD><body></body></html>";
 const std::string kScript = "console.log('tulpor');";
 const std::string kIcon = "icon-bytes";
 
@@ -53,8 +54,10 @@ class DispatcherTest : public ::testing::Test {
     auto api = router_.group("/api/v1");
     api.get("/health", [](RequestContext&) { return Response::json({{"ok", true}}); });
     api.post("/echo/:id", [](RequestContext& ctx) {
-      return Response::json({{"id", ctx.param("id")}, {"q", ctx.query.get("q").value_or("")},
-                             {"body", ctx.body}, {"json", ctx.has_json_body}});
+      return Response::json({{"id", ctx.param("id")},
+                             {"q", ctx.query.get("q").value_or("")},
+                             {"body", ctx.body},
+                             {"json", ctx.has_json_body}});
     });
     api.get("/boom", [](RequestContext&) -> Response {
       throw std::runtime_error("secret internal detail");
@@ -67,7 +70,8 @@ class DispatcherTest : public ::testing::Test {
   BeastResponse send(bhttp::verb method, std::string target, std::string body = {},
                      std::vector<std::pair<std::string, std::string>> headers = {}) {
     BeastRequest req{method, target, 11};
-    for (auto& [k, v] : headers) req.set(k, v);
+    for (auto& [k, v] : headers)
+      req.set(k, v);
     req.body() = std::move(body);
     req.prepare_payload();
     return dispatcher_.handle(req);
@@ -163,7 +167,8 @@ TEST_F(DispatcherTest, CorsPreflightAndSimpleRequests) {
   };
   for (const auto& c : cases) {
     auto pre = send(bhttp::verb::options, "/api/v1/health", {},
-                    {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"},
+                    {{"Origin", c.origin},
+                     {"Access-Control-Request-Method", "POST"},
                      {"Access-Control-Request-Headers", "authorization, content-type"}});
     auto get = send(bhttp::verb::get, "/api/v1/health", {}, {{"Origin", c.origin}});
     if (c.allowed) {
@@ -204,14 +209,16 @@ TEST_F(DispatcherTest, EntryPageAtAnyRouteWithMarkerCspAndNoCache) {
     EXPECT_EQ(r[bhttp::field::cache_control], "no-cache, no-store, must-revalidate");
     EXPECT_EQ(r["Content-Security-Policy"], wa::build_content_security_policy());
     EXPECT_EQ(r.find(bhttp::field::content_encoding), r.end());
-    EXPECT_EQ(r.body(), "<!doctype html><html><head><title>Tulpor</title>"
-                        "<meta name=\"tulpor-api\" content=\"same-origin\"></HEAD><body></body></html>")
+    EXPECT_EQ(r.body(),
+              "<!doctype html><html><head><title>Tulpor</title>"
+              "<meta name=\"tulpor-api\" content=\"same-origin\"></HEAD><body></body></html>")
         << target;
   }
 }
 
 TEST_F(DispatcherTest, EntryPageInBrotliKeepsTheMarker) {
-  const auto r = send(bhttp::verb::get, "/reception", {}, {{"Accept-Encoding", "gzip, deflate, br"}});
+  const auto r =
+      send(bhttp::verb::get, "/reception", {}, {{"Accept-Encoding", "gzip, deflate, br"}});
   EXPECT_EQ(r[bhttp::field::content_encoding], "br");
   EXPECT_NE(unbrotli(r.body(), 4096).find("tulpor-api"), std::string::npos);
 }
@@ -261,7 +268,8 @@ TEST(StaticSiteHelpers, AcceptsBrotli) {
 TEST(StaticSiteHelpers, MarkerGoesBeforeHeadEnd) {
   EXPECT_EQ(insert_same_origin_meta("<head></head>"),
             "<head><meta name=\"tulpor-api\" content=\"same-origin\"></head>");
-  EXPECT_EQ(insert_same_origin_meta("<p>"), "<meta name=\"tulpor-api\" content=\"same-origin\"><p>");
+  EXPECT_EQ(insert_same_origin_meta("<p>"),
+            "<meta name=\"tulpor-api\" content=\"same-origin\"><p>");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 TEST(ErrorEnvelope, HasCodeAndMessageAndNoDetailsWhenAbsent) {
   const auto body = ApiError::not_found().to_json();
-  EXPECT_EQ(body, nlohmann::json::parse(R"({"error":{"code":"NOT_FOUND","message":"So'ralgan manzil topilmadi"}})"));
+  EXPECT_EQ(body, nlohmann::json::parse(
+                      R"({"error":{"code":"NOT_FOUND","message":"So'ralgan manzil topilmadi"}})"));
   EXPECT_FALSE(body["error"].contains("details"));
 }
 

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 class MigrationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tulpor-migrations-" + std::to_string(std::random_device{}()));
+    dir =
+        fs::temp_directory_path() / ("tulpor-migrations-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     file = dir / "t.db";
   }
@@ -25,7 +25,8 @@ class MigrationsTest : public ::testing::Test {
   std::vector<std::pair<std::int64_t, std::string>> recorded(Connection& c) {
     std::vector<std::pair<std::int64_t, std::string>> out;
     auto s = c.prepare("SELECT version, name FROM schema_migrations ORDER BY version");
-    while (s.step()) out.emplace_back(s.column_int(0), s.column_text(1));
+    while (s.step())
+      out.emplace_back(s.column_int(0), s.column_text(1));
     return out;
   }
   bool has_table(Connection& c, const std::string& name) {
@@ -40,7 +41,8 @@ class MigrationsTest : public ::testing::Test {
 
 const Migration kTwo[] = {
     {1, "first", "CREATE TABLE a (id INTEGER PRIMARY KEY); INSERT INTO a VALUES (1);"},
-    {2, "second", "CREATE TABLE b (a_id INTEGER NOT NULL REFERENCES a(id)); INSERT INTO b VALUES (1);"},
+    {2, "second",
+     "CREATE TABLE b (a_id INTEGER NOT NULL REFERENCES a(id)); INSERT INTO b VALUES (1);"},
 };
 
 TEST_F(MigrationsTest, AppliesInOrderOnce) {
@@ -49,7 +51,8 @@ TEST_F(MigrationsTest, AppliesInOrderOnce) {
   EXPECT_EQ(report.version_before, 0);
   EXPECT_EQ(report.version_after, 2);
   EXPECT_EQ(report.applied, (std::vector<std::int64_t>{1, 2}));
-  EXPECT_EQ(recorded(c), (std::vector<std::pair<std::int64_t, std::string>>{{1, "first"}, {2, "second"}}));
+  EXPECT_EQ(recorded(c),
+            (std::vector<std::pair<std::int64_t, std::string>>{{1, "first"}, {2, "second"}}));
 
   // Second run: nothing applied (INSERTs would duplicate rows if they ran again).
   report = migrate(c, kTwo);
@@ -69,7 +72,8 @@ TEST_F(MigrationsTest, AppliesOnlyTheNewOnes) {
 TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
   const Migration broken[] = {
       kTwo[0],
-      {2, "broken", "CREATE TABLE c (x INTEGER); INSERT INTO c VALUES (1); INSERT INTO nowhere VALUES (1);"},
+      {2, "broken",
+       "CREATE TABLE c (x INTEGER); INSERT INTO c VALUES (1); INSERT INTO nowhere VALUES (1);"},
       {3, "after", "CREATE TABLE d (x INTEGER);"},
   };
   Connection c(file, Connection::Mode::ReadWrite);

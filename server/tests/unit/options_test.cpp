@@ -10,7 +10,8 @@ namespace {
 GetEnv env(std::map<std::string, std::string> vars) {
   return [vars](const char* name) -> std::optional<std::string> {
     auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
+    if (it == vars.end())
+      return std::nullopt;
     return it->second;
   };
 }
@@ -26,12 +27,14 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.port, 4000);
   EXPECT_EQ(o.data_dir, "/home/u/.local/share/tulpor");
   EXPECT_EQ(database_file(o), "/home/u/.local/share/tulpor/tulpor.db");
-  EXPECT_EQ(o.cors_origins, (std::vector<std::string>{"tulpor-app://localhost", "http://localhost:5173",
-                                                      "http://127.0.0.1:5173"}));
+  EXPECT_EQ(o.cors_origins,
+            (std::vector<std::string>{"tulpor-app://localhost", "http://localhost:5173",
+                                      "http://127.0.0.1:5173"}));
 }
 
 TEST(Options, XdgDataHome) {
-  EXPECT_EQ(parse({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}}).data_dir, "/x/data/tulpor");
+  EXPECT_EQ(parse({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}}).data_dir,
+            "/x/data/tulpor");
   // A relative XDG_DATA_HOME is ignored, as the XDG spec says.
   EXPECT_EQ(parse({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "rel"}}).data_dir,
             "/home/u/.local/share/tulpor");

@@ -98,7 +98,8 @@ TEST(RouterMiddleware, RunsOutermostFirstAndCanAnswerItself) {
     };
   };
   Middleware deny = [](RequestContext& ctx, const Handler& next) {
-    if (ctx.header("authorization").empty()) return Response::json({{"route", "denied"}}, 401);
+    if (ctx.header("authorization").empty())
+      return Response::json({{"route", "denied"}}, 401);
     return next(ctx);
   };
   auto api = router.group("/api/v1", {tag("outer")});

@@ -1,5 +1,6 @@
 // GET /api/v1/health -> { "ok": true } once the store answers a read.
 #include "api/routes.h"
+
 #include "db/database.h"
 
 namespace tulpor::api::health {

@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { RouterProvider } from "react-router";
 import { AppToaster } from "../components/app-toaster";
+import { supabase } from "../lib/supabase";
 import { AppearanceProvider } from "../providers/appearance-provider";
 import { AuthProvider } from "../providers/auth-provider";
 import { ThemeProvider } from "../providers/theme-provider";
@@ -15,7 +16,7 @@ export function renderApp(element: HTMLElement, queryClient: QueryClient): void 
       <ThemeProvider>
         <AppearanceProvider>
           <QueryClientProvider client={queryClient}>
-            <AuthProvider>
+            <AuthProvider client={supabase}>
               <RouterProvider router={router} />
               <AppToaster />
             </AuthProvider>

@@ -1,14 +1,22 @@
-import type { Session } from "@supabase/supabase-js";
+import type { Session, SupabaseClient } from "@supabase/supabase-js";
 import { readAuthClaims } from "@tulpor/schemas";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { supabase } from "../lib/supabase";
 import { AuthContext, type AuthState } from "./auth-context";
 
 // The role's default permission set is filled in with the permission catalog; until then no key
 // is held and every `can` check answers false.
 const NO_PERMISSIONS: ReadonlySet<string> = new Set();
 
-export function AuthProvider({ client = supabase, children }: { client?: typeof supabase; children: ReactNode }) {
+/** The calls of the authentication client that the state uses. */
+export interface AuthClient {
+  auth: Pick<SupabaseClient["auth"], "getSession" | "onAuthStateChange" | "signOut">;
+}
+
+/**
+ * The authentication state: reads the stored session once, then follows every session change
+ * reported by the client. Claims and permissions are derived from the current session.
+ */
+export function AuthProvider({ client, children }: { client: AuthClient; children: ReactNode }) {
   const [session, setSession] = useState<Session | null>(null);
   const [loading, setLoading] = useState(true);
 

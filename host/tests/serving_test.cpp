@@ -1,56 +1,27 @@
 #include "serving.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "tulpor/webassets/testing/test_table.h"
 
 namespace tulpor::host {
 namespace {
-
-std::string brotli(const std::string& in) {
-  std::string out(BrotliEncoderMaxCompressedSize(in.size()) + 16, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
 
 const char* const kIndex = "<!doctype html><div id=root></div>";
 const char* const kScript = "console.log('tulpor')";
 const char* const kCsp = "default-src 'self'; script-src 'self'";
 
-// A small table of our own, sorted by path like the generated one.
+// A small table of our own; /broken.js does not decompress to its stated size.
 class ServingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    add("/assets/index-abc.js", kScript);
-    add("/assets/index-abc.css", "body{}");
-    add("/broken.js", "");
-    add("/index.html", kIndex);
-    add("/logo.svg", "<svg/>");
-    std::sort(order_.begin(), order_.end());
-    for (const auto& path : order_) {
-      const auto i =
-          static_cast<std::size_t>(std::find(paths_.begin(), paths_.end(), path) - paths_.begin());
-      entries_.push_back({paths_[i], packed_[i], raw_[i].size()});
-    }
-    entries_[2].original_size = 10;  // /broken.js: does not decompress to its stated size
-  }
-  void add(std::string path, std::string content) {
-    order_.push_back(path);
-    paths_.push_back(std::move(path));
-    packed_.push_back(brotli(content));
-    raw_.push_back(std::move(content));
-  }
-  webassets::AssetTable table() const { return webassets::AssetTable(entries_); }
+  void SetUp() override { files_.entry("/broken.js").original_size = 10; }
+  const webassets::AssetTable& table() const { return files_.table(); }
 
-  std::vector<std::string> order_, paths_, packed_, raw_;
-  std::vector<webassets::Entry> entries_;
+  webassets::testing::TestTable files_{{{"/assets/index-abc.js", kScript},
+                                        {"/assets/index-abc.css", "body{}"},
+                                        {"/broken.js", ""},
+                                        {"/index.html", kIndex},
+                                        {"/logo.svg", "<svg/>"}}};
 };
 
 TEST_F(ServingTest, RouteGetsTheEntryPageWithCspAndNoCache) {

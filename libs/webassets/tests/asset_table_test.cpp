@@ -1,47 +1,23 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "tulpor/webassets/asset_table.h"
+#include "tulpor/webassets/testing/test_table.h"
 
 namespace tulpor::webassets {
 namespace {
 
-std::string brotli(const std::string& in) {
-  std::string out(BrotliEncoderMaxCompressedSize(in.size()) + 16, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
+using testing::TestTable;
 
-// A small table shaped like the built interface; kept sorted by path like the generated one.
+// A small table shaped like the built interface.
 class AssetTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    add("/about.html", "<p>about</p>");
-    add("/assets/index-abc.js", "console.log(1)");
-    add("/docs/index.html", "<p>docs</p>");
-    add("/index.html", "<!doctype html><div id=root></div>");
-    add("/logo.svg", "<svg/>");
-    add("/x y.txt", "space");
-    for (std::size_t i = 0; i < raw_.size(); ++i) {
-      entries_.push_back({paths_[i], packed_[i], raw_[i].size()});
-    }
-  }
-  void add(std::string path, std::string content) {
-    paths_.push_back(std::move(path));
-    packed_.push_back(brotli(content));
-    raw_.push_back(std::move(content));
-  }
-  AssetTable table() const { return AssetTable(entries_); }
-
-  std::vector<std::string> paths_, packed_, raw_;
-  std::vector<Entry> entries_;
+  TestTable files_{{{"/about.html", "<p>about</p>"},
+                    {"/assets/index-abc.js", "console.log(1)"},
+                    {"/docs/index.html", "<p>docs</p>"},
+                    {"/index.html", "<!doctype html><div id=root></div>"},
+                    {"/logo.svg", "<svg/>"},
+                    {"/x y.txt", "space"}}};
+  const AssetTable& table() const { return files_.table(); }
 };
 
 TEST_F(AssetTableTest, LookupOrderAndFallback) {
@@ -66,7 +42,7 @@ TEST_F(AssetTableTest, LookupOrderAndFallback) {
       {"/../index.html", "/index.html", true},   // no file-system paths: unknown keys fall back
       {"/logo.svg#frag", "/logo.svg", false},
   };
-  const auto t = table();
+  const auto& t = table();
   for (const auto& c : cases) {
     const auto r = resolve(t, c.request);
     ASSERT_NE(r.entry, nullptr) << c.request;
@@ -76,7 +52,7 @@ TEST_F(AssetTableTest, LookupOrderAndFallback) {
 }
 
 TEST_F(AssetTableTest, DecompressesStoredFileAndRejectsDamage) {
-  const auto t = table();
+  const auto& t = table();
   const Entry* e = t.find("/assets/index-abc.js");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(decompress(*e), "console.log(1)");

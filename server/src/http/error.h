@@ -52,7 +52,7 @@ class ApiError : public std::exception {
   static ApiError bad_request(std::string message = messages::kBadRequest);
   static ApiError internal();
   // 422 VALIDATION_FAILED with details.fieldErrors: { field: [messages] } (the shape the
-  // interface's client folds into the message, spec Part 3.1).
+  // interface's service client folds into the message it shows).
   static ApiError validation(nlohmann::json field_errors,
                              std::string message = messages::kValidation);
   static ApiError unauthorized(std::string message = messages::kUnauthorized);

@@ -2,38 +2,18 @@
 // envelope for every failure, CORS, and the built interface's headers and bodies.
 #include "http/dispatcher.h"
 
-#include <brotli/decode.h>
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "tulpor/webassets/csp.h"
+#include "tulpor/webassets/testing/test_table.h"
 
 namespace tulpor::http {
 namespace {
 
 namespace wa = tulpor::webassets;
 namespace bhttp = boost::beast::http;
-
-std::string brotli(const std::string& in) {
-  std::string out(BrotliEncoderMaxCompressedSize(in.size()) + 64, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
-std::string unbrotli(const std::string& in, std::size_t size) {
-  std::string out(size, '\0');
-  std::size_t decoded = size;
-  BrotliDecoderDecompress(in.size(), reinterpret_cast<const uint8_t*>(in.data()), &decoded,
-                          reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(decoded);
-  return out;
-}
 
 const std::string kIndex =
     "<!doctype html><html><head><title>Tulpor</title></HEAD><body></body></html>";
@@ -43,12 +23,8 @@ const std::string kIcon = "icon-bytes";
 class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest()
-      : packed_{brotli(kScript), brotli(kIcon), brotli(kIndex)},
-        entries_{wa::Entry{"/assets/app-1.js", packed_[0], kScript.size()},
-                 wa::Entry{"/favicon.ico", packed_[1], kIcon.size()},
-                 wa::Entry{"/index.html", packed_[2], kIndex.size()}},
-        table_(entries_),
-        site_(table_),
+      : files_({{"/assets/app-1.js", kScript}, {"/favicon.ico", kIcon}, {"/index.html", kIndex}}),
+        site_(files_.table()),
         cors_(default_cors_origins()),
         dispatcher_(router_, site_, cors_) {
     auto api = router_.group("/api/v1");
@@ -80,9 +56,7 @@ class DispatcherTest : public ::testing::Test {
   static nlohmann::json json(const BeastResponse& r) { return nlohmann::json::parse(r.body()); }
   static std::string code(const BeastResponse& r) { return json(r)["error"]["code"]; }
 
-  std::string packed_[3];
-  wa::Entry entries_[3];
-  wa::AssetTable table_;
+  wa::testing::TestTable files_;
   StaticSite site_;
   Router router_;
   CorsPolicy cors_;
@@ -220,7 +194,7 @@ TEST_F(DispatcherTest, EntryPageInBrotliKeepsTheMarker) {
   const auto r =
       send(bhttp::verb::get, "/reception", {}, {{"Accept-Encoding", "gzip, deflate, br"}});
   EXPECT_EQ(r[bhttp::field::content_encoding], "br");
-  EXPECT_NE(unbrotli(r.body(), 4096).find("tulpor-api"), std::string::npos);
+  EXPECT_NE(wa::testing::brotli_decompress(r.body(), 4096).find("tulpor-api"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, AssetsAreImmutableAndPassBrotliThrough) {
@@ -229,7 +203,7 @@ TEST_F(DispatcherTest, AssetsAreImmutableAndPassBrotliThrough) {
   EXPECT_EQ(r[bhttp::field::content_type], "text/javascript; charset=utf-8");
   EXPECT_EQ(r[bhttp::field::cache_control], "public, max-age=31536000, immutable");
   EXPECT_EQ(r[bhttp::field::content_encoding], "br");
-  EXPECT_EQ(r.body(), packed_[0]);
+  EXPECT_EQ(r.body(), files_.entry("/assets/app-1.js").brotli);
   EXPECT_EQ(r.find("Content-Security-Policy"), r.end());
 
   r = send(bhttp::verb::get, "/assets/app-1.js", {}, {{"Accept-Encoding", "gzip, br;q=0"}});

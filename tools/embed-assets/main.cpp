@@ -23,7 +23,8 @@ std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream buf;
   buf << in.rdbuf();
-  if (!in && !in.eof()) throw std::runtime_error("cannot read " + path.string());
+  if (!in && !in.eof())
+    throw std::runtime_error("cannot read " + path.string());
   return buf.str();
 }
 
@@ -47,7 +48,8 @@ void write_literal(std::ostream& out, const std::string& bytes) {
     return;
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 64 == 0) out << (i ? "\"\n    \"" : "\"");
+    if (i % 64 == 0)
+      out << (i ? "\"\n    \"" : "\"");
     const auto b = static_cast<unsigned char>(bytes[i]);
     out << "\\x" << kHex[b >> 4] << kHex[b & 15];
   }
@@ -57,7 +59,8 @@ void write_literal(std::ostream& out, const std::string& bytes) {
 std::string cpp_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\')
+      out += '\\';
     out += c;
   }
   return out + '"';
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, fs::path>> files;
     if (fs::is_directory(dist)) {
       for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+          continue;
         files.emplace_back("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
       }
     } else {
@@ -103,20 +107,23 @@ int main(int argc, char** argv) {
       src << "    {" << cpp_string(files[i].first) << ", {kData" << i << ", kSize" << i << "}, "
           << sizes[i] << "},\n";
     }
-    if (files.empty()) src << "    {\"\", {}, 0},\n";
+    if (files.empty())
+      src << "    {\"\", {}, 0},\n";
     src << "};\n}  // namespace\n\n"
         << "const AssetTable& embedded() {\n"
-        << "  static const AssetTable table{std::span<const Entry>(kEntries, "
-        << files.size() << ")};\n"
+        << "  static const AssetTable table{std::span<const Entry>(kEntries, " << files.size()
+        << ")};\n"
         << "  return table;\n}\n\n}  // namespace tulpor::webassets\n";
 
     // Write only when changed, so an unchanged interface does not rebuild the programs.
     const std::string text = src.str();
-    if (fs::exists(output) && read_file(output) == text) return 0;
+    if (fs::exists(output) && read_file(output) == text)
+      return 0;
     fs::create_directories(output.parent_path());
     std::ofstream out(output, std::ios::binary);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + output.string());
+    if (!out)
+      throw std::runtime_error("cannot write " + output.string());
   } catch (const std::exception& e) {
     std::cerr << "tulpor-embed-assets: " << e.what() << "\n";
     return 1;

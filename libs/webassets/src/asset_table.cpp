@@ -20,9 +20,12 @@ const Entry* AssetTable::find(std::string_view key) const {
 namespace {
 
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -49,11 +52,15 @@ std::string percent_decode(std::string_view in) {
 Resolved resolve(const AssetTable& table, std::string_view request_target) {
   std::string_view path = request_target.substr(0, request_target.find_first_of("?#"));
   std::string p = percent_decode(path);
-  if (!p.empty() && p.back() == '/') p.pop_back();
-  if (!p.empty() && p.front() == '/') p.erase(0, 1);
-  if (p.empty()) p = "index.html";
+  if (!p.empty() && p.back() == '/')
+    p.pop_back();
+  if (!p.empty() && p.front() == '/')
+    p.erase(0, 1);
+  if (p.empty())
+    p = "index.html";
 
-  const std::array<std::string, 3> candidates = {"/" + p, "/" + p + ".html", "/" + p + "/index.html"};
+  const std::array<std::string, 3> candidates = {"/" + p, "/" + p + ".html",
+                                                 "/" + p + "/index.html"};
   for (const auto& key : candidates) {
     if (const Entry* e = table.find(key)) {
       return {e, key == kEntryPage};
@@ -90,7 +97,8 @@ std::string_view content_type_for(std::string_view path) {
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
     const std::string_view ext = path.substr(dot);
     for (const auto& [e, type] : kTypes) {
-      if (e == ext) return type;
+      if (e == ext)
+        return type;
     }
   }
   return "application/octet-stream";
@@ -99,9 +107,9 @@ std::string_view content_type_for(std::string_view path) {
 std::optional<std::string> decompress(const Entry& entry) {
   std::string out(entry.original_size, '\0');
   std::size_t decoded = out.size();
-  const auto result = BrotliDecoderDecompress(
-      entry.brotli.size(), reinterpret_cast<const uint8_t*>(entry.brotli.data()), &decoded,
-      reinterpret_cast<uint8_t*>(out.data()));
+  const auto result = BrotliDecoderDecompress(entry.brotli.size(),
+                                              reinterpret_cast<const uint8_t*>(entry.brotli.data()),
+                                              &decoded, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry.original_size) {
     return std::nullopt;
   }

@@ -9,12 +9,15 @@ namespace tulpor::webassets {
 
 std::string origin_of(std::string_view url) {
   const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return {};
+  if (scheme_end == std::string_view::npos)
+    return {};
   const std::string_view scheme = url.substr(0, scheme_end);
-  if (scheme != "http" && scheme != "https") return {};
+  if (scheme != "http" && scheme != "https")
+    return {};
   const auto host_end = url.find_first_of("/?#", scheme_end + 3);
   const std::string_view origin = url.substr(0, host_end);
-  if (origin.size() == scheme_end + 3) return {};
+  if (origin.size() == scheme_end + 3)
+    return {};
   return std::string(origin);
 }
 
@@ -22,8 +25,10 @@ namespace {
 
 // http -> ws, https -> wss: the realtime socket of the same service.
 std::string websocket_origin(const std::string& origin) {
-  if (origin.starts_with("https://")) return "wss://" + origin.substr(8);
-  if (origin.starts_with("http://")) return "ws://" + origin.substr(7);
+  if (origin.starts_with("https://"))
+    return "wss://" + origin.substr(8);
+  if (origin.starts_with("http://"))
+    return "ws://" + origin.substr(7);
   return {};
 }
 
@@ -44,7 +49,8 @@ std::string content_security_policy(const CspSources& sources) {
   add_unique(connect, "https://*.posthog.com");
 
   std::string connect_src = "connect-src";
-  for (const auto& s : connect) connect_src += " " + s;
+  for (const auto& s : connect)
+    connect_src += " " + s;
 
   return "default-src 'self'; "
          "img-src 'self' data: blob: https:; "

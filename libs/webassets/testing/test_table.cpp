@@ -56,7 +56,8 @@ TestTable::TestTable(std::vector<std::pair<std::string, std::string>> files)
 Entry& TestTable::entry(std::string_view path) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&](const Entry& e) { return e.path == path; });
-  if (it == entries_.end()) throw std::out_of_range("no entry " + std::string(path));
+  if (it == entries_.end())
+    throw std::out_of_range("no entry " + std::string(path));
   return *it;
 }
 

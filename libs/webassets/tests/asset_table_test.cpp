@@ -1,6 +1,7 @@
+#include "tulpor/webassets/asset_table.h"
+
 #include <gtest/gtest.h>
 
-#include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/testing/test_table.h"
 
 namespace tulpor::webassets {
@@ -32,14 +33,14 @@ TEST_F(AssetTableTest, LookupOrderAndFallback) {
       {"/index.html", "/index.html", true},
       {"/assets/index-abc.js", "/assets/index-abc.js", false},
       {"/assets/index-abc.js?v=2", "/assets/index-abc.js", false},
-      {"/about", "/about.html", false},          // P + ".html"
-      {"/docs", "/docs/index.html", false},      // P + "/index.html"
-      {"/docs/", "/docs/index.html", false},     // one trailing "/" removed
-      {"/reception", "/index.html", true},       // a route, not a file
+      {"/about", "/about.html", false},       // P + ".html"
+      {"/docs", "/docs/index.html", false},   // P + "/index.html"
+      {"/docs/", "/docs/index.html", false},  // one trailing "/" removed
+      {"/reception", "/index.html", true},    // a route, not a file
       {"/settings/catalog/rooms", "/index.html", true},
       {"/assets/missing.js", "/index.html", true},
-      {"/x%20y.txt", "/x y.txt", false},         // percent-decoded
-      {"/../index.html", "/index.html", true},   // no file-system paths: unknown keys fall back
+      {"/x%20y.txt", "/x y.txt", false},        // percent-decoded
+      {"/../index.html", "/index.html", true},  // no file-system paths: unknown keys fall back
       {"/logo.svg#frag", "/logo.svg", false},
   };
   const auto& t = table();

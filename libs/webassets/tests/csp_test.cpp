@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tulpor/webassets/csp.h"
+
+#include <gtest/gtest.h>
 
 namespace tulpor::webassets {
 namespace {

@@ -1,2 +1,3 @@
 export { decodeJwtPayload } from "./jwt";
 export { sessionTokensFromFragment, sessionTokensFromLink, type SessionTokens } from "./session-tokens";
+export { SLUG_MAX_LENGTH, slugify } from "./slug";

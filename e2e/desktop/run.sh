@@ -10,6 +10,8 @@
 #   (3) started at /reception the window ends on /login (the interface's guard); screenshot in
 #       e2e/artifacts/desktop-login.png
 #   (4) --version prints 0.1.1; without a display the start fails with the Uzbek message
+#   (5) under a window manager: 1280x800, not below 1024x640, and a second start restores the
+#       minimised window and focuses it
 #   and the tulpor scheme is registered for the (temporary) user.
 #
 # Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
@@ -26,7 +28,7 @@ LINK_FULL='tulpor://auth-callback#access_token=a&refresh_token=b'
 LINK_ACCESS_ONLY='tulpor://auth-callback#access_token=only-access'
 WARNING='[deep-link auth] setSession failed'
 
-for tool in Xvfb dbus-daemon xdotool import xauth; do
+for tool in Xvfb dbus-daemon xdotool import xauth openbox; do
   command -v "$tool" >/dev/null || { echo "desktop e2e: $tool is missing (scripts/debian-packages.txt)"; exit 1; }
 done
 [ -x "$BIN" ] || { echo "desktop e2e: $BIN not built (make build)"; exit 1; }
@@ -195,6 +197,32 @@ after=$(console_count first "$WARNING")
   || fail "the access-only link produced a warning"
 n=$(windows)
 [ "$n" -eq 1 ] && pass "still exactly one window" || fail "$n windows"
+
+# --- (5) under a window manager: size, minimum size, restore and focus on a second start ------
+setsid openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
+PIDS+=("$!")
+sleep 2
+wid=$(xdotool search --onlyvisible --name "^${TITLE}\$" | head -n1)
+size() { xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2 | paste -sd x; }
+s=$(size)
+[ "$s" = "1280x800" ] && pass "window size 1280x800" || fail "window size $s"
+xdotool windowsize "$wid" 600 400
+sleep 1
+read -r w h <<<"$(size | tr x ' ')"
+{ [ "$w" -ge 1024 ] && [ "$h" -ge 640 ]; } && pass "no smaller than 1024x640 (asked 600x400, got ${w}x${h})" \
+  || fail "shrunk below the minimum: ${w}x${h}"
+xdotool windowminimize "$wid"
+if wait_for 5 bash -c "[ \$(xdotool search --onlyvisible --name '^${TITLE}\$' | wc -l) -eq 0 ]"; then
+  second_start restore
+  active_is_ours() { one_window && [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ]; }
+  if wait_for 10 active_is_ours; then
+    pass "a second start restores the minimised window and gives it the focus"
+  else
+    fail "after a second start: $(windows) visible window(s), active $(xdotool getactivewindow 2>/dev/null), ours $wid"
+  fi
+else
+  fail "the window could not be minimised under the window manager"
+fi
 
 # --- the tulpor scheme for this user ---------------------------------------------------------
 entry="$XDG_DATA_HOME/applications/tulpor-desktop.desktop"

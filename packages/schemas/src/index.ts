@@ -9,3 +9,21 @@ export {
   SUPER_ADMIN_ROLE,
   type BaseRole,
 } from "./roles";
+export {
+  ALL_PERMISSIONS,
+  computeEffectivePermissions,
+  DANGEROUS_PERMISSIONS,
+  hasAllPermissions,
+  hasAnyPermission,
+  isPermissionKey,
+  PERMISSION_KEYS,
+  PERMISSION_MODULES,
+  PERMISSION_PRESETS,
+  PERMISSIONS_CATALOG_VERSION,
+  ROLE_DEFAULT_PERMISSIONS,
+  roleDefaultPermissionSet,
+  type PermissionGrantMap,
+  type PermissionKey,
+  type PermissionMap,
+  type PermissionPreset,
+} from "./permissions";

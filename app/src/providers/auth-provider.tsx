@@ -1,11 +1,8 @@
 import type { Session, SupabaseClient } from "@supabase/supabase-js";
 import { readAuthClaims } from "@tulpor/schemas";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { rolePermissions } from "../lib/role-permissions";
 import { AuthContext, type AuthState } from "./auth-context";
-
-// The role's default permission set is filled in with the permission catalog; until then no key
-// is held and every `can` check answers false.
-const NO_PERMISSIONS: ReadonlySet<string> = new Set();
 
 /** The calls of the authentication client that the state uses. */
 export interface AuthClient {
@@ -46,7 +43,7 @@ export function AuthProvider({ client, children }: { client: AuthClient; childre
 
   const value = useMemo<AuthState>(() => {
     const { clinicId, role } = readAuthClaims(session?.user.app_metadata);
-    const permissions = NO_PERMISSIONS;
+    const permissions = rolePermissions(role);
     return {
       session,
       user: session?.user ?? null,

@@ -1,0 +1,20 @@
+/** The side-menu footer's role labels; a role without one shows its code. */
+const SIDEBAR_ROLE_LABELS: Readonly<Record<string, string>> = {
+  clinic_owner: "Klinika egasi",
+  clinic_admin: "Administrator",
+  doctor: "Shifokor",
+  nurse: "Hamshira",
+  receptionist: "Qabulxona",
+  cashier: "Kassir",
+  lab_technician: "Laborant",
+  pharmacist: "Farmatsevt",
+  staff: "Xodim",
+  super_admin: "Super admin",
+};
+
+type Translate = (key: string, fallback: string) => string;
+
+export function sidebarRoleLabel(role: string, t: Translate): string {
+  const label = SIDEBAR_ROLE_LABELS[role];
+  return label === undefined ? role : t(`nav.role.${role}`, label);
+}

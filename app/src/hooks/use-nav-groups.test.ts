@@ -1,5 +1,6 @@
+import { roleDefaultPermissionSet } from "@tulpor/schemas";
 import { describe, expect, it } from "vitest";
-import { filterNavGroups, orderNavGroups, type NavGroup } from "./use-nav-groups";
+import { filterNavGroups, NAV_GROUPS, orderNavGroups, type NavGroup } from "./use-nav-groups";
 
 const everything = filterNavGroups("clinic_owner", () => false, (_key, fallback) => fallback);
 
@@ -8,6 +9,44 @@ function shape(groups: readonly NavGroup[]): [string, string[]][] {
 }
 
 const defaultShape = shape(everything);
+
+/** The menu of a role as the interface builds it: the role's default set, "any of" checks. */
+function menuOf(role: string): [string, string[]][] {
+  const held: ReadonlySet<string> = roleDefaultPermissionSet(role);
+  return shape(filterNavGroups(role, (...keys) => keys.some((key) => held.has(key)), (_key, fallback) => fallback));
+}
+
+/** Every group and item of the menu table, in default order. */
+const FULL_MENU: [string, string[]][] = NAV_GROUPS.map((group) => [group.key, group.items.map((item) => item.to)]);
+
+const STAFF_MENU: [string, string[]][] = [["main", ["/reception", "/queue", "/appointment-requests"]]];
+
+describe("menu filtering", () => {
+  it.each<[string, [string, string[]][]]>([
+    [
+      "doctor",
+      [
+        ["main", ["/dashboard", "/reception", "/queue", "/appointment-requests"]],
+        ["clinical", ["/doctor", "/diagnostics", "/lab", "/lab-workstation", "/inpatient", "/dental"]],
+        ["finance", ["/journal", "/payroll"]],
+        ["insights", ["/analytics"]],
+      ],
+    ],
+    ["staff", STAFF_MENU],
+    ["super_admin", STAFF_MENU],
+    ["unknown_role", STAFF_MENU],
+    ["clinic_owner", FULL_MENU],
+    ["clinic_admin", FULL_MENU],
+  ])("%s", (role, expected) => {
+    expect(menuOf(role)).toEqual(expected);
+  });
+
+  it("a role without settings.view gets no system group at all", () => {
+    for (const role of ["receptionist", "cashier", "nurse", "pharmacist", "lab_technician", "radiologist"]) {
+      expect(menuOf(role).map(([key]) => key), role).not.toContain("system");
+    }
+  });
+});
 
 describe("orderNavGroups", () => {
   it("keeps the default order when nothing is saved", () => {

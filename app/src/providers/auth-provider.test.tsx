@@ -83,13 +83,31 @@ describe("authentication state", () => {
     expect(state.current()).toMatchObject({ session: null, user: null, clinicId: null });
   });
 
-  it("holds no permission yet: can() answers false, also for several keys", async () => {
-    const fake = fakeClient(session({ clinic_id: "c-1", role: "clinic_owner" }));
+  it.each([
+    { role: "doctor", keys: ["doctor_view.view"], can: true },
+    { role: "doctor", keys: ["settings.view"], can: false },
+    { role: "cashier", keys: ["settings.view", "cashier.view"], can: true },
+    { role: "clinic_owner", keys: ["settings.view"], can: true },
+    // A role without a default list of its own gets the "staff" list.
+    { role: "super_admin", keys: ["queue.view"], can: true },
+    { role: "super_admin", keys: ["settings.view"], can: false },
+    { role: "made_up", keys: ["appointments.view"], can: true },
+    { role: "receptionist", keys: ["no_such.key"], can: false },
+    { role: "clinic_owner", keys: [], can: false },
+  ])("$role: can($keys) is $can", async ({ role, keys, can }) => {
+    const fake = fakeClient(session({ clinic_id: "c-1", role }));
     const state = mount(fake.client);
     await fake.readStored();
-    expect(state.current().permissions.size).toBe(0);
-    expect(state.current().can("analytics.view_self", "settings.view")).toBe(false);
-    expect(state.current().can()).toBe(false);
+    expect(state.current().can(...keys)).toBe(can);
+  });
+
+  it("a token without a role gets the staff set", async () => {
+    const fake = fakeClient(session({ clinic_id: "c-1" }));
+    const state = mount(fake.client);
+    await fake.readStored();
+    expect([...state.current().permissions].sort()).toEqual(
+      ["appointments.view", "patients.view", "queue.view", "support.send_message", "support.view"].sort(),
+    );
   });
 
   it("reports a failed sign-out and unsubscribes when it goes away", async () => {

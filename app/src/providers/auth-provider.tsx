@@ -1,7 +1,6 @@
 import type { Session, SupabaseClient } from "@supabase/supabase-js";
-import { readAuthClaims } from "@tulpor/schemas";
+import { readAuthClaims, roleDefaultPermissionSet } from "@tulpor/schemas";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { rolePermissions } from "../lib/role-permissions";
 import { AuthContext, type AuthState } from "./auth-context";
 
 /** The calls of the authentication client that the state uses. */
@@ -43,7 +42,9 @@ export function AuthProvider({ client, children }: { client: AuthClient; childre
 
   const value = useMemo<AuthState>(() => {
     const { clinicId, role } = readAuthClaims(session?.user.app_metadata);
-    const permissions = rolePermissions(role);
+    // The token's base role decides what the interface offers; custom roles and per-user
+    // overrides are not in the token and are applied by the server alone.
+    const permissions: ReadonlySet<string> = roleDefaultPermissionSet(role);
     return {
       session,
       user: session?.user ?? null,

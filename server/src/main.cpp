@@ -10,6 +10,10 @@
 #include <thread>
 
 #include "api/routes.h"
+#include "auth/crypto.h"
+#include "auth/demo.h"
+#include "auth/secret_file.h"
+#include "auth/service.h"
 #include "config/options.h"
 #include "db/database.h"
 #include "http/access_log.h"
@@ -36,6 +40,40 @@ void prepare_data_dir(const fs::path& dir) {
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (ec)
     throw std::runtime_error("cannot restrict " + dir.string() + ": " + ec.message());
+}
+
+// create-owner: one account without a clinic; the password comes on standard input.
+int create_owner(tulpor::db::Database& db, const std::string& email_in) {
+  const std::string email = tulpor::auth::normalize_email(email_in);
+  if (!tulpor::auth::plausible_email(email)) {
+    std::cerr << "tulpor-server: '" << email_in << "' is not an e-mail address" << std::endl;
+    return 2;
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (!password.empty() && password.back() == '\r')
+    password.pop_back();
+  if (password.size() < tulpor::auth::kMinPasswordLength) {
+    std::cerr << "tulpor-server: the password must have at least "
+              << tulpor::auth::kMinPasswordLength << " characters (read from standard input)"
+              << std::endl;
+    return 2;
+  }
+  const std::string hash = tulpor::auth::hash_password(password);
+  const bool created = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    if (!tulpor::auth::create_user(c, email, hash))
+      return false;
+    tx.commit();
+    return true;
+  });
+  if (!created) {
+    std::cerr << "tulpor-server: an account " << email << " already exists" << std::endl;
+    return 1;
+  }
+  std::cout << "tulpor-server: owner account " << email
+            << " created; sign in and create the clinic in the new-clinic wizard" << std::endl;
+  return 0;
 }
 
 unsigned pool_size() {
@@ -92,7 +130,28 @@ int main(int argc, char** argv) {
     }
     std::cerr << std::endl;
 
-    tulpor::api::Services services{db};
+    if (options.create_owner)
+      return create_owner(db, options.email);
+
+    tulpor::auth::AuthSettings auth_settings;
+    auth_settings.access_token_seconds = options.access_token_seconds;
+    auth_settings.signup_enabled = options.allow_signup;
+    tulpor::auth::AuthService auth(db, tulpor::auth::load_or_create_signing_key(options.data_dir),
+                                   auth_settings);
+
+    std::string demo_text;
+    if (options.demo) {
+      const auto accounts =
+          tulpor::auth::create_demo_clinic(db, options.data_dir, options.demo_mail_domain);
+      if (accounts.empty()) {
+        std::cerr << "tulpor-server: --demo: this store already has accounts; nothing created"
+                  << std::endl;
+      } else {
+        demo_text = tulpor::auth::demo_accounts_text(accounts);
+      }
+    }
+
+    tulpor::api::Services services{db, auth};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 
@@ -120,6 +179,8 @@ int main(int argc, char** argv) {
         address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
     std::cout << "tulpor-server: listening on http://" << host << ":" << endpoint.port()
               << std::endl;
+    if (!demo_text.empty())
+      std::cout << demo_text << std::flush;
 
     server.run();
     std::cerr << "tulpor-server: stopped" << std::endl;

@@ -1,11 +1,19 @@
 #include "api/routes.h"
 
+#include "api/middleware.h"
+
 namespace tulpor::api {
 
 void register_all(tulpor::http::Router& router, Services& services) {
+  auth_service::register_routes(router, services);
+
   auto api = router.group(kApiPrefix);
   health::register_routes(api, services);
-  // Next: auth::register_routes(api, services) with its middleware on the groups that need it.
+  public_bot::register_routes(api, services);
+
+  auto signed_in = api.group("", {require_auth(services.auth)});
+  auth::register_routes(signed_in, services);
+  clinic::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

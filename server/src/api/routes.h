@@ -1,6 +1,8 @@
 #pragma once
 // Registers every route group. Each group lives in src/api/<group>/routes.cpp with one function
-// `void register_routes(http::RouteGroup& api, Services& services)`; add a line to routes.cpp.
+// `void register_routes(http::RouteGroup& group, Services& services)`; add a line to routes.cpp.
+// Public groups get the /api/v1 group; everything else the signed-in group, whose middleware has
+// checked the bearer token and put the caller on the request.
 
 #include "api/services.h"
 #include "http/router.h"
@@ -14,6 +16,19 @@ void register_all(tulpor::http::Router& router, Services& services);
 
 namespace health {
 void register_routes(tulpor::http::RouteGroup& api, Services& services);
+}
+namespace public_bot {
+void register_routes(tulpor::http::RouteGroup& api, Services& services);
+}
+namespace auth {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace clinic {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+// /auth/v1, the sign-in service's protocol.
+namespace auth_service {
+void register_routes(tulpor::http::Router& router, Services& services);
 }
 
 }  // namespace tulpor::api

@@ -39,6 +39,16 @@ void check_origin(const std::string& origin) {
   }
 }
 
+void check_mail_domain(const std::string& domain) {
+  const bool ok =
+      !domain.empty() && domain.size() <= 200 && domain.front() != '.' && domain.back() != '.' &&
+      domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") == std::string::npos;
+  if (!ok) {
+    throw UsageError("invalid --demo-mail-domain '" + domain +
+                     "' (expected a lower-case domain such as demo.tulpor.uz)");
+  }
+}
+
 std::filesystem::path default_data_dir(const GetEnv& env) {
   if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
     return std::filesystem::path(*xdg) / "tulpor";
@@ -105,9 +115,35 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
         o.cors_origins.clear();
       origins_given = true;
       o.cors_origins.push_back(std::move(origin));
+    } else if (name == "--demo") {
+      no_value();
+      o.demo = true;
+      o.allow_signup = true;
+    } else if (name == "--allow-signup") {
+      no_value();
+      o.allow_signup = true;
+    } else if (name == "--demo-mail-domain") {
+      o.demo_mail_domain = value();
+      check_mail_domain(o.demo_mail_domain);
+    } else if (name == "--email") {
+      o.email = value();
+    } else if (i == 0 && arg == "create-owner") {
+      o.create_owner = true;
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
+  }
+  if (!o.email.empty() && !o.create_owner)
+    throw UsageError("--email belongs to the create-owner command");
+  if (o.create_owner && o.email.empty() && !o.help)
+    throw UsageError("create-owner needs --email");
+  if (auto ttl = env("TULPOR_ACCESS_TOKEN_SECONDS"); ttl && !ttl->empty()) {
+    std::int64_t seconds = 0;
+    const auto* end = ttl->data() + ttl->size();
+    const auto [ptr, ec] = std::from_chars(ttl->data(), end, seconds);
+    if (ec != std::errc{} || ptr != end || seconds < 0 || seconds > 86400)
+      throw UsageError("invalid TULPOR_ACCESS_TOKEN_SECONDS '" + *ttl + "' (expected 0-86400)");
+    o.access_token_seconds = seconds;
   }
   if (!origins_given)
     o.cors_origins = tulpor::http::default_cors_origins();
@@ -139,6 +175,7 @@ std::filesystem::path database_file(const Options& o) {
 
 std::string usage_text() {
   return R"(Usage: tulpor-server [options]
+       tulpor-server create-owner --email E [--data-dir DIR]
 
 The Tulpor Care clinic server: the clinic API, sign-in and the built interface.
 
@@ -149,8 +186,17 @@ Options:
   --database-url URL    store (default: the SQLite file DIR/tulpor.db; sqlite:PATH for another)
   --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
                         tulpor-app://localhost, http://localhost:5173, http://127.0.0.1:5173)
+  --demo                on a fresh store, create the demo clinic "Demo klinika" with one account
+                        per role (passwords printed once, kept in DIR/demo-accounts.json);
+                        also allows sign-up
+  --demo-mail-domain D  mail domain of the demo accounts (default demo.tulpor.uz)
+  --allow-signup        let anyone create an account through the sign-in service
   --help                show this text
   --version             show the version
+
+create-owner reads the password (at least 8 characters) from standard input and creates an
+account without a clinic; its first sign-in leads through the new-clinic wizard, which makes it
+the clinic's owner.
 
 When ready it prints one line on standard output:
   tulpor-server: listening on http://ADDR:PORT

@@ -15,6 +15,7 @@ namespace tulpor::config {
 
 inline constexpr std::string_view kDefaultBind = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 4000;
+inline constexpr std::string_view kDefaultDemoMailDomain = "demo.tulpor.uz";
 
 // A bad command line: main prints the message and exits with status 2.
 class UsageError : public std::runtime_error {
@@ -31,6 +32,17 @@ struct Options {
   std::vector<std::string> cors_origins;  // the default list unless --cors-origin was given
   bool help = false;
   bool version = false;
+
+  // "create-owner": make an owner account (password on standard input) and exit.
+  bool create_owner = false;
+  std::string email;  // --email, for create-owner
+
+  // --demo: create the demo clinic on a fresh store and allow sign-up.
+  bool demo = false;
+  bool allow_signup = false;  // --allow-signup (implied by --demo)
+  std::string demo_mail_domain{kDefaultDemoMailDomain};
+  // Access-token lifetime; TULPOR_ACCESS_TOKEN_SECONDS overrides it (for tests).
+  std::int64_t access_token_seconds = 3600;
 };
 
 // Reads an environment variable; empty optional when unset.

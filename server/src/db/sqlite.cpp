@@ -95,8 +95,9 @@ Statement::Statement(Statement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement& Statement::bind(int index, std::string_view text) {
-  const int rc =
-      sqlite3_bind_text(stmt_, index, text.data(), to_int(text.size()), SQLITE_TRANSIENT);
+  // An empty view may have no data pointer, which SQLite would store as NULL; it is ''.
+  const char* data = text.data() ? text.data() : "";
+  const int rc = sqlite3_bind_text(stmt_, index, data, to_int(text.size()), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK)
     fail(db_, rc, "bind");
   return *this;

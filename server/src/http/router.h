@@ -22,6 +22,10 @@
 
 #include "http/query.h"
 
+namespace tulpor::auth {
+struct Principal;
+}
+
 namespace tulpor::http {
 
 using Verb = boost::beast::http::verb;
@@ -37,6 +41,8 @@ struct RequestContext {
   nlohmann::json body;         // the parsed body (null when none)
   std::string raw_body;        // the body as received (for non-JSON content types)
   std::string remote_address;
+  // The signed-in caller, set by the authentication middleware (null on public routes).
+  std::shared_ptr<const tulpor::auth::Principal> principal;
 
   // Header value, empty when absent.
   std::string_view header(std::string_view name) const;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "db/migrations.h"
 #include "http_client.h"
 #include "server_process.h"
 #include "tulpor/webassets/asset_table.h"
@@ -53,6 +54,20 @@ std::string query_db(const fs::path& file, const std::string& sql) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
+  return out;
+}
+
+// The migrations built into the binary, as "version|name" lines.
+std::size_t migration_count() {
+  return tulpor::db::embedded_migrations().size();
+}
+std::string migrations_listing() {
+  std::string out;
+  for (const auto& m : tulpor::db::embedded_migrations()) {
+    if (!out.empty())
+      out += "\n";
+    out += std::to_string(m.version) + "|" + std::string(m.name);
+  }
   return out;
 }
 
@@ -100,7 +115,7 @@ TEST_F(ServerTest, ErrorEnvelopes) {
   const std::vector<ErrorCase> cases = {
       {verb::get, "/api/v1/does-not-exist", "", 404, "NOT_FOUND"},
       {verb::get, "/api/v1/does-not-exist/deeper?x=1", "", 404, "NOT_FOUND"},
-      {verb::get, "/auth/v1/settings", "", 404, "NOT_FOUND"},
+      {verb::get, "/auth/v1/no-such-endpoint", "", 404, "NOT_FOUND"},
       {verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
       {verb::get, "/storage/v1/bucket", "", 404, "NOT_FOUND"},
       {verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
@@ -368,7 +383,7 @@ TEST_F(ServerTest, AnAssetIsServedImmutable) {
 TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
   const fs::path db = dir_->path() / "data" / "tulpor.db";
   EXPECT_EQ(query_db(db, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(query_db(db, "SELECT version, name FROM schema_migrations"), "1|server_settings");
+  EXPECT_EQ(query_db(db, "SELECT version, name FROM schema_migrations"), migrations_listing());
   struct stat st {};
   ASSERT_EQ(::stat((dir_->path() / "data").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -440,7 +455,9 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
   std::string first_applied;
   {
     ServerProcess server(data);
-    EXPECT_NE(server.stderr_text().find("applied 1 migration"), std::string::npos)
+    EXPECT_NE(
+        server.stderr_text().find("applied " + std::to_string(migration_count()) + " migration"),
+        std::string::npos)
         << server.stderr_text();
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
@@ -452,11 +469,13 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
     ServerProcess server(data);
     EXPECT_EQ(fetch(server.port(), verb::get, "/api/v1/health").result_int(), 200u);
     const std::string err = server.stderr_text();
-    EXPECT_NE(err.find("at schema version 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("at schema version " + std::to_string(migration_count())), std::string::npos)
+        << err;
     EXPECT_EQ(err.find("applied"), std::string::npos) << err;
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT count(*) FROM schema_migrations"), "1");
+  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT count(*) FROM schema_migrations"),
+            std::to_string(migration_count()));
   EXPECT_EQ(query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations"),
             first_applied);
   EXPECT_EQ(

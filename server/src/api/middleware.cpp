@@ -1,0 +1,75 @@
+#include "api/middleware.h"
+
+#include <memory>
+
+#include "auth/service.h"
+#include "http/error.h"
+
+namespace tulpor::api {
+
+namespace http = tulpor::http;
+
+std::string_view bearer_token(const http::RequestContext& ctx) {
+  std::string_view value = ctx.header("Authorization");
+  if (value.size() < 7)
+    return {};
+  std::string scheme(value.substr(0, 7));
+  for (char& ch : scheme)
+    ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  if (scheme != "bearer ")
+    return {};
+  value.remove_prefix(7);
+  while (!value.empty() && value.front() == ' ')
+    value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ')
+    value.remove_suffix(1);
+  return value;
+}
+
+http::Middleware require_auth(tulpor::auth::AuthService& auth) {
+  return [&auth](http::RequestContext& ctx, const http::Handler& next) {
+    const std::string_view token = bearer_token(ctx);
+    if (token.empty())
+      throw http::ApiError::unauthorized();
+    tulpor::auth::Caller caller;
+    try {
+      caller = auth.authenticate(token);
+    } catch (const tulpor::auth::AuthError& e) {
+      const bool expired = e.error_code() == "bad_jwt" &&
+                           std::string_view(e.what()).find("expired") != std::string_view::npos;
+      throw http::ApiError::unauthorized(expired ? "Sessiya muddati tugagan, qayta kiring"
+                                                 : http::messages::kUnauthorized);
+    }
+    auto p = std::make_shared<tulpor::auth::Principal>();
+    p->user_id = caller.claims.user_id;
+    p->email = caller.claims.email;
+    p->session_id = caller.claims.session_id;
+    p->clinic_id = caller.claims.clinic_id;
+    if (p->clinic_id) {
+      p->role = caller.claims.role.value_or("staff");
+      const nlohmann::json* override_map =
+          caller.permissions_override ? &*caller.permissions_override : nullptr;
+      p->permissions = tulpor::auth::effective_permissions(p->role, nullptr, override_map);
+    }
+    ctx.principal = std::move(p);
+    return next(ctx);
+  };
+}
+
+http::Handler needs(std::string permission, http::Handler handler) {
+  return [permission = std::move(permission),
+          handler = std::move(handler)](http::RequestContext& ctx) {
+    const auto& who = principal(ctx);
+    if (!who.can(permission))
+      throw http::ApiError::forbidden();
+    return handler(ctx);
+  };
+}
+
+const tulpor::auth::Principal& principal(const http::RequestContext& ctx) {
+  if (!ctx.principal)
+    throw std::logic_error("a signed-in route was registered without require_auth");
+  return *ctx.principal;
+}
+
+}  // namespace tulpor::api

@@ -1,0 +1,34 @@
+#pragma once
+// Authentication and permission checks of the clinic API.
+//
+//   auto signed_in = api.group("", {require_auth(services.auth)});
+//   signed_in.get("/clinic", needs("settings.view", [&](RequestContext& ctx) {
+//     const auto& who = principal(ctx);  // who.clinic_id scopes every query
+//   }));
+
+#include <string>
+
+#include "auth/principal.h"
+#include "http/router.h"
+
+namespace tulpor::auth {
+class AuthService;
+}
+
+namespace tulpor::api {
+
+// Verifies the bearer token and its session and puts the caller on the request; anything else
+// is 401 UNAUTHORIZED in the envelope.
+tulpor::http::Middleware require_auth(tulpor::auth::AuthService& auth);
+
+// Wraps a handler of a clinic route: the caller must belong to a clinic and hold `permission`,
+// else 403 FORBIDDEN.
+tulpor::http::Handler needs(std::string permission, tulpor::http::Handler handler);
+
+// The caller put on the request by require_auth.
+const tulpor::auth::Principal& principal(const tulpor::http::RequestContext& ctx);
+
+// The bearer token of the Authorization header; empty when there is none.
+std::string_view bearer_token(const tulpor::http::RequestContext& ctx);
+
+}  // namespace tulpor::api

@@ -1,0 +1,22 @@
+#pragma once
+// The signed-in caller of a clinic API request, as the authentication middleware found it.
+
+#include <optional>
+#include <string>
+
+#include "auth/permissions.h"
+
+namespace tulpor::auth {
+
+struct Principal {
+  std::string user_id;
+  std::string email;
+  std::string session_id;
+  std::optional<std::string> clinic_id;  // from the token; none before the new-clinic wizard
+  std::string role;                      // the token's base role; empty without a clinic
+  PermissionMap permissions;             // effective permissions
+
+  bool can(std::string_view key) const { return clinic_id && holds(role, permissions, key); }
+};
+
+}  // namespace tulpor::auth

@@ -1,0 +1,351 @@
+#include "auth/service.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "auth/crypto.h"
+#include "db/database.h"
+
+namespace tulpor::auth {
+
+AuthError AuthError::invalid_credentials() {
+  return {400, "invalid_credentials", "Invalid login credentials"};
+}
+AuthError AuthError::refresh_token_not_found() {
+  return {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"};
+}
+AuthError AuthError::refresh_token_already_used() {
+  return {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"};
+}
+AuthError AuthError::bad_jwt(bool expired) {
+  return {403, "bad_jwt",
+          expired ? "invalid JWT: unable to parse or verify signature, token has invalid claims: "
+                    "token is expired"
+                  : "invalid JWT: unable to parse or verify signature, token is malformed"};
+}
+AuthError AuthError::session_not_found() {
+  return {403, "session_not_found", "Session from session_id claim in JWT does not exist"};
+}
+AuthError AuthError::no_authorization() {
+  return {401, "no_authorization", "This endpoint requires a valid Bearer token"};
+}
+
+std::string iso_now() {
+  const auto now = std::chrono::system_clock::now();
+  const auto secs = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<int>(ms.count()));
+  return buf;
+}
+
+std::string normalize_email(std::string_view email) {
+  while (!email.empty() && (email.front() == ' ' || email.front() == '\t'))
+    email.remove_prefix(1);
+  while (!email.empty() && (email.back() == ' ' || email.back() == '\t'))
+    email.remove_suffix(1);
+  std::string out(email);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) {
+    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  });
+  return out;
+}
+
+bool plausible_email(std::string_view email) {
+  const auto at = email.find('@');
+  if (email.size() < 3 || email.size() > 254 || at == 0 || at == std::string_view::npos ||
+      at + 1 >= email.size() || email.find('@', at + 1) != std::string_view::npos)
+    return false;
+  return std::none_of(email.begin(), email.end(), [](unsigned char ch) {
+    return ch <= ' ' || ch == 0x7f || ch == '<' || ch == '>' || ch == '"' || ch == '\\';
+  });
+}
+
+std::optional<std::string> create_user(tulpor::db::Connection& c, std::string_view email,
+                                       const std::string& password_hash,
+                                       std::string_view full_name) {
+  {
+    auto exists = c.prepare("SELECT 1 FROM users WHERE email = ?");
+    exists.bind(1, email);
+    if (exists.step())
+      return std::nullopt;
+  }
+  const std::string id = new_uuid();
+  const std::string now = iso_now();
+  auto insert = c.prepare(
+      "INSERT INTO users (id, email, password_hash, full_name, email_confirmed_at, created_at, "
+      "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, id).bind(2, email).bind(4, full_name).bind(5, now).bind(6, now).bind(7, now);
+  if (password_hash.empty())
+    insert.bind_null(3);
+  else
+    insert.bind(3, password_hash);
+  insert.step();
+  return id;
+}
+
+std::optional<Membership> membership_of(tulpor::db::Connection& c, const std::string& user_id) {
+  auto s = c.prepare("SELECT clinic_id, role FROM clinic_members WHERE user_id = ? AND active = 1");
+  s.bind(1, user_id);
+  if (!s.step())
+    return std::nullopt;
+  return Membership{s.column_text(0), s.column_text(1)};
+}
+
+nlohmann::json user_json(tulpor::db::Connection& c, const std::string& user_id) {
+  auto s = c.prepare(
+      "SELECT id, email, full_name, email_confirmed_at, last_sign_in_at, created_at, updated_at "
+      "FROM users WHERE id = ?");
+  s.bind(1, user_id);
+  if (!s.step())
+    throw AuthError(404, "user_not_found", "User from sub claim in JWT does not exist");
+  auto text_or_null = [&](int i) -> nlohmann::json {
+    return s.column_is_null(i) ? nlohmann::json(nullptr) : nlohmann::json(s.column_text(i));
+  };
+  nlohmann::json app = {{"provider", "email"}, {"providers", {"email"}}};
+  nlohmann::json meta = nlohmann::json::object();
+  if (!s.column_text(2).empty())
+    meta["full_name"] = s.column_text(2);
+  nlohmann::json user = {
+      {"id", s.column_text(0)},
+      {"aud", kAudience},
+      {"role", "authenticated"},
+      {"email", s.column_text(1)},
+      {"email_confirmed_at", text_or_null(3)},
+      {"confirmed_at", text_or_null(3)},
+      {"phone", ""},
+      {"last_sign_in_at", text_or_null(4)},
+      {"app_metadata", app},
+      {"user_metadata", meta},
+      {"identities", nlohmann::json::array()},
+      {"created_at", s.column_text(5)},
+      {"updated_at", s.column_text(6)},
+      {"is_anonymous", false},
+  };
+  if (auto m = membership_of(c, user_id)) {
+    user["app_metadata"]["clinic_id"] = m->clinic_id;
+    user["app_metadata"]["role"] = m->role;
+  }
+  return user;
+}
+
+AuthService::AuthService(tulpor::db::Database& db, std::string signing_key, AuthSettings settings,
+                         Clock clock)
+    : db_(db), key_(std::move(signing_key)), settings_(settings), clock_(std::move(clock)) {
+  if (!clock_) {
+    clock_ = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+}
+
+nlohmann::json AuthService::issue_session(tulpor::db::Connection& c, const std::string& user_id,
+                                          const std::string& session_id) {
+  const std::string refresh = random_token(32);
+  auto insert = c.prepare("INSERT INTO refresh_tokens (session_id, token_hash) VALUES (?, ?)");
+  insert.bind(1, session_id).bind(2, sha256_hex(refresh));
+  insert.step();
+
+  nlohmann::json user = user_json(c, user_id);
+  AccessClaims claims;
+  claims.user_id = user_id;
+  claims.email = user["email"];
+  claims.session_id = session_id;
+  if (user["app_metadata"].contains("clinic_id")) {
+    claims.clinic_id = user["app_metadata"]["clinic_id"];
+    claims.role = user["app_metadata"]["role"];
+  }
+  claims.issued_at = now();
+  claims.expires_at = claims.issued_at + settings_.access_token_seconds;
+  return {
+      {"access_token", sign_access_token(claims, key_)},
+      {"token_type", "bearer"},
+      {"expires_in", settings_.access_token_seconds},
+      {"expires_at", claims.expires_at},
+      {"refresh_token", refresh},
+      {"user", std::move(user)},
+  };
+}
+
+nlohmann::json AuthService::password_grant(std::string_view email_in, std::string_view password) {
+  const std::string email = normalize_email(email_in);
+  if (email.empty() || password.empty())
+    throw AuthError(400, "validation_failed", "missing email or phone");
+  auto found = db_.read(
+      [&](tulpor::db::Connection& c) -> std::optional<std::pair<std::string, std::string>> {
+        auto s = c.prepare("SELECT id, password_hash FROM users WHERE email = ?");
+        s.bind(1, email);
+        if (!s.step() || s.column_is_null(1))
+          return std::nullopt;
+        return std::make_pair(s.column_text(0), s.column_text(1));
+      });
+  // The slow hash runs outside the writer lock.
+  if (!found) {
+    verify_password_dummy(password);
+    throw AuthError::invalid_credentials();
+  }
+  if (!verify_password(found->second, password))
+    throw AuthError::invalid_credentials();
+
+  return db_.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const std::string session_id = new_uuid();
+    auto s = c.prepare("INSERT INTO auth_sessions (id, user_id) VALUES (?, ?)");
+    s.bind(1, session_id).bind(2, found->first);
+    s.step();
+    auto u = c.prepare("UPDATE users SET last_sign_in_at = ? WHERE id = ?");
+    u.bind(1, iso_now()).bind(2, found->first);
+    u.step();
+    auto session = issue_session(c, found->first, session_id);
+    tx.commit();
+    return session;
+  });
+}
+
+nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
+  if (refresh_token.empty())
+    throw AuthError::refresh_token_not_found();
+  const std::string hash = sha256_hex(refresh_token);
+  bool reused = false;
+  auto session = db_.write([&](tulpor::db::Connection& c) -> nlohmann::json {
+    tulpor::db::Transaction tx(c);
+    auto s = c.prepare(
+        "SELECT r.id, r.used_at IS NOT NULL, s.id, s.user_id, s.revoked_at IS NOT NULL "
+        "FROM refresh_tokens r JOIN auth_sessions s ON s.id = r.session_id "
+        "WHERE r.token_hash = ?");
+    s.bind(1, hash);
+    if (!s.step() || s.column_int(4) != 0)
+      throw AuthError::refresh_token_not_found();
+    const std::int64_t token_id = s.column_int(0);
+    const std::string session_id = s.column_text(2);
+    const std::string user_id = s.column_text(3);
+    if (s.column_int(1) != 0) {
+      // A retired token came back: someone holds a copy. End the whole session.
+      auto revoke = c.prepare(
+          "UPDATE auth_sessions SET revoked_at = ?, revoked_reason = 'refresh_token_reused' "
+          "WHERE id = ?");
+      revoke.bind(1, iso_now()).bind(2, session_id);
+      revoke.step();
+      tx.commit();
+      reused = true;
+      return nullptr;
+    }
+    auto used = c.prepare("UPDATE refresh_tokens SET used_at = ? WHERE id = ?");
+    used.bind(1, iso_now()).bind(2, token_id);
+    used.step();
+    auto touched = c.prepare("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?");
+    touched.bind(1, iso_now()).bind(2, session_id);
+    touched.step();
+    auto out = issue_session(c, user_id, session_id);
+    tx.commit();
+    return out;
+  });
+  if (reused)
+    throw AuthError::refresh_token_already_used();
+  return session;
+}
+
+nlohmann::json AuthService::signup(std::string_view email_in, std::string_view password,
+                                   std::string_view full_name) {
+  if (!settings_.signup_enabled)
+    throw AuthError(422, "signup_disabled", "Signups not allowed for this instance");
+  const std::string email = normalize_email(email_in);
+  if (!plausible_email(email))
+    throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+  if (password.size() < kMinPasswordLength) {
+    throw AuthError(
+        422, "weak_password",
+        "Password should be at least " + std::to_string(kMinPasswordLength) + " characters.");
+  }
+  const std::string hash = hash_password(password);
+  return db_.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    auto id = create_user(c, email, hash, full_name);
+    if (!id)
+      throw AuthError(422, "user_already_exists", "User already registered");
+    const std::string session_id = new_uuid();
+    auto s = c.prepare("INSERT INTO auth_sessions (id, user_id) VALUES (?, ?)");
+    s.bind(1, session_id).bind(2, *id);
+    s.step();
+    auto u = c.prepare("UPDATE users SET last_sign_in_at = ? WHERE id = ?");
+    u.bind(1, iso_now()).bind(2, *id);
+    u.step();
+    auto session = issue_session(c, *id, session_id);
+    tx.commit();
+    return session;
+  });
+}
+
+Caller AuthService::authenticate(std::string_view access_token) const {
+  auto verified = verify_access_token(access_token, key_, now());
+  if (!verified.claims)
+    throw AuthError::bad_jwt(verified.problem == TokenProblem::Expired);
+  Caller caller{std::move(*verified.claims), std::nullopt};
+  const bool live = db_.read([&](tulpor::db::Connection& c) {
+    auto s = c.prepare(
+        "SELECT m.clinic_id, m.active, m.permissions_override FROM auth_sessions s "
+        "LEFT JOIN clinic_members m ON m.user_id = s.user_id "
+        "WHERE s.id = ? AND s.user_id = ? AND s.revoked_at IS NULL");
+    s.bind(1, caller.claims.session_id).bind(2, caller.claims.user_id);
+    if (!s.step())
+      return false;
+    if (caller.claims.clinic_id) {
+      // The token's clinic must still be the user's clinic.
+      if (s.column_is_null(0) || s.column_text(0) != *caller.claims.clinic_id ||
+          s.column_int(1) != 1)
+        return false;
+      if (!s.column_is_null(2)) {
+        auto override_map = nlohmann::json::parse(s.column_text(2), nullptr, false);
+        if (override_map.is_object())
+          caller.permissions_override = std::move(override_map);
+      }
+    }
+    return true;
+  });
+  if (!live)
+    throw AuthError::session_not_found();
+  return caller;
+}
+
+nlohmann::json AuthService::user(const AccessClaims& claims) const {
+  return db_.read([&](tulpor::db::Connection& c) { return user_json(c, claims.user_id); });
+}
+
+void AuthService::logout(const AccessClaims& claims, LogoutScope scope) {
+  db_.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const char* sql = nullptr;
+    switch (scope) {
+      case LogoutScope::Local:
+        sql =
+            "UPDATE auth_sessions SET revoked_at = ?1, revoked_reason = 'logout' "
+            "WHERE id = ?2 AND user_id = ?3 AND revoked_at IS NULL";
+        break;
+      case LogoutScope::Global:
+        sql =
+            "UPDATE auth_sessions SET revoked_at = ?1, revoked_reason = 'logout' "
+            "WHERE user_id = ?3 AND revoked_at IS NULL";
+        break;
+      case LogoutScope::Others:
+        sql =
+            "UPDATE auth_sessions SET revoked_at = ?1, revoked_reason = 'logout' "
+            "WHERE id <> ?2 AND user_id = ?3 AND revoked_at IS NULL";
+        break;
+    }
+    auto s = c.prepare(sql);
+    s.bind(1, iso_now()).bind(2, claims.session_id).bind(3, claims.user_id);
+    s.step();
+    tx.commit();
+  });
+}
+
+}  // namespace tulpor::auth

@@ -1,0 +1,116 @@
+#pragma once
+// The sign-in service: accounts, sessions, access and refresh tokens. Its answers are in the shape
+// of the hosted sign-in service that the interface's JavaScript client speaks to (see
+// docs/auth.md); the HTTP side is in api/auth_service.
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "auth/jwt.h"
+
+namespace tulpor::db {
+class Database;
+class Connection;
+}  // namespace tulpor::db
+
+namespace tulpor::auth {
+
+inline constexpr std::int64_t kDefaultAccessTokenSeconds = 3600;
+inline constexpr std::size_t kMinPasswordLength = 8;
+
+struct AuthSettings {
+  std::int64_t access_token_seconds = kDefaultAccessTokenSeconds;
+  bool signup_enabled = false;
+};
+
+// An error of the sign-in protocol: { "code": status, "error_code", "msg" }.
+class AuthError : public std::exception {
+ public:
+  AuthError(unsigned status, std::string error_code, std::string message)
+      : status_(status), error_code_(std::move(error_code)), message_(std::move(message)) {}
+  unsigned status() const { return status_; }
+  const std::string& error_code() const { return error_code_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+  nlohmann::json to_json() const {
+    return {{"code", status_}, {"error_code", error_code_}, {"msg", message_}};
+  }
+
+  static AuthError invalid_credentials();
+  static AuthError refresh_token_not_found();
+  static AuthError refresh_token_already_used();
+  static AuthError bad_jwt(bool expired);
+  static AuthError session_not_found();
+  static AuthError no_authorization();
+
+ private:
+  unsigned status_;
+  std::string error_code_;
+  std::string message_;
+};
+
+// Who is calling, once the access token and its session have been checked.
+struct Caller {
+  AccessClaims claims;
+  std::optional<nlohmann::json> permissions_override;  // the membership's per-user map, if any
+};
+
+enum class LogoutScope { Global, Local, Others };
+
+class AuthService {
+ public:
+  using Clock = std::function<std::int64_t()>;  // Unix seconds
+
+  AuthService(tulpor::db::Database& db, std::string signing_key, AuthSettings settings,
+              Clock clock = {});
+
+  const AuthSettings& settings() const { return settings_; }
+  std::int64_t now() const { return clock_(); }
+
+  // POST /token?grant_type=password, /token?grant_type=refresh_token, /signup: a session.
+  nlohmann::json password_grant(std::string_view email, std::string_view password);
+  nlohmann::json refresh_grant(std::string_view refresh_token);
+  nlohmann::json signup(std::string_view email, std::string_view password,
+                        std::string_view full_name);
+
+  // Verifies an access token and that its session is still live. Throws AuthError (bad_jwt,
+  // session_not_found).
+  Caller authenticate(std::string_view access_token) const;
+
+  nlohmann::json user(const AccessClaims& claims) const;
+  void logout(const AccessClaims& claims, LogoutScope scope);
+
+ private:
+  nlohmann::json issue_session(tulpor::db::Connection& c, const std::string& user_id,
+                               const std::string& session_id);
+
+  tulpor::db::Database& db_;
+  std::string key_;
+  AuthSettings settings_;
+  Clock clock_;
+};
+
+// Account helpers that run inside the caller's transaction.
+std::string normalize_email(std::string_view email);
+bool plausible_email(std::string_view email);
+// Creates a confirmed account; nullopt when the e-mail is taken.
+std::optional<std::string> create_user(tulpor::db::Connection& c, std::string_view email,
+                                       const std::string& password_hash,
+                                       std::string_view full_name = {});
+// The user object of the sign-in protocol.
+nlohmann::json user_json(tulpor::db::Connection& c, const std::string& user_id);
+
+struct Membership {
+  std::string clinic_id;
+  std::string role;
+};
+std::optional<Membership> membership_of(tulpor::db::Connection& c, const std::string& user_id);
+
+// Current time as ISO-8601 UTC text with milliseconds.
+std::string iso_now();
+
+}  // namespace tulpor::auth

@@ -148,7 +148,7 @@ describe("route table", () => {
 
   it.each(["/login", "/kiosk", "/patient-login"])("%s stands outside the shell and needs no session", async (path) => {
     const { router } = renderAt(path, SIGNED_OUT);
-    expect(await screen.findByRole("heading")).toBeDefined();
+    expect(await screen.findByRole("heading", { level: 1 })).toBeDefined();
     expect(router.state.location.pathname).toBe(path);
     expect(screen.queryByRole("banner")).toBeNull();
   });

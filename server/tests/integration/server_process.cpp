@@ -82,15 +82,20 @@ std::optional<int> wait_exit(pid_t pid, milliseconds timeout) {
 
 }  // namespace
 
-RunResult run_server(const std::vector<std::string>& args_in, seconds timeout) {
+RunResult run_server(const std::vector<std::string>& args_in, seconds timeout,
+                     const std::string& input) {
   TempDir tmp;
   const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
+  const fs::path in_file = tmp.path() / "in";
+  std::ofstream(in_file, std::ios::binary) << input;
   std::vector<std::string> args = {TULPOR_SERVER_BINARY};
   args.insert(args.end(), args_in.begin(), args_in.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open(in_file.c_str(), O_RDONLY);
+    ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     auto argv = argv_of(args);
@@ -110,7 +115,8 @@ RunResult run_server(const std::vector<std::string>& args_in, seconds timeout) {
   return result;
 }
 
-ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> extra) {
+ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> extra,
+                             const Environment& env) {
   stderr_file_ = data_dir.parent_path() / (data_dir.filename().string() + "-stderr-" +
                                            std::to_string(std::random_device{}()) + ".log");
   int out_pipe[2];
@@ -125,18 +131,21 @@ ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> 
     ::dup2(out_pipe[1], 1);
     const int err = ::open(stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, 2);
+    for (const auto& [name, value] : env)
+      ::setenv(name.c_str(), value.c_str(), 1);
     auto argv = argv_of(args);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);
+  out_fd_ = out_pipe[0];
   std::string out;
   read_until(out_pipe[0], out, steady_clock::now() + seconds(15),
              [](const std::string& s) { return s.find('\n') != std::string::npos; });
-  ::close(out_pipe[0]);
   line_ = out.substr(0, out.find('\n'));
+  out_rest_ = out.substr(std::min(out.size(), line_.size() + 1));
   const std::string prefix = "tulpor-server: listening on http://127.0.0.1:";
-  if (!line_.starts_with(prefix) || out.size() != line_.size() + 1) {
+  if (!line_.starts_with(prefix) || out.find('\n') == std::string::npos) {
     stop(SIGKILL);
     throw std::runtime_error("server did not announce its port; stdout: '" + out +
                              "' stderr: " + stderr_text());
@@ -147,6 +156,8 @@ ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> 
 ServerProcess::~ServerProcess() {
   if (pid_ > 0)
     stop(SIGKILL);
+  if (out_fd_ >= 0)
+    ::close(out_fd_);
   std::error_code ec;
   fs::remove(stderr_file_, ec);
 }
@@ -170,6 +181,16 @@ bool ServerProcess::running() {
     return false;
   int status = 0;
   return ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+std::string ServerProcess::stdout_after_exit() {
+  if (out_fd_ >= 0) {
+    read_until(out_fd_, out_rest_, steady_clock::now() + seconds(10),
+               [](const std::string&) { return false; });
+    ::close(out_fd_);
+    out_fd_ = -1;
+  }
+  return out_rest_;
 }
 
 std::string ServerProcess::stderr_text() const {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tulpor::testing {
@@ -32,16 +33,21 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the binary to its end with the given arguments (for --help, bad flags, failing starts).
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs the binary to its end with the given arguments (for --help, bad flags, failing starts,
+// commands); `input` is its standard input.
 RunResult run_server(const std::vector<std::string>& args,
-                     std::chrono::seconds timeout = std::chrono::seconds(10));
+                     std::chrono::seconds timeout = std::chrono::seconds(10),
+                     const std::string& input = {});
 
 class ServerProcess {
  public:
   // Starts `tulpor-server --port 0 --data-dir <data_dir> <extra...>`; throws when it does not
   // announce a port within the timeout.
-  explicit ServerProcess(const std::filesystem::path& data_dir,
-                         std::vector<std::string> extra = {});
+  // `env` adds variables to the server's environment.
+  explicit ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra = {},
+                         const Environment& env = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -54,6 +60,9 @@ class ServerProcess {
   std::optional<int> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Everything written to standard error so far.
   std::string stderr_text() const;
+  // Everything written to standard output after the listening line, read to its end: call it
+  // after stop().
+  std::string stdout_after_exit();
   bool running();
 
  private:
@@ -61,6 +70,8 @@ class ServerProcess {
   std::uint16_t port_ = 0;
   std::string line_;
   std::filesystem::path stderr_file_;
+  int out_fd_ = -1;
+  std::string out_rest_;
 };
 
 }  // namespace tulpor::testing

@@ -1,0 +1,636 @@
+// Sign-in and the clinic API's authentication against the real binary: the sign-in protocol as
+// the interface's JavaScript client speaks it, token rotation and revocation, the bearer check
+// and permissions of /api/v1, the new-clinic wizard, patient magic links, the demo clinic and
+// create-owner.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "auth/crypto.h"
+#include "auth/jwt.h"
+#include "http_client.h"
+#include "server_process.h"
+
+namespace tulpor::testing {
+namespace {
+
+namespace bhttp = boost::beast::http;
+namespace fs = std::filesystem;
+using bhttp::verb;
+using nlohmann::json;
+
+constexpr const char* kDemoRoles[] = {
+    "clinic_owner", "clinic_admin",   "doctor",      "receptionist", "cashier",
+    "pharmacist",   "lab_technician", "radiologist", "nurse",        "staff"};
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned mode_of(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0)
+    return 0;
+  return st.st_mode & 0777;
+}
+
+// Runs one statement on the server's database from outside (the test's own connection).
+std::string sql(const fs::path& db_file, const std::string& statement) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, statement.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (!out.empty())
+        out += "\n";
+      const auto* t = sqlite3_column_text(st, 0);
+      out += t ? reinterpret_cast<const char*>(t) : "";
+    }
+  } else {
+    out = std::string("error: ") + sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+struct Reply {
+  unsigned status;
+  json body;
+};
+
+// A request as the JavaScript clients send it: JSON body, apikey, optional bearer token.
+Reply call(std::uint16_t port, verb method, const std::string& target, const json& body = nullptr,
+           const std::string& bearer = {}) {
+  Headers headers = {{"Content-Type", "application/json;charset=UTF-8"},
+                     {"apikey", "tulpor-local-publishable-key"}};
+  if (!bearer.empty())
+    headers.emplace_back("Authorization", "Bearer " + bearer);
+  const auto r = fetch(port, method, target, body.is_null() ? "" : body.dump(), headers);
+  json parsed = r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false);
+  return {r.result_int(), parsed};
+}
+
+Reply sign_in(std::uint16_t port, const std::string& email, const std::string& password) {
+  return call(port, verb::post, "/auth/v1/token?grant_type=password",
+              {{"email", email}, {"password", password}, {"gotrue_meta_security", json::object()}});
+}
+
+Reply refresh(std::uint16_t port, const std::string& token) {
+  return call(port, verb::post, "/auth/v1/token?grant_type=refresh_token",
+              {{"refresh_token", token}});
+}
+
+json payload_of(const std::string& jwt) {
+  const auto first = jwt.find('.'), second = jwt.find('.', first + 1);
+  return json::parse(*tulpor::auth::base64url_decode(jwt.substr(first + 1, second - first - 1)));
+}
+
+json clinic_form(const std::string& name, const std::string& slug) {
+  return {{"clinicName", name},
+          {"slug", slug},
+          {"country", "UZ"},
+          {"timezone", "Asia/Tashkent"},
+          {"defaultLocale", "uz-Latn"},
+          {"organizationType", "clinic"},
+          {"staffCountBucket", "1-3"},
+          {"primaryColor", "#2563EB"}};
+}
+
+// One demo server for the suite: a clinic with one account per base role, sign-up on.
+class AuthTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    server_ = std::make_unique<ServerProcess>(data(), std::vector<std::string>{"--demo"});
+    for (const auto& a : json::parse(read_file(data() / "demo-accounts.json")))
+      passwords_[a["role"]] = a["password"];
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    dir_.reset();
+  }
+  static fs::path data() { return dir_->path() / "data"; }
+  static fs::path db() { return data() / "tulpor.db"; }
+  static std::uint16_t port() { return server_->port(); }
+  static std::string key() {
+    std::string k = read_file(data() / "jwt-secret");
+    while (!k.empty() && k.back() == '\n')
+      k.pop_back();
+    return k;
+  }
+  static json session_of(const std::string& role) {
+    auto r = sign_in(port(), role + "@demo.tulpor.uz", passwords_.at(role));
+    EXPECT_EQ(r.status, 200u) << r.body;
+    return r.body;
+  }
+  // A fresh account through sign-up (on with --demo); its session.
+  static json new_account(const std::string& email) {
+    auto r =
+        call(port(), verb::post, "/auth/v1/signup",
+             {{"email", email}, {"password", "correct horse battery"}, {"data", json::object()}});
+    EXPECT_EQ(r.status, 200u) << r.body;
+    return r.body;
+  }
+
+  static std::unique_ptr<TempDir> dir_;
+  static std::unique_ptr<ServerProcess> server_;
+  static std::map<std::string, std::string> passwords_;
+};
+std::unique_ptr<TempDir> AuthTest::dir_;
+std::unique_ptr<ServerProcess> AuthTest::server_;
+std::map<std::string, std::string> AuthTest::passwords_;
+
+TEST_F(AuthTest, PasswordGrantGivesASessionWithTheClinicClaims) {
+  const json s = session_of("doctor");
+  EXPECT_EQ(s["token_type"], "bearer");
+  EXPECT_EQ(s["expires_in"], 3600);
+  EXPECT_FALSE(s["refresh_token"].get<std::string>().empty());
+  EXPECT_EQ(s["user"]["email"], "doctor@demo.tulpor.uz");
+  EXPECT_EQ(s["user"]["aud"], "authenticated");
+  EXPECT_EQ(s["user"]["app_metadata"]["role"], "doctor");
+  const std::string clinic = s["user"]["app_metadata"]["clinic_id"];
+  EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic + "'"), "Demo klinika");
+
+  const json claims = payload_of(s["access_token"]);
+  EXPECT_EQ(claims["sub"], s["user"]["id"]);
+  EXPECT_EQ(claims["email"], "doctor@demo.tulpor.uz");
+  EXPECT_EQ(claims["aud"], "authenticated");
+  EXPECT_EQ(claims["role"], "authenticated");
+  EXPECT_EQ(claims["exp"].get<long>() - claims["iat"].get<long>(), 3600);
+  EXPECT_EQ(claims["exp"], s["expires_at"]);
+  EXPECT_EQ(claims["app_metadata"]["clinic_id"], clinic);
+  EXPECT_EQ(claims["app_metadata"]["role"], "doctor");
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM auth_sessions WHERE id = '" +
+                          claims["session_id"].get<std::string>() + "' AND revoked_at IS NULL"),
+            "1");
+
+  // The e-mail is matched without regard to case and surrounding blanks.
+  EXPECT_EQ(sign_in(port(), "  Doctor@Demo.Tulpor.UZ ", passwords_.at("doctor")).status, 200u);
+
+  const auto me = call(port(), verb::get, "/auth/v1/user", nullptr, s["access_token"]);
+  EXPECT_EQ(me.status, 200u);
+  EXPECT_EQ(me.body["id"], s["user"]["id"]);
+}
+
+TEST_F(AuthTest, WrongCredentialsGetTheClientsErrorShape) {
+  const json expected = {
+      {"code", 400}, {"error_code", "invalid_credentials"}, {"msg", "Invalid login credentials"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"doctor@demo.tulpor.uz", "wrong password"},
+      {"doctor@demo.tulpor.uz", passwords_.at("nurse")},
+      {"nobody@demo.tulpor.uz", passwords_.at("doctor")},
+  };
+  for (const auto& [email, password] : cases) {
+    const auto r = sign_in(port(), email, password);
+    EXPECT_EQ(r.status, 400u) << email;
+    EXPECT_EQ(r.body, expected) << email;
+  }
+}
+
+TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
+  const json first = session_of("cashier");
+  const auto second = refresh(port(), first["refresh_token"]);
+  ASSERT_EQ(second.status, 200u) << second.body;
+  EXPECT_NE(second.body["refresh_token"], first["refresh_token"]);
+  EXPECT_EQ(payload_of(second.body["access_token"])["session_id"],
+            payload_of(first["access_token"])["session_id"]);
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/auth/me", nullptr, second.body["access_token"]).status,
+            200u);
+
+  // The old token again: refused, and the whole session ends with it.
+  const auto reused = refresh(port(), first["refresh_token"]);
+  EXPECT_EQ(reused.status, 400u);
+  EXPECT_EQ(reused.body["error_code"], "refresh_token_already_used");
+  EXPECT_EQ(reused.body["msg"], "Invalid Refresh Token: Already Used");
+
+  const auto newest = refresh(port(), second.body["refresh_token"]);
+  EXPECT_EQ(newest.status, 400u);
+  EXPECT_EQ(newest.body["error_code"], "refresh_token_not_found");
+  const auto user = call(port(), verb::get, "/auth/v1/user", nullptr, second.body["access_token"]);
+  EXPECT_EQ(user.status, 403u);
+  EXPECT_EQ(user.body["error_code"], "session_not_found");
+  const auto api = call(port(), verb::get, "/api/v1/auth/me", nullptr, second.body["access_token"]);
+  EXPECT_EQ(api.status, 401u);
+  EXPECT_EQ(api.body["error"]["code"], "UNAUTHORIZED");
+
+  EXPECT_EQ(refresh(port(), "never-issued").body["error_code"], "refresh_token_not_found");
+}
+
+TEST_F(AuthTest, LogoutScopesEndTheRightSessions) {
+  struct Case {
+    std::string scope;
+    bool this_survives;
+    bool other_survives;
+  };
+  const std::vector<Case> cases = {
+      {"local", false, true}, {"others", true, false}, {"global", false, false}};
+  for (const auto& k : cases) {
+    const json here = session_of("nurse"), other = session_of("nurse");
+    const auto r =
+        call(port(), verb::post, "/auth/v1/logout?scope=" + k.scope, nullptr, here["access_token"]);
+    EXPECT_EQ(r.status, 204u) << k.scope;
+    auto alive = [](const json& s) {
+      return call(port(), verb::get, "/api/v1/auth/me", nullptr, s["access_token"]).status == 200u;
+    };
+    EXPECT_EQ(alive(here), k.this_survives) << k.scope;
+    EXPECT_EQ(alive(other), k.other_survives) << k.scope;
+    EXPECT_EQ(refresh(port(), here["refresh_token"]).status == 200u, k.this_survives) << k.scope;
+    EXPECT_EQ(refresh(port(), other["refresh_token"]).status == 200u, k.other_survives) << k.scope;
+  }
+  const auto after = sign_in(port(), "nurse@demo.tulpor.uz", passwords_.at("nurse"));
+  EXPECT_EQ(after.status, 200u);  // signing out ends sessions, not the account
+}
+
+TEST_F(AuthTest, BadTokensAreRefusedWithTheEnvelope) {
+  const json s = session_of("receptionist");
+  const std::string good = s["access_token"];
+  const json claims = payload_of(good);
+  tulpor::auth::AccessClaims c;
+  c.user_id = claims["sub"];
+  c.email = claims["email"];
+  c.session_id = claims["session_id"];
+  c.clinic_id = claims["app_metadata"]["clinic_id"].get<std::string>();
+  c.role = "receptionist";
+  c.issued_at = claims["iat"];
+  c.expires_at = claims["exp"];
+
+  auto owner = c;
+  owner.role = "clinic_owner";
+  // The payload of a token claiming the owner role, spliced into the real token.
+  const std::string forged_payload = tulpor::auth::sign_access_token(owner, "another key");
+  const auto dot1 = good.find('.'), dot2 = good.find('.', dot1 + 1);
+  const auto f1 = forged_payload.find('.'), f2 = forged_payload.find('.', f1 + 1);
+  const std::string tampered =
+      good.substr(0, dot1) + forged_payload.substr(f1, f2 - f1) + good.substr(dot2);
+  const std::string none = tulpor::auth::base64url_encode(R"({"alg":"none","typ":"JWT"})") +
+                           forged_payload.substr(f1, f2 - f1) + ".";
+  auto expired = c;
+  expired.issued_at -= 7200;
+  expired.expires_at = claims["iat"].get<long>() - 1;
+  auto elsewhere = c;
+  elsewhere.clinic_id = tulpor::auth::new_uuid();
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"no token", ""},
+      {"not a token", "garbage"},
+      {"changed payload", tampered},
+      {"wrong key", tulpor::auth::sign_access_token(c, "another key")},
+      {"alg none", none},
+      {"expired, right key", tulpor::auth::sign_access_token(expired, key())},
+      {"another clinic, right key", tulpor::auth::sign_access_token(elsewhere, key())},
+      {"truncated signature", good.substr(0, good.size() - 3)},
+  };
+  for (const auto& [what, token] : cases) {
+    const auto r = call(port(), verb::get, "/api/v1/auth/me", nullptr, token);
+    EXPECT_EQ(r.status, 401u) << what;
+    EXPECT_EQ(r.body["error"]["code"], "UNAUTHORIZED") << what;
+    if (!token.empty()) {
+      EXPECT_EQ(call(port(), verb::get, "/auth/v1/user", nullptr, token).status, 403u) << what;
+    }
+  }
+  // The same forging with the right key and unchanged claims is accepted: the cases above fail
+  // for what they change, not for how the test builds tokens.
+  EXPECT_EQ(
+      call(port(), verb::get, "/api/v1/auth/me", nullptr, tulpor::auth::sign_access_token(c, key()))
+          .status,
+      200u);
+}
+
+TEST_F(AuthTest, EveryClinicRouteNeedsAToken) {
+  const std::vector<std::pair<verb, std::string>> routes = {
+      {verb::get, "/api/v1/auth/me"},
+      {verb::post, "/api/v1/auth/onboarding"},
+      {verb::get, "/api/v1/clinic"},
+  };
+  for (const auto& [method, target] : routes) {
+    const auto r = call(port(), method, target, json::object());
+    EXPECT_EQ(r.status, 401u) << target;
+    EXPECT_EQ(r.body["error"]["code"], "UNAUTHORIZED") << target;
+  }
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/health").status, 200u);
+}
+
+TEST_F(AuthTest, PermissionsDecideWhoReadsTheClinicSettings) {
+  const std::map<std::string, unsigned> expected = {
+      {"clinic_owner", 200}, {"clinic_admin", 200}, {"doctor", 403},
+      {"cashier", 403},      {"staff", 403},
+  };
+  for (const auto& [role, status] : expected) {
+    const json s = session_of(role);
+    const auto r = call(port(), verb::get, "/api/v1/clinic", nullptr, s["access_token"]);
+    EXPECT_EQ(r.status, status) << role;
+    if (status == 403)
+      EXPECT_EQ(r.body["error"]["code"], "FORBIDDEN") << role;
+    else
+      EXPECT_EQ(r.body["name"], "Demo klinika") << role;
+  }
+}
+
+TEST_F(AuthTest, MeReportsRolePermissionsAndClinic) {
+  const json owner = call(port(), verb::get, "/api/v1/auth/me", nullptr,
+                          session_of("clinic_owner")["access_token"])
+                         .body;
+  EXPECT_EQ(owner["role"], "clinic_owner");
+  EXPECT_EQ(owner["full_name"], "Demo Egasi");
+  EXPECT_EQ(owner["clinic"]["name"], "Demo klinika");
+  EXPECT_TRUE(owner["clinic"].contains("receipt_settings"));
+  const auto& held = owner["permissions"];
+  EXPECT_NE(std::find(held.begin(), held.end(), "staff.manage_permissions"), held.end());
+
+  const json cashier =
+      call(port(), verb::get, "/api/v1/auth/me", nullptr, session_of("cashier")["access_token"])
+          .body;
+  const auto& some = cashier["permissions"];
+  EXPECT_NE(std::find(some.begin(), some.end(), "cashier.accept_payment"), some.end());
+  EXPECT_EQ(std::find(some.begin(), some.end(), "settings.view"), some.end());
+  EXPECT_LT(some.size(), held.size());
+}
+
+TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
+  const json s = new_account("founder@example.uz");
+  EXPECT_FALSE(s["user"]["app_metadata"].contains("clinic_id"));
+  const std::string token = s["access_token"];
+  auto me = call(port(), verb::get, "/api/v1/auth/me", nullptr, token);
+  EXPECT_EQ(me.body["clinic"], nullptr);
+  EXPECT_EQ(me.body["permissions"], json::array());
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/clinic", nullptr, token).status, 403u);
+
+  json form = clinic_form("  Klinika NUR  ", "klinika-nur");
+  form["clinic_id"] = "somebody-elses";  // ignored: the clinic is never taken from the body
+  const auto made = call(port(), verb::post, "/api/v1/auth/onboarding", form, token);
+  ASSERT_EQ(made.status, 201u) << made.body;
+  EXPECT_EQ(made.body["clinic"]["name"], "Klinika NUR");
+  const std::string clinic_id = made.body["clinic"]["id"];
+  EXPECT_NE(clinic_id, "somebody-elses");
+
+  const auto again = call(port(), verb::post, "/api/v1/auth/onboarding",
+                          clinic_form("Boshqa", "boshqa-klinika"), token);
+  EXPECT_EQ(again.status, 409u);
+  EXPECT_EQ(again.body["error"]["code"], "ALREADY_HAS_CLINIC");
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics WHERE slug = 'boshqa-klinika'"), "0");
+
+  const auto next = refresh(port(), s["refresh_token"]);
+  ASSERT_EQ(next.status, 200u);
+  const json claims = payload_of(next.body["access_token"]);
+  EXPECT_EQ(claims["app_metadata"]["clinic_id"], clinic_id);
+  EXPECT_EQ(claims["app_metadata"]["role"], "clinic_owner");
+  const auto settings =
+      call(port(), verb::get, "/api/v1/clinic", nullptr, next.body["access_token"]);
+  EXPECT_EQ(settings.status, 200u);
+  EXPECT_EQ(settings.body["slug"], "klinika-nur");
+  EXPECT_EQ(settings.body["timezone"], "Asia/Tashkent");
+
+  // Another founder cannot take the slug.
+  const json other = new_account("second@example.uz");
+  const auto taken = call(port(), verb::post, "/api/v1/auth/onboarding",
+                          clinic_form("Nur 2", "klinika-nur"), other["access_token"]);
+  EXPECT_EQ(taken.status, 409u);
+  EXPECT_EQ(taken.body["error"]["code"], "SLUG_TAKEN");
+  EXPECT_FALSE(taken.body["error"]["message"].get<std::string>().empty());
+}
+
+TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
+  const json s = new_account("careful@example.uz");
+  struct Case {
+    std::string field;
+    json value;  // null: leave the field out
+  };
+  const std::vector<Case> cases = {
+      {"clinicName", " A "},
+      {"clinicName", nullptr},
+      {"clinicName", 42},
+      {"slug", "ab"},
+      {"slug", "Klinika-Nur"},
+      {"slug", "klinika nur"},
+      {"slug", std::string(61, 'a')},
+      {"country", "US"},
+      {"timezone", "Europe/Moscow"},
+      {"defaultLocale", "de"},
+      {"organizationType", "spa"},
+      {"staffCountBucket", "100+"},
+      {"primaryColor", "blue"},
+      {"primaryColor", "#2563E"},
+      {"primaryColor", "#GG63EB"},
+  };
+  const std::string before = sql(db(), "SELECT count(*) FROM clinics");
+  for (const auto& k : cases) {
+    json form = clinic_form("Klinika Shifo", "klinika-shifo");
+    if (k.value.is_null())
+      form.erase(k.field);
+    else
+      form[k.field] = k.value;
+    const auto r = call(port(), verb::post, "/api/v1/auth/onboarding", form, s["access_token"]);
+    EXPECT_EQ(r.status, 422u) << k.field << " " << k.value;
+    EXPECT_EQ(r.body["error"]["code"], "VALIDATION_FAILED") << k.field;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(k.field)) << r.body;
+    EXPECT_EQ(r.body["error"]["details"]["fieldErrors"].size(), 1u) << r.body;
+  }
+  const auto array_body =
+      call(port(), verb::post, "/api/v1/auth/onboarding", json::array(), s["access_token"]);
+  EXPECT_EQ(array_body.status, 422u);
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics"), before);
+  EXPECT_EQ(sql(db(),
+                "SELECT count(*) FROM clinic_members m JOIN users u ON u.id = m.user_id "
+                "WHERE u.email = 'careful@example.uz'"),
+            "0");
+}
+
+TEST_F(AuthTest, ATokenOfOneClinicOnlyEverSeesThatClinic) {
+  const json a = new_account("owner-a@example.uz");
+  const json b = new_account("owner-b@example.uz");
+  ASSERT_EQ(call(port(), verb::post, "/api/v1/auth/onboarding", clinic_form("Alfa", "alfa-klinika"),
+                 a["access_token"])
+                .status,
+            201u);
+  ASSERT_EQ(call(port(), verb::post, "/api/v1/auth/onboarding", clinic_form("Beta", "beta-klinika"),
+                 b["access_token"])
+                .status,
+            201u);
+  const std::string token_a = refresh(port(), a["refresh_token"]).body["access_token"];
+  const std::string clinic_b = sql(db(), "SELECT id FROM clinics WHERE slug = 'beta-klinika'");
+
+  const auto mine = call(port(), verb::get, "/api/v1/clinic?clinic_id=" + clinic_b,
+                         json{{"clinic_id", clinic_b}}, token_a);
+  EXPECT_EQ(mine.body["name"], "Alfa");
+  const auto me = call(port(), verb::get, "/api/v1/auth/me", nullptr, token_a);
+  EXPECT_EQ(me.body["clinic"]["name"], "Alfa");
+  // A member of A cannot found or join B through the wizard either.
+  const auto join = call(port(), verb::post, "/api/v1/auth/onboarding",
+                         clinic_form("Beta", "beta-klinika"), token_a);
+  EXPECT_EQ(join.status, 409u);
+  EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic_b + "'"), "Beta");
+}
+
+TEST_F(AuthTest, SignUpCreatesAConfirmedAccountAndRefusesDuplicatesAndShortPasswords) {
+  const json s = new_account("New.Person@Example.uz");
+  EXPECT_EQ(s["user"]["email"], "new.person@example.uz");
+  EXPECT_FALSE(s["user"]["email_confirmed_at"].is_null());
+  EXPECT_EQ(sign_in(port(), "new.person@example.uz", "correct horse battery").status, 200u);
+
+  const auto dup = call(port(), verb::post, "/auth/v1/signup",
+                        {{"email", "new.person@example.uz"}, {"password", "another password"}});
+  EXPECT_EQ(dup.status, 422u);
+  EXPECT_EQ(dup.body["error_code"], "user_already_exists");
+  const auto weak = call(port(), verb::post, "/auth/v1/signup",
+                         {{"email", "weak@example.uz"}, {"password", "short"}});
+  EXPECT_EQ(weak.status, 422u);
+  EXPECT_EQ(weak.body["error_code"], "weak_password");
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM users WHERE email = 'weak@example.uz'"), "0");
+}
+
+TEST_F(AuthTest, MagicTokenIsSingleUseAndExpires) {
+  const std::string clinic = sql(db(), "SELECT id FROM clinics WHERE slug = 'demo-klinika'");
+  auto insert = [&](const std::string& token, const std::string& patient, long expires_at) {
+    sql(db(),
+        "INSERT INTO patient_magic_tokens (id, clinic_id, patient_id, token_hash, "
+        "expires_at) VALUES ('" +
+            tulpor::auth::new_uuid() + "', '" + clinic + "', '" + patient + "', '" +
+            tulpor::auth::sha256_hex(token) + "', " + std::to_string(expires_at) + ")");
+  };
+  const long now = static_cast<long>(std::time(nullptr));
+  insert("fresh-token", "patient-1", now + 300);
+  insert("stale-token", "patient-2", now - 1);
+  const std::string path = "/api/v1/public-bot/magic-token/consume";
+
+  const auto ok = call(port(), verb::post, path, {{"token", "fresh-token"}});
+  ASSERT_EQ(ok.status, 200u) << ok.body;
+  EXPECT_EQ(ok.body["patient_id"], "patient-1");
+  EXPECT_EQ(ok.body["clinic_id"], clinic);
+  EXPECT_EQ(sql(db(), "SELECT patient_id FROM patient_logins WHERE id = '" +
+                          ok.body["patient_login_id"].get<std::string>() + "'"),
+            "patient-1");
+
+  const std::vector<std::pair<json, unsigned>> refused = {
+      {{{"token", "fresh-token"}}, 401},  // second use
+      {{{"token", "stale-token"}}, 401},  // expired
+      {{{"token", "never-made"}}, 401},  {json::object(), 422}, {{{"token", 7}}, 422},
+  };
+  for (const auto& [body, status] : refused) {
+    const auto r = call(port(), verb::post, path, body);
+    EXPECT_EQ(r.status, status) << body;
+    EXPECT_FALSE(r.body["error"]["message"].get<std::string>().empty()) << body;
+  }
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM patient_logins"), "1");
+}
+
+TEST_F(AuthTest, SettingsAndAuthorizeWithoutAProvider) {
+  const auto settings = call(port(), verb::get, "/auth/v1/settings");
+  EXPECT_EQ(settings.status, 200u);
+  EXPECT_EQ(settings.body["disable_signup"], false);
+  const auto google = call(port(), verb::get, "/auth/v1/authorize?provider=google");
+  EXPECT_EQ(google.status, 400u);
+  EXPECT_EQ(google.body["msg"], "Unsupported provider: provider is not enabled");
+}
+
+TEST_F(AuthTest, SecretsAreOwnerOnly) {
+  EXPECT_EQ(mode_of(data() / "jwt-secret"), 0600u);
+  EXPECT_EQ(mode_of(data() / "demo-accounts.json"), 0600u);
+  EXPECT_GE(key().size(), 64u);
+}
+
+TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  std::string printed;
+  {
+    ServerProcess server(data, {"--demo"});
+    ASSERT_EQ(server.stop(SIGTERM), 0);
+    printed = server.stdout_after_exit();
+  }
+  const json accounts = json::parse(read_file(data / "demo-accounts.json"));
+  ASSERT_EQ(accounts.size(), std::size(kDemoRoles));
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    EXPECT_EQ(accounts[i]["role"], kDemoRoles[i]);
+    EXPECT_EQ(accounts[i]["email"], std::string(kDemoRoles[i]) + "@demo.tulpor.uz");
+    const std::string password = accounts[i]["password"];
+    EXPECT_GE(password.size(), 12u);
+    EXPECT_NE(printed.find(password), std::string::npos) << kDemoRoles[i];
+  }
+  const std::string file_before = read_file(data / "demo-accounts.json");
+  const std::string users_before = sql(data / "tulpor.db", "SELECT group_concat(id) FROM users");
+
+  ServerProcess again(data, {"--demo"});
+  EXPECT_EQ(sign_in(again.port(), "doctor@demo.tulpor.uz", accounts[2]["password"]).status, 200u);
+  ASSERT_EQ(again.stop(SIGTERM), 0);
+  const std::string second_output = again.stdout_after_exit();
+  for (const auto& a : accounts)
+    EXPECT_EQ(second_output.find(a["password"].get<std::string>()), std::string::npos);
+  EXPECT_EQ(read_file(data / "demo-accounts.json"), file_before);
+  EXPECT_EQ(sql(data / "tulpor.db", "SELECT group_concat(id) FROM users"), users_before);
+  EXPECT_EQ(sql(data / "tulpor.db", "SELECT count(*) FROM clinics"), "1");
+}
+
+TEST(AuthDemo, SignUpIsOffWithoutDemo) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data");
+  const auto r = call(server.port(), verb::post, "/auth/v1/signup",
+                      {{"email", "someone@example.uz"}, {"password", "long enough password"}});
+  EXPECT_EQ(r.status, 422u);
+  EXPECT_EQ(r.body["error_code"], "signup_disabled");
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / "demo-accounts.json"));
+  EXPECT_EQ(sql(dir.path() / "data" / "tulpor.db", "SELECT count(*) FROM users"), "0");
+  EXPECT_EQ(mode_of(dir.path() / "data" / "jwt-secret"), 0600u);
+}
+
+TEST(AuthLifetime, AnAccessTokenPastItsLifetimeIsRefusedButTheSessionRefreshes) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", {"--allow-signup"},
+                       {{"TULPOR_ACCESS_TOKEN_SECONDS", "0"}});
+  const auto s = call(server.port(), verb::post, "/auth/v1/signup",
+                      {{"email", "brief@example.uz"}, {"password", "long enough password"}});
+  ASSERT_EQ(s.status, 200u) << s.body;
+  EXPECT_EQ(s.body["expires_in"], 0);
+  const auto me =
+      call(server.port(), verb::get, "/api/v1/auth/me", nullptr, s.body["access_token"]);
+  EXPECT_EQ(me.status, 401u);
+  EXPECT_EQ(me.body["error"]["code"], "UNAUTHORIZED");
+  const auto user =
+      call(server.port(), verb::get, "/auth/v1/user", nullptr, s.body["access_token"]);
+  EXPECT_EQ(user.status, 403u);
+  EXPECT_EQ(user.body["error_code"], "bad_jwt");
+  EXPECT_EQ(refresh(server.port(), s.body["refresh_token"]).status, 200u);
+}
+
+TEST(AuthCreateOwner, CreatesAnAccountWithoutAClinic) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {{"create-owner", "--email", "boss@example.uz", "--data-dir", data}, "short\n", 2},
+      {{"create-owner", "--email", "not-an-email", "--data-dir", data}, "long enough pw\n", 2},
+      {{"create-owner", "--data-dir", data}, "long enough pw\n", 2},
+      {{"create-owner", "--email", "boss@example.uz", "--data-dir", data}, "long enough pw\n", 0},
+      {{"create-owner", "--email", "Boss@example.uz", "--data-dir", data}, "another pw 123\n", 1},
+  };
+  for (const auto& k : cases) {
+    const auto r = run_server(k.args, std::chrono::seconds(20), k.input);
+    EXPECT_EQ(r.exit_code, k.exit_code) << k.input << r.err;
+    EXPECT_EQ(r.err.find("long enough pw"), std::string::npos);
+  }
+  ServerProcess server(dir.path() / "data");
+  const auto s = sign_in(server.port(), "boss@example.uz", "long enough pw");
+  ASSERT_EQ(s.status, 200u) << s.body;
+  const auto me =
+      call(server.port(), verb::get, "/api/v1/auth/me", nullptr, s.body["access_token"]);
+  EXPECT_EQ(me.body["clinic"], nullptr);
+  EXPECT_EQ(sign_in(server.port(), "boss@example.uz", "another pw 123").status, 400u);
+}
+
+}  // namespace
+}  // namespace tulpor::testing

@@ -84,11 +84,11 @@ describe("guards", () => {
     const noClinic = signedIn("clinic_owner", [], null);
     const first = renderAt("/reception", noClinic);
     await settlesAt(first.router, "/onboarding");
-    expect(await screen.findByRole("heading", { name: "Yangi klinika" })).toBeDefined();
+    expect(await screen.findByRole("heading", { name: "Klinikangiz haqida" })).toBeDefined();
     first.router.dispose();
 
     const second = renderAt("/onboarding", noClinic);
-    expect(await screen.findAllByRole("heading", { name: "Yangi klinika" })).not.toHaveLength(0);
+    expect(await screen.findAllByRole("heading", { name: "Klinikangiz haqida" })).not.toHaveLength(0);
     expect(second.visited).toEqual([]);
   });
 

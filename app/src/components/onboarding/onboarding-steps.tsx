@@ -1,0 +1,151 @@
+import { useTranslation } from "react-i18next";
+import { BUILD_SETTINGS } from "../../lib/build-settings";
+import { ChoiceTiles } from "./choice-tiles";
+import {
+  CLINIC_LOCALES,
+  COUNTRIES,
+  isHexColour,
+  ORGANIZATION_TYPES,
+  STAFF_BUCKETS,
+  withClinicName,
+  type Choice,
+  type OnboardingForm,
+} from "./onboarding-form";
+
+export interface StepProps {
+  form: OnboardingForm;
+  onChange: (form: OnboardingForm) => void;
+}
+
+export const FIELD_CLASS =
+  "h-10 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus-visible:border-primary focus-visible:ring-2 focus-visible:ring-primary/30";
+
+export function ClinicStep({ form, onChange }: StepProps) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex flex-col gap-4">
+      <label className="flex flex-col gap-1.5 text-sm font-medium">
+        {t("onboarding.clinicName", "Klinika nomi")}
+        <input
+          className={FIELD_CLASS}
+          autoFocus
+          placeholder="Klinika NUR"
+          value={form.clinicName}
+          onChange={(event) => onChange(withClinicName(form, event.target.value))}
+        />
+      </label>
+      <label className="flex flex-col gap-1.5 text-sm font-medium">
+        {t("onboarding.slug", "URL slug")}
+        <input
+          className={FIELD_CLASS}
+          placeholder="klinika-nur"
+          value={form.slug}
+          onChange={(event) => onChange({ ...form, slug: event.target.value })}
+        />
+      </label>
+      <p className="text-xs text-muted-foreground">
+        {t("onboarding.slugNote", "Bemoringiz quyidagi manzildan kiradi:")}{" "}
+        <span className="font-mono text-foreground" data-testid="patient-address">
+          {BUILD_SETTINGS.patientWebUrl}/{form.slug || "sizning-klinika"}
+        </span>
+      </p>
+    </div>
+  );
+}
+
+function Select({ label, value, choices, onChange }: { label: string; value: string; choices: readonly Choice[]; onChange: (value: string) => void }) {
+  return (
+    <label className="flex flex-col gap-1.5 text-sm font-medium">
+      {label}
+      <select className={FIELD_CLASS} value={value} onChange={(event) => onChange(event.target.value)}>
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+export function LocaleStep({ form, onChange }: StepProps) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex flex-col gap-4">
+      <Select
+        label={t("onboarding.country", "Mamlakat")}
+        value={form.country}
+        choices={COUNTRIES.map((country) => ({ ...country, label: t(`onboarding.countries.${country.value}`, country.label) }))}
+        onChange={(country) => onChange({ ...form, country })}
+      />
+      <Select
+        label={t("onboarding.locale", "Asosiy til")}
+        value={form.defaultLocale}
+        choices={CLINIC_LOCALES}
+        onChange={(defaultLocale) => onChange({ ...form, defaultLocale })}
+      />
+    </div>
+  );
+}
+
+export function TypeStep({ form, onChange }: StepProps) {
+  const { t } = useTranslation();
+  return (
+    <ChoiceTiles
+      tiles={ORGANIZATION_TYPES}
+      value={form.organizationType}
+      onChange={(organizationType) => onChange({ ...form, organizationType })}
+      columns="grid-cols-2 sm:grid-cols-3"
+      label={(tile) => t(`onboarding.types.${tile.value}.label`, tile.label)}
+      hint={(tile) => t(`onboarding.types.${tile.value}.hint`, tile.hint ?? "")}
+    />
+  );
+}
+
+export function TeamStep({ form, onChange }: StepProps) {
+  const { t } = useTranslation();
+  return (
+    <ChoiceTiles
+      tiles={STAFF_BUCKETS}
+      value={form.staffCountBucket}
+      onChange={(staffCountBucket) => onChange({ ...form, staffCountBucket })}
+      columns="grid-cols-2"
+      label={(tile) => t("onboarding.staffBucket", "{{bucket}} xodim", { bucket: tile.value })}
+    />
+  );
+}
+
+export function BrandStep({ form, onChange }: StepProps) {
+  const { t } = useTranslation();
+  // The preview keeps the last valid colour while the text is being typed.
+  const preview = isHexColour(form.primaryColor) ? form.primaryColor : "#2563EB";
+  return (
+    <div className="flex flex-col gap-4">
+      <div className="flex flex-col gap-1.5 text-sm font-medium">
+        <span id="onboarding-colour">{t("onboarding.primaryColor", "Asosiy rang")}</span>
+        <div className="flex items-center gap-3">
+          <input
+            type="color"
+            aria-labelledby="onboarding-colour"
+            className="h-10 w-14 cursor-pointer rounded-md border border-border bg-background p-1"
+            value={preview}
+            onChange={(event) => onChange({ ...form, primaryColor: event.target.value.toUpperCase() })}
+          />
+          <input
+            aria-labelledby="onboarding-colour"
+            className={`${FIELD_CLASS} font-mono`}
+            value={form.primaryColor}
+            maxLength={7}
+            onChange={(event) => onChange({ ...form, primaryColor: event.target.value })}
+          />
+        </div>
+      </div>
+      <button type="button" className="h-10 self-start rounded-md px-4 text-sm font-medium text-white" style={{ backgroundColor: preview }}>
+        {t("onboarding.previewButton", "Bemorni qabul qilish")}
+      </button>
+      <p className="text-xs text-muted-foreground">
+        {t("onboarding.brandNote", "Logo va boshqa branding'ni keyinroq Settings → Klinika dan sozlaysiz.")}
+      </p>
+    </div>
+  );
+}

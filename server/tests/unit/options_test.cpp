@@ -52,6 +52,30 @@ TEST(Options, Flags) {
   EXPECT_TRUE(parse({"--version"}, {}).version);
 }
 
+TEST(Options, SignInSettings) {
+  const Options plain = parse({});
+  EXPECT_FALSE(plain.demo);
+  EXPECT_FALSE(plain.allow_signup);
+  EXPECT_EQ(plain.demo_mail_domain, "demo.tulpor.uz");
+  EXPECT_EQ(plain.access_token_seconds, 3600);
+
+  const Options demo = parse({"--demo", "--demo-mail-domain", "demo.clinic.uz"});
+  EXPECT_TRUE(demo.demo);
+  EXPECT_TRUE(demo.allow_signup);
+  EXPECT_EQ(demo.demo_mail_domain, "demo.clinic.uz");
+
+  const Options owner = parse({"create-owner", "--email", "boss@clinic.uz"});
+  EXPECT_TRUE(owner.create_owner);
+  EXPECT_EQ(owner.email, "boss@clinic.uz");
+
+  EXPECT_EQ(parse({}, {{"HOME", "/h"}, {"TULPOR_ACCESS_TOKEN_SECONDS", "0"}}).access_token_seconds,
+            0);
+  for (const char* bad : {"-1", "1h", "86401"}) {
+    EXPECT_THROW(parse({}, {{"HOME", "/h"}, {"TULPOR_ACCESS_TOKEN_SECONDS", bad}}), UsageError)
+        << bad;
+  }
+}
+
 TEST(Options, DatabaseUrl) {
   EXPECT_EQ(database_file(parse({"--database-url", "sqlite:///var/t.db"})), "/var/t.db");
   EXPECT_EQ(database_file(parse({"--database-url", "sqlite:rel.db"})), "rel.db");
@@ -75,6 +99,12 @@ TEST(Options, BadCommandLines) {
       {"--help=yes"},
       {"--database-url", "postgresql://u@h/db"},
       {"--database-url", "mysql://h/db"},
+      {"--demo=yes"},
+      {"--demo-mail-domain", "Demo.Example"},
+      {"--demo-mail-domain", ""},
+      {"--email", "a@b.uz"},            // belongs to create-owner
+      {"create-owner"},                 // needs --email
+      {"--port", "1", "create-owner"},  // the command comes first
   };
   for (const auto& args : cases) {
     EXPECT_THROW(parse(args), UsageError) << (args.size() > 1 ? args[1] : args[0]);

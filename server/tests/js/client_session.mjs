@@ -1,0 +1,101 @@
+// The interface's sign-in path through the official JavaScript client, unchanged, against the
+// real server: password sign-in, the current user, a refresh, a wrong password and sign-out.
+//
+//   node client_session.mjs <path of tulpor-server> <repository root>
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+const [serverBinary, repoRoot] = process.argv.slice(2);
+const require = createRequire(join(repoRoot, "package.json"));
+const { createClient } = require("@supabase/supabase-js");
+
+function startServer(dataDir) {
+  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.on("exit", (code) => reject(new Error(`server exited with ${code}`)));
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const match = /tulpor-server: listening on (http:\/\/[^\s]+)/.exec(out);
+      if (match) resolve({ child, url: match[1] });
+    });
+  });
+}
+
+function memoryStorage() {
+  const items = new Map();
+  return {
+    getItem: (k) => (items.has(k) ? items.get(k) : null),
+    setItem: (k, v) => void items.set(k, v),
+    removeItem: (k) => void items.delete(k),
+    items,
+  };
+}
+
+const dataDir = mkdtempSync(join(tmpdir(), "tulpor-js-client-"));
+const { child, url } = await startServer(join(dataDir, "data"));
+try {
+  const accounts = JSON.parse(readFileSync(join(dataDir, "data", "demo-accounts.json"), "utf8"));
+  const doctor = accounts.find((a) => a.role === "doctor");
+  const storage = memoryStorage();
+  const client = createClient(url, "tulpor-local-publishable-key", {
+    auth: {
+      storageKey: "tulpor.auth",
+      storage,
+      persistSession: true,
+      autoRefreshToken: false,
+      detectSessionInUrl: false,
+      flowType: "implicit",
+    },
+  });
+
+  const wrong = await client.auth.signInWithPassword({ email: doctor.email, password: "nope" });
+  assert.equal(wrong.error?.message, "Invalid login credentials");
+  assert.equal(wrong.error?.code, "invalid_credentials");
+  assert.equal(wrong.error?.status, 400);
+
+  const signedIn = await client.auth.signInWithPassword({
+    email: doctor.email,
+    password: doctor.password,
+  });
+  assert.equal(signedIn.error, null);
+  const session = signedIn.data.session;
+  assert.equal(session.user.email, doctor.email);
+  assert.equal(session.user.app_metadata.role, "doctor");
+  assert.ok(session.user.app_metadata.clinic_id);
+  assert.ok(storage.items.has("tulpor.auth"), "the session is stored under tulpor.auth");
+
+  const user = await client.auth.getUser();
+  assert.equal(user.error, null);
+  assert.equal(user.data.user.id, session.user.id);
+
+  const refreshed = await client.auth.refreshSession();
+  assert.equal(refreshed.error, null);
+  assert.notEqual(refreshed.data.session.refresh_token, session.refresh_token);
+  assert.equal(refreshed.data.session.user.id, session.user.id);
+
+  // The clinic API accepts the client's access token.
+  const me = await fetch(`${url}/api/v1/auth/me`, {
+    headers: { Authorization: `Bearer ${refreshed.data.session.access_token}` },
+  });
+  assert.equal(me.status, 200);
+  assert.equal((await me.json()).role, "doctor");
+
+  const out = await client.auth.signOut();
+  assert.equal(out.error, null);
+  assert.ok(!storage.items.has("tulpor.auth"), "sign-out clears the stored session");
+  const after = await fetch(`${url}/api/v1/auth/me`, {
+    headers: { Authorization: `Bearer ${refreshed.data.session.access_token}` },
+  });
+  assert.equal(after.status, 401);
+  console.log("client session: ok");
+} finally {
+  child.kill("SIGTERM");
+  rmSync(dataDir, { recursive: true, force: true });
+}

@@ -1,7 +1,14 @@
-import { useTranslation } from "react-i18next";
-import { StandalonePlaceholder } from "../components/standalone-placeholder";
+import { useSearchParams } from "react-router";
+import { PatientLoginView } from "../components/patient-login/patient-login-view";
+import type { MagicTokenResult } from "../components/patient-login/patient-session";
+import { api } from "../lib/api";
 
+function consumeMagicToken(token: string): Promise<MagicTokenResult> {
+  return api.post<MagicTokenResult>("/api/v1/public-bot/magic-token/consume", { token });
+}
+
+/** The patient magic-link page (`/patient-login?token=…`, outside the shell). */
 export function PatientLoginPage() {
-  const { t } = useTranslation();
-  return <StandalonePlaceholder title={t("nav.patientLogin", "Bemor kabineti")} />;
+  const [searchParams] = useSearchParams();
+  return <PatientLoginView token={searchParams.get("token")} consume={consumeMagicToken} />;
 }

@@ -88,6 +88,20 @@ export const en: TranslationTable = {
     reload: "Reload",
   },
   auth: {
+    patientLogin: {
+      noToken: "Token not found",
+      checking: "Checking…",
+      checkingHint: "Confirming the Telegram bot token",
+      success: "Signed in",
+      loading: "Loading your clinic's data. Please wait…",
+      patientId: "Patient ID:",
+      clinicId: "Clinic ID:",
+      comingSoon:
+        "The patient portal is coming soon. For now contact the clinic about visits and tests, or wait for notifications in Telegram.",
+      failed: "Sign-in failed",
+      badToken: "Invalid token",
+      retryHint: "Go back to the Telegram bot and try again. Tokens are valid for 5 minutes.",
+    },
     signInTitle: "Sign in",
     signInSubtitle: "Sign in to your clinic",
     google: "Continue with Google",

@@ -88,6 +88,20 @@ export const uzLatn: TranslationTable = {
     reload: "Qayta yuklash",
   },
   auth: {
+    patientLogin: {
+      noToken: "Token topilmadi",
+      checking: "Tekshirilmoqda…",
+      checkingHint: "Telegram bot tokeni tasdiqlanmoqda",
+      success: "Muvaffaqiyatli kirildi",
+      loading: "Klinikangiz ma'lumotlari yuklanmoqda. Iltimos kuting…",
+      patientId: "Bemor ID:",
+      clinicId: "Klinika ID:",
+      comingSoon:
+        "Bemor kabineti tez orada qo'shiladi. Hozircha tashriflar/tahlillar uchun klinikaga murojaat qiling yoki Telegram'dan bildirishnomalarni kuting.",
+      failed: "Kirish amalga oshmadi",
+      badToken: "Token noto'g'ri",
+      retryHint: "Telegram bot'ga qaytib, qayta urinib ko'ring. Tokenlar 5 daqiqa amal qiladi.",
+    },
     signInTitle: "Kirish",
     signInSubtitle: "Klinikangizga kiring",
     google: "Google bilan davom etish",

@@ -12,6 +12,7 @@
 #include "api/routes.h"
 #include "auth/crypto.h"
 #include "auth/demo.h"
+#include "auth/oauth.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
 #include "config/options.h"
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
       }
     }
 
-    tulpor::api::Services services{db, auth};
+    const auto google = tulpor::auth::load_google_config(options.data_dir);
+    tulpor::api::Services services{db, auth, google ? &*google : nullptr, options.cors_origins};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 
@@ -173,6 +175,13 @@ int main(int argc, char** argv) {
       std::cerr << "tulpor-server: cannot listen on " << options.bind << ":" << options.port << ": "
                 << e.code().message() << std::endl;
       return 1;
+    }
+    if (google) {
+      // The server's own pages may be sign-in return addresses too.
+      const auto own = google->redirect_uri.substr(0, google->redirect_uri.find('/', 8));
+      services.redirect_origins.push_back(own);
+      std::cerr << "tulpor-server: Google sign-in is on (" << tulpor::auth::kGoogleConfigFile << ")"
+                << std::endl;
     }
     const auto address = endpoint.address();
     const std::string host =

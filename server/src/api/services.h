@@ -5,15 +5,23 @@
 namespace tulpor::db {
 class Database;
 }
+#include <string>
+#include <vector>
+
 namespace tulpor::auth {
 class AuthService;
-}
+struct OAuthConfig;
+}  // namespace tulpor::auth
 
 namespace tulpor::api {
 
 struct Services {
   tulpor::db::Database& db;
   tulpor::auth::AuthService& auth;
+  // Google sign-in; null when the server has no OpenID client configured.
+  const tulpor::auth::OAuthConfig* google = nullptr;
+  // Origins a sign-in may return to (besides the desktop callback).
+  std::vector<std::string> redirect_origins;
 };
 
 }  // namespace tulpor::api

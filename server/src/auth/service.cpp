@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "auth/crypto.h"
+#include "auth/oauth.h"
 #include "db/database.h"
 
 namespace tulpor::auth {
@@ -283,6 +284,43 @@ nlohmann::json AuthService::signup(std::string_view email_in, std::string_view p
     tx.commit();
     return session;
   });
+}
+
+nlohmann::json AuthService::provider_session(std::string_view email_in,
+                                             std::string_view full_name) {
+  const std::string email = normalize_email(email_in);
+  if (!plausible_email(email))
+    throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+  return db_.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    std::string user_id;
+    {
+      auto s = c.prepare("SELECT id FROM users WHERE email = ?");
+      s.bind(1, email);
+      if (s.step())
+        user_id = s.column_text(0);
+    }
+    if (user_id.empty())
+      user_id = *create_user(c, email, std::string(), full_name);
+    const std::string session_id = new_uuid();
+    auto s = c.prepare("INSERT INTO auth_sessions (id, user_id) VALUES (?, ?)");
+    s.bind(1, session_id).bind(2, user_id);
+    s.step();
+    auto u = c.prepare("UPDATE users SET last_sign_in_at = ? WHERE id = ?");
+    u.bind(1, iso_now()).bind(2, user_id);
+    u.step();
+    auto session = issue_session(c, user_id, session_id);
+    tx.commit();
+    return session;
+  });
+}
+
+std::string AuthService::oauth_state(std::string_view redirect_to) const {
+  return make_state(key_, redirect_to, now() + 600);
+}
+
+std::optional<std::string> AuthService::oauth_return_address(std::string_view state) const {
+  return read_state(key_, state, now());
 }
 
 Caller AuthService::authenticate(std::string_view access_token) const {

@@ -81,6 +81,14 @@ class AuthService {
   // session_not_found).
   Caller authenticate(std::string_view access_token) const;
 
+  // A session for someone an outside provider vouched for: the account of that e-mail, made
+  // (without a password) when there is none.
+  nlohmann::json provider_session(std::string_view email, std::string_view full_name);
+
+  // The signed `state` of an outside sign-in (10 minutes) and its return address.
+  std::string oauth_state(std::string_view redirect_to) const;
+  std::optional<std::string> oauth_return_address(std::string_view state) const;
+
   nlohmann::json user(const AccessClaims& claims) const;
   void logout(const AccessClaims& claims, LogoutScope scope);
 

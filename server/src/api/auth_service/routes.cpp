@@ -3,7 +3,10 @@
 // clinic API's envelope, because the client turns them into its own error objects.
 #include "api/routes.h"
 
+#include <iostream>
+
 #include "api/middleware.h"
+#include "auth/oauth.h"
 #include "auth/service.h"
 
 namespace tulpor::api::auth_service {
@@ -111,13 +114,79 @@ void register_routes(http::Router& router, Services& services) {
     });
   });
 
-  // Outside providers need an OpenID client configured on the server; none is supported yet.
-  group.get("/authorize", protocol([](http::RequestContext& ctx) -> http::Response {
+  // Google: off unless <data-dir>/oauth-google.json configures an OpenID client.
+  group.get("/authorize", protocol([&services](http::RequestContext& ctx) -> http::Response {
               const auto provider = ctx.query.get("provider").value_or("");
-              throw AuthError(400, "validation_failed",
-                              provider.empty() ? "Unsupported provider: missing provider"
-                                               : "Unsupported provider: provider is not enabled");
+              if (provider.empty())
+                throw AuthError(400, "validation_failed", "Unsupported provider: missing provider");
+              if (provider != "google" || !services.google) {
+                throw AuthError(400, "validation_failed",
+                                "Unsupported provider: provider is not enabled");
+              }
+              const auto& google = *services.google;
+              const std::string redirect_to = ctx.query.get("redirect_to").value_or("");
+              if (!tulpor::auth::redirect_allowed(redirect_to, services.redirect_origins)) {
+                throw AuthError(400, "validation_failed", "redirect_to is not an allowed address");
+              }
+              using tulpor::auth::form_encode;
+              std::string location =
+                  google.authorization_endpoint + "?client_id=" + form_encode(google.client_id) +
+                  "&redirect_uri=" + form_encode(google.redirect_uri) +
+                  "&response_type=code&scope=" + form_encode("openid email profile") +
+                  "&state=" + form_encode(services.auth.oauth_state(redirect_to));
+              for (const char* passed : {"access_type", "prompt"}) {
+                if (auto v = ctx.query.get(passed))
+                  location += std::string("&") + passed + "=" + form_encode(*v);
+              }
+              http::Response r;
+              r.status = 302;
+              r.header("Location", location).header("Cache-Control", "no-store");
+              return r;
             }));
+
+  group.get(
+      "/callback", protocol([&services](http::RequestContext& ctx) -> http::Response {
+        const auto back =
+            services.google
+                ? services.auth.oauth_return_address(ctx.query.get("state").value_or(""))
+                : std::nullopt;
+        if (!back) {
+          throw AuthError(400, "bad_oauth_state",
+                          "OAuth state parameter missing, invalid or expired");
+        }
+        using tulpor::auth::form_encode;
+        const std::string base = back->substr(0, back->find('#'));
+        auto redirect = [&](const std::string& fragment) {
+          http::Response r;
+          r.status = 302;
+          r.header("Location", base + "#" + fragment).header("Cache-Control", "no-store");
+          return r;
+        };
+        auto failure = [&](const std::string& error, const std::string& description) {
+          return redirect("error=" + form_encode(error) + "&error_code=" + form_encode(error) +
+                          "&error_description=" + form_encode(description));
+        };
+        if (auto error = ctx.query.get("error"))
+          return failure(*error, ctx.query.get("error_description").value_or(*error));
+        const auto code = ctx.query.get("code").value_or("");
+        if (code.empty())
+          return failure("bad_oauth_callback", "OAuth callback with missing code");
+        tulpor::auth::ProviderUser user;
+        try {
+          user = tulpor::auth::fetch_provider_user(*services.google, code);
+        } catch (const std::exception& e) {
+          std::cerr << "tulpor-server: Google sign-in failed: " << e.what() << std::endl;
+          return failure("server_error", "Unable to exchange external code");
+        }
+        if (!user.email_verified)
+          return failure("provider_email_needs_verification", "Provider email is not verified");
+        const auto s = services.auth.provider_session(user.email, user.name);
+        return redirect("access_token=" + form_encode(s["access_token"].get<std::string>()) +
+                        "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
+                        "&expires_in=" + std::to_string(s["expires_in"].get<std::int64_t>()) +
+                        "&refresh_token=" + form_encode(s["refresh_token"].get<std::string>()) +
+                        "&token_type=bearer&type=signup");
+      }));
 }
 
 }  // namespace tulpor::api::auth_service

@@ -35,10 +35,9 @@ http::Middleware require_auth(tulpor::auth::AuthService& auth) {
     try {
       caller = auth.authenticate(token);
     } catch (const tulpor::auth::AuthError& e) {
-      const bool expired = e.error_code() == "bad_jwt" &&
-                           std::string_view(e.what()).find("expired") != std::string_view::npos;
-      throw http::ApiError::unauthorized(expired ? "Sessiya muddati tugagan, qayta kiring"
-                                                 : http::messages::kUnauthorized);
+      throw http::ApiError::unauthorized(e.is_expired_token()
+                                             ? "Sessiya muddati tugagan, qayta kiring"
+                                             : http::messages::kUnauthorized);
     }
     auto p = std::make_shared<tulpor::auth::Principal>();
     p->user_id = caller.claims.user_id;

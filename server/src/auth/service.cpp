@@ -21,10 +21,12 @@ AuthError AuthError::refresh_token_already_used() {
   return {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"};
 }
 AuthError AuthError::bad_jwt(bool expired) {
-  return {403, "bad_jwt",
-          expired ? "invalid JWT: unable to parse or verify signature, token has invalid claims: "
-                    "token is expired"
-                  : "invalid JWT: unable to parse or verify signature, token is malformed"};
+  AuthError e(403, "bad_jwt",
+              expired ? "invalid JWT: unable to parse or verify signature, token has invalid "
+                        "claims: token is expired"
+                      : "invalid JWT: unable to parse or verify signature, token is malformed");
+  e.expired_token_ = expired;
+  return e;
 }
 AuthError AuthError::session_not_found() {
   return {403, "session_not_found", "Session from session_id claim in JWT does not exist"};

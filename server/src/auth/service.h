@@ -44,6 +44,8 @@ class AuthError : public std::exception {
   static AuthError refresh_token_not_found();
   static AuthError refresh_token_already_used();
   static AuthError bad_jwt(bool expired);
+  // True for bad_jwt(true): the token was sound but its lifetime is over.
+  bool is_expired_token() const { return expired_token_; }
   static AuthError session_not_found();
   static AuthError no_authorization();
 
@@ -51,6 +53,7 @@ class AuthError : public std::exception {
   unsigned status_;
   std::string error_code_;
   std::string message_;
+  bool expired_token_ = false;
 };
 
 // Who is calling, once the access token and its session have been checked.

@@ -596,6 +596,7 @@ TEST(AuthLifetime, AnAccessTokenPastItsLifetimeIsRefusedButTheSessionRefreshes) 
       call(server.port(), verb::get, "/api/v1/auth/me", nullptr, s.body["access_token"]);
   EXPECT_EQ(me.status, 401u);
   EXPECT_EQ(me.body["error"]["code"], "UNAUTHORIZED");
+  EXPECT_EQ(me.body["error"]["message"], "Sessiya muddati tugagan, qayta kiring");
   const auto user =
       call(server.port(), verb::get, "/auth/v1/user", nullptr, s.body["access_token"]);
   EXPECT_EQ(user.status, 403u);

@@ -7,7 +7,9 @@ bin="$build_dir/bin"
 port=${TULPOR_PORT:-4000}
 
 log=$(mktemp -t tulpor-server.XXXXXX)
-"$bin/tulpor-server" --port "$port" ${TULPOR_SERVER_ARGS:-} >"$log" 2>&2 &
+# --demo: on a new data folder the demo clinic and its accounts are made and their passwords shown
+# once (kept in <data-dir>/demo-accounts.json); later starts change nothing.
+"$bin/tulpor-server" --port "$port" --demo ${TULPOR_SERVER_ARGS:-} > >(tee "$log") &
 server=$!
 cleanup() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"; }
 trap cleanup EXIT INT TERM
@@ -21,7 +23,6 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-cat "$log"
 address=$(grep -o 'http://[^ ]*' "$log" | head -n1)
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then

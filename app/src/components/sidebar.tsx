@@ -50,7 +50,7 @@ export function Sidebar({ drawerOpen, onCloseDrawer }: SidebarProps) {
           <img src="/logo.svg" alt="" className="h-7 w-7" />
           <span className={wideHidden}>{t("app.name", "Tulpor")}</span>
         </Link>
-        <nav className="flex flex-1 flex-col gap-4 overflow-y-auto px-3 py-2" aria-label={t("nav.menu", "Menyu")}>
+        <nav className="flex flex-1 flex-col gap-4 overflow-y-auto border-b border-border px-3 py-2" aria-label={t("nav.menu", "Menyu")}>
           {groups.map((group) => (
             <div key={group.key} data-nav-group={group.key}>
               <p className={cn("px-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground", wideHidden)}>
@@ -91,7 +91,7 @@ export function Sidebar({ drawerOpen, onCloseDrawer }: SidebarProps) {
           onClick={toggleCollapsed}
           aria-label={collapsed ? "Expand sidebar" : "Collapse sidebar"}
           className={cn(
-            "mx-3 mb-2 hidden items-center gap-2 rounded-md px-3 py-2 text-sm text-muted-foreground hover:bg-muted lg:flex",
+            "mx-3 my-2 hidden items-center gap-2 rounded-md px-3 py-2 text-sm text-muted-foreground hover:bg-muted lg:flex",
             collapsed && "justify-center px-0",
           )}
         >

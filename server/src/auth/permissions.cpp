@@ -9,18 +9,16 @@ PermissionMap effective_permissions(std::string_view role, const nlohmann::json*
   return tulpor::permissions::compute_effective(role, custom_role_map, override_map);
 }
 
-std::vector<std::string> held_permissions(std::string_view role, const PermissionMap& map) {
+std::vector<std::string> held_permissions(const PermissionMap& map) {
   std::vector<std::string> out;
   for (const auto& key : tulpor::permissions::all_permissions()) {
-    if (holds(role, map, key))
+    if (holds(map, key))
       out.push_back(key);
   }
   return out;
 }
 
-bool holds(std::string_view role, const PermissionMap& map, std::string_view key) {
-  if (tulpor::permissions::is_owner_role(role))
-    return true;
+bool holds(const PermissionMap& map, std::string_view key) {
   const auto it = map.find(key);
   return it != map.end() && it->second;
 }

@@ -17,8 +17,9 @@ PermissionMap effective_permissions(std::string_view role,
                                     const nlohmann::json* custom_role_map = nullptr,
                                     const nlohmann::json* override_map = nullptr);
 // The keys whose value is true, in catalog order.
-std::vector<std::string> held_permissions(std::string_view role, const PermissionMap& map);
-// Owner roles hold every key; everybody else what the map grants.
-bool holds(std::string_view role, const PermissionMap& map, std::string_view key);
+std::vector<std::string> held_permissions(const PermissionMap& map);
+// What the effective map grants. Owner roles get every key from their defaults, but a per-user
+// override can still deny one, so no role bypasses the map.
+bool holds(const PermissionMap& map, std::string_view key);
 
 }  // namespace tulpor::auth

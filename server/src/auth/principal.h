@@ -16,7 +16,7 @@ struct Principal {
   std::string role;                      // the token's base role; empty without a clinic
   PermissionMap permissions;             // effective permissions
 
-  bool can(std::string_view key) const { return clinic_id && holds(role, permissions, key); }
+  bool can(std::string_view key) const { return clinic_id && holds(permissions, key); }
 };
 
 }  // namespace tulpor::auth

@@ -142,7 +142,7 @@ void register_routes(http::RouteGroup& signed_in, Services& services) {
           {"clinic", nullptr},
       };
       if (who.clinic_id) {
-        me["permissions"] = tulpor::auth::held_permissions(who.role, who.permissions);
+        me["permissions"] = tulpor::auth::held_permissions(who.permissions);
         if (auto clinic = clinic_json(c, *who.clinic_id))
           me["clinic"] = std::move(*clinic);
       }

@@ -27,3 +27,4 @@ export {
   type PermissionMap,
   type PermissionPreset,
 } from "./permissions";
+export * from "./records";

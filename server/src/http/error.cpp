@@ -35,7 +35,7 @@ ApiError ApiError::internal() {
 }
 
 ApiError ApiError::validation(nlohmann::json field_errors, std::string message) {
-  return {422, "VALIDATION_FAILED", std::move(message),
+  return {422, "VALIDATION_ERROR", std::move(message),
           nlohmann::json{{"fieldErrors", std::move(field_errors)}}};
 }
 

@@ -51,7 +51,7 @@ class ApiError : public std::exception {
   static ApiError payload_too_large(std::size_t limit_bytes);
   static ApiError bad_request(std::string message = messages::kBadRequest);
   static ApiError internal();
-  // 422 VALIDATION_FAILED with details.fieldErrors: { field: [messages] } (the shape the
+  // 422 VALIDATION_ERROR with details.fieldErrors: { field: [messages] } (the shape the
   // interface's service client folds into the message it shows).
   static ApiError validation(nlohmann::json field_errors,
                              std::string message = messages::kValidation);

@@ -433,7 +433,7 @@ TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
       form[k.field] = k.value;
     const auto r = call(port(), verb::post, "/api/v1/auth/onboarding", form, s["access_token"]);
     EXPECT_EQ(r.status, 422u) << k.field << " " << k.value;
-    EXPECT_EQ(r.body["error"]["code"], "VALIDATION_FAILED") << k.field;
+    EXPECT_EQ(r.body["error"]["code"], "VALIDATION_ERROR") << k.field;
     EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(k.field)) << r.body;
     EXPECT_EQ(r.body["error"]["details"]["fieldErrors"].size(), 1u) << r.body;
   }

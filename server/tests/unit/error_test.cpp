@@ -18,7 +18,7 @@ TEST(ErrorEnvelope, CarriesDetails) {
   const auto error = ApiError::validation({{"phone", {"Telefon raqami noto'g'ri"}}});
   EXPECT_EQ(error.status(), 422u);
   const auto body = error.to_json();
-  EXPECT_EQ(body["error"]["code"], "VALIDATION_FAILED");
+  EXPECT_EQ(body["error"]["code"], "VALIDATION_ERROR");
   EXPECT_EQ(body["error"]["details"]["fieldErrors"]["phone"][0], "Telefon raqami noto'g'ri");
 }
 

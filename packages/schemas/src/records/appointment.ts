@@ -1,0 +1,22 @@
+import { z } from "zod";
+import "../zod-config";
+import { AppointmentStatusEnum } from "./enums";
+import { uuid } from "./patterns";
+
+export const AppointmentSchema = z.object({
+  id: uuid(),
+  clinic_id: uuid(),
+  patient_id: uuid(),
+  doctor_id: uuid().nullable(),
+  service_id: uuid().nullable(),
+  room_id: uuid().nullable(),
+  scheduled_at: z.string(),
+  duration_min: z.int().gt(0),
+  status: AppointmentStatusEnum,
+  service_name_snapshot: z.string().nullable(),
+  service_price_snapshot: z.int().nullable(),
+  reason: z.string().nullable(),
+  notes: z.string().nullable(),
+  created_at: z.string(),
+});
+export type Appointment = z.infer<typeof AppointmentSchema>;

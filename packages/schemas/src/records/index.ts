@@ -1,0 +1,11 @@
+export * from "./enums";
+export * from "./patient";
+export * from "./appointment";
+export * from "./service";
+export * from "./transaction";
+export * from "./referral";
+export * from "./prescription";
+export { EMAIL_PATTERN, ISO_MOMENT_PATTERN, SCHEDULE_TIME_PATTERN, UUID_PATTERN } from "./patterns";
+export { RULE_MESSAGES } from "./messages";
+export { validateRecord, type FieldErrors, type Validation } from "./validate";
+export { RECORD_SCHEMAS, type RecordSchemaName } from "./registry";

@@ -6,8 +6,9 @@
 
 #include "application.h"
 #include "dev_options.h"
+#include "platform/platform.h"
 #include "plugins.h"
-#include "program_commands.h"
+#include "printing.h"
 #include "startup.h"
 #include "tulpor/build_settings.h"
 
@@ -57,7 +58,9 @@ int run_main(int argc, char** argv) {
     });
 
     // 4. The program's command dispatcher.
-    builder.invoke_handler(program_commands());
+    //    The printer access lives as long as the application runs.
+    const std::unique_ptr<PrinterAccess> printers = platform::system_printers();
+    builder.invoke_handler(printing_commands(*printers));
     builder.assets(webassets::embedded());
 
     // 5. The configuration, built on its own 8 MiB thread.

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace tulpor::host {
 class Application;
 struct CommandLine;
 struct DevOptions;
+class PrinterAccess;
 }  // namespace tulpor::host
 
 namespace tulpor::host::platform {
@@ -25,5 +27,9 @@ std::size_t current_thread_stack_size();
 // and runs its event loop on the calling thread. Returns the process exit status; throws
 // StartError when the shell cannot be started or fails while running.
 int run_application(Application& app, const CommandLine& command_line, const DevOptions& dev);
+
+// The system's printers (CUPS on Linux). Every call asks the spooler afresh and keeps no
+// connection open afterwards.
+std::unique_ptr<PrinterAccess> system_printers();
 
 }  // namespace tulpor::host::platform

@@ -1,0 +1,57 @@
+#pragma once
+// The subset of JSON Schema (draft 2020-12) that the zod export of the shared records uses:
+// type (one or a list), enum, properties with required and default, propertyNames and
+// additionalProperties (multilingual texts), items, anyOf (nullable fields), minLength,
+// maxLength, pattern, minItems, minimum, maximum, exclusiveMinimum. Unknown fields of an object
+// are dropped, as zod drops them.
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tulpor::validation::detail {
+
+// One failed rule: where (keys and indexes from the body's root) and what.
+struct Issue {
+  std::vector<nlohmann::json> path;
+  std::string message;
+};
+
+// The messages of the exported document: by rule kind, and by pattern source.
+struct Messages {
+  std::map<std::string, std::string, std::less<>> rules;
+  std::map<std::string, std::string, std::less<>> patterns;
+  std::string rule(const std::string& kind, const nlohmann::json* n = nullptr) const;
+};
+
+class Checker {
+ public:
+  explicit Checker(const Messages& messages) : messages_(messages) {}
+  // Checks `value` against `schema`; the validated value, with issues appended to `issues`.
+  nlohmann::json check(const nlohmann::json& schema, const nlohmann::json& value,
+                       std::vector<nlohmann::json>& path, std::vector<Issue>& issues);
+
+ private:
+  nlohmann::json check_object(const nlohmann::json& schema, const nlohmann::json& value,
+                              std::vector<nlohmann::json>& path, std::vector<Issue>& issues);
+  void check_string(const nlohmann::json& schema, const std::string& text,
+                    const std::vector<nlohmann::json>& path, std::vector<Issue>& issues);
+  void check_number(const nlohmann::json& schema, const nlohmann::json& value,
+                    const std::vector<nlohmann::json>& path, std::vector<Issue>& issues);
+  const std::regex& regex_for(const std::string& source);
+
+  const Messages& messages_;
+  std::map<std::string, std::regex, std::less<>> regexes_;
+};
+
+// Texts longer than this fail a pattern without running the regex: the shaped texts (UUIDs,
+// moments, times, e-mail addresses) are all far shorter, and the standard regex engine recurses
+// per character.
+inline constexpr std::size_t kMaxPatternInput = 1024;
+
+// Length as JavaScript counts it (UTF-16 code units), so minLength/maxLength agree with zod.
+std::size_t utf16_length(const std::string& text);
+
+}  // namespace tulpor::validation::detail

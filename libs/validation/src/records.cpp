@@ -60,6 +60,10 @@ Result validate(std::string_view schema, const json& body) {
   return result;
 }
 
+std::string rule_message(const std::string& kind, const json* n) {
+  return records().messages.rule(kind, n);
+}
+
 std::vector<std::string> schema_names() {
   std::vector<std::string> names;
   for (const auto& [name, _] : records().schemas.items())

@@ -14,6 +14,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   auto signed_in = api.group("", {require_auth(services.auth)});
   auth::register_routes(signed_in, services);
   clinic::register_routes(signed_in, services);
+  patients::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -28,6 +28,10 @@ struct Result {
 // std::out_of_range for a name that is not a shared record.
 Result validate(std::string_view schema, const nlohmann::json& body);
 
+// The text of one rule kind of the shared messages ("required", "min_length", ...), with {n}
+// replaced by `n` when given: for rules a handler checks beyond a record's schema.
+std::string rule_message(const std::string& kind, const nlohmann::json* n = nullptr);
+
 // The names of every shared record.
 std::vector<std::string> schema_names();
 

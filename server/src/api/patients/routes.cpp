@@ -1,0 +1,218 @@
+// The clinic's patients: GET /patients (search by name or phone, a page at a time), GET, POST,
+// PATCH and DELETE (archive) /patients/:id. Bodies are checked against the shared records;
+// every statement is scoped by the caller's clinic.
+#include "api/routes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "api/middleware.h"
+#include "api/patients/record.h"
+#include "db/database.h"
+#include "db/sqlite.h"
+#include "http/error.h"
+#include "tulpor/validation/validation.h"
+
+namespace tulpor::api::patients {
+
+namespace {
+
+using nlohmann::json;
+using tulpor::http::ApiError;
+using tulpor::http::RequestContext;
+using tulpor::http::Response;
+
+constexpr std::int64_t kDefaultPageSize = 20;
+constexpr std::int64_t kMaxPageSize = 100;
+
+json checked(std::string_view schema, const RequestContext& ctx) {
+  auto result = tulpor::validation::validate(schema, ctx.body);
+  if (!result.ok) {
+    if (!result.form_errors.empty())
+      throw ApiError(422, "VALIDATION_ERROR", tulpor::http::messages::kValidation,
+                     json{{"fieldErrors", json::object()}, {"formErrors", result.form_errors}});
+    throw ApiError::validation(std::move(result.field_errors));
+  }
+  return std::move(result.value);
+}
+
+// A positive whole number of the query, `fallback` when absent; 422 naming the key otherwise.
+std::int64_t query_count(const RequestContext& ctx, const char* key, std::int64_t fallback,
+                         std::int64_t max) {
+  const auto text = ctx.query.get(key);
+  if (!text || text->empty())
+    return fallback;
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+  if (ec != std::errc{} || end != text->data() + text->size())
+    throw ApiError::validation({{key, {tulpor::validation::rule_message("integer")}}});
+  if (n < 1) {
+    const json one = 1;
+    throw ApiError::validation({{key, {tulpor::validation::rule_message("minimum", &one)}}});
+  }
+  return std::min(n, max);
+}
+
+// `text` made literal for LIKE ... ESCAPE '\', wrapped in % on both sides.
+std::string contains_pattern(std::string_view text) {
+  std::string out = "%";
+  for (const char ch : text) {
+    if (ch == '%' || ch == '_' || ch == '\\')
+      out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
+
+std::string digits_of(std::string_view text) {
+  std::string out;
+  for (const char ch : text)
+    if (ch >= '0' && ch <= '9')
+      out += ch;
+  return out;
+}
+
+// The full name the record will carry: composed from the parts when any is given, else the
+// given full name; 422 when it has fewer than two characters.
+std::string full_name_of(const json& record) {
+  std::string name = compose_full_name(record);
+  if (name.empty()) {
+    const auto it = record.find("full_name");
+    if (it != record.end() && it->is_string())
+      name = it->get<std::string>();
+  }
+  const auto first = name.find_first_not_of(' ');
+  name =
+      first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  if (name.empty())
+    throw ApiError::validation({{"full_name", {tulpor::validation::rule_message("required")}}});
+  // The record's own rule for full_name decides, with its message.
+  auto result = tulpor::validation::validate("CreatePatientSchema", json{{"full_name", name}});
+  if (!result.ok)
+    throw ApiError::validation(std::move(result.field_errors));
+  return name;
+}
+
+Response list(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const std::int64_t page = query_count(ctx, "page", 1, std::numeric_limits<std::int32_t>::max());
+  const std::int64_t size = query_count(ctx, "pageSize", kDefaultPageSize, kMaxPageSize);
+  std::string q = ctx.query.get("q").value_or("");
+  const auto first = q.find_first_not_of(' ');
+  q = first == std::string::npos ? "" : q.substr(first, q.find_last_not_of(' ') - first + 1);
+  const std::string digits = digits_of(q);
+
+  const std::string where =
+      " FROM patients WHERE clinic_id = ?1 AND archived_at IS NULL AND (?2 = '' OR "
+      "full_name LIKE ?3 ESCAPE '\\' OR (?4 <> '' AND phone_digits LIKE ?5 ESCAPE '\\'))";
+  return db.read([&](tulpor::db::Connection& c) {
+    const auto bind = [&](tulpor::db::Statement& s) {
+      s.bind(1, clinic).bind(2, q).bind(3, contains_pattern(q)).bind(4, digits);
+      s.bind(5, contains_pattern(digits));
+    };
+    auto count = c.prepare("SELECT count(*)" + where);
+    bind(count);
+    count.step();
+    const std::int64_t total = count.column_int(0);
+
+    auto rows = c.prepare("SELECT id, full_name, last_name, phone, dob" + where +
+                          " ORDER BY full_name COLLATE NOCASE, id LIMIT ?6 OFFSET ?7");
+    bind(rows);
+    rows.bind(6, size).bind(7, (page - 1) * size);
+    json items = json::array();
+    const auto nullable = [&](int col) {
+      return rows.column_is_null(col) ? json(nullptr) : json(rows.column_text(col));
+    };
+    while (rows.step())
+      items.push_back({{"id", rows.column_text(0)},
+                       {"full_name", rows.column_text(1)},
+                       {"last_name", nullable(2)},
+                       {"phone", nullable(3)},
+                       {"dob", nullable(4)}});
+    return Response::json({{"items", std::move(items)}, {"total", total}});
+  });
+}
+
+Response get(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  auto record =
+      db.read([&](tulpor::db::Connection& c) { return load_patient(c, clinic, ctx.param("id")); });
+  if (!record)
+    throw ApiError::not_found();
+  return Response::json(*record);
+}
+
+Response create(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const json fields = checked("CreatePatientSchema", ctx);
+  const std::string full_name = full_name_of(fields);
+  auto record = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const std::string id = insert_patient(c, clinic, fields, full_name);
+    auto made = load_patient(c, clinic, id);
+    tx.commit();
+    return made;
+  });
+  return Response::json(*record, 201);
+}
+
+Response update(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const json changes = checked("UpdatePatientSchema", ctx);
+  auto record = db.write([&](tulpor::db::Connection& c) -> std::optional<json> {
+    tulpor::db::Transaction tx(c);
+    auto current = load_patient(c, clinic, ctx.param("id"));
+    if (!current)
+      return std::nullopt;
+    json next = *current;
+    for (const auto& [key, value] : changes.items())
+      next[key] = value;
+    const bool parts_changed = changes.contains("last_name") || changes.contains("first_name") ||
+                               changes.contains("patronymic");
+    if (parts_changed || changes.contains("full_name")) {
+      json source = next;
+      if (!parts_changed)
+        source.erase("last_name"), source.erase("first_name"), source.erase("patronymic");
+      next["full_name"] = full_name_of(source);
+    }
+    save_patient(c, clinic, next);
+    auto saved = load_patient(c, clinic, next.at("id").get<std::string>());
+    tx.commit();
+    return saved;
+  });
+  if (!record)
+    throw ApiError::not_found();
+  return Response::json(*record);
+}
+
+Response archive(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const bool done = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const bool archived = archive_patient(c, clinic, ctx.param("id"));
+    tx.commit();
+    return archived;
+  });
+  if (!done)
+    throw ApiError::not_found();
+  return Response::no_content();
+}
+
+}  // namespace
+
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
+  auto& db = services.db;
+  signed_in.get("/patients",
+                needs("patients.view", [&db](RequestContext& ctx) { return list(db, ctx); }));
+  signed_in.get("/patients/:id",
+                needs("patients.view", [&db](RequestContext& ctx) { return get(db, ctx); }));
+  signed_in.post("/patients",
+                 needs("patients.create", [&db](RequestContext& ctx) { return create(db, ctx); }));
+  signed_in.patch("/patients/:id",
+                  needs("patients.edit", [&db](RequestContext& ctx) { return update(db, ctx); }));
+  signed_in.del("/patients/:id",
+                needs("patients.delete", [&db](RequestContext& ctx) { return archive(db, ctx); }));
+}
+
+}  // namespace tulpor::api::patients

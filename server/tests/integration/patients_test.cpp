@@ -1,0 +1,262 @@
+// The patients group against the real binary: create, read, search by name and by phone, update,
+// archive; refused bodies (422 naming the field, nothing stored); permissions; and one clinic
+// never reaching another's patients.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "http_client.h"
+#include "server_process.h"
+
+namespace tulpor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using boost::beast::http::verb;
+using nlohmann::json;
+
+struct Reply {
+  unsigned status;
+  json body;
+};
+
+Reply call(std::uint16_t port, verb method, const std::string& target, const json& body,
+           const std::string& bearer) {
+  Headers headers = {{"Content-Type", "application/json"}};
+  if (!bearer.empty())
+    headers.emplace_back("Authorization", "Bearer " + bearer);
+  const auto r = fetch(port, method, target, body.is_null() ? "" : body.dump(), headers);
+  return {r.result_int(), r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false)};
+}
+
+class PatientsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    server_ =
+        std::make_unique<ServerProcess>(dir_->path() / "data", std::vector<std::string>{"--demo"});
+    std::ifstream in(dir_->path() / "data" / "demo-accounts.json");
+    for (const auto& a : json::parse(in)) {
+      const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
+                          {{"email", a["email"]}, {"password", a["password"]}}, {});
+      tokens_[a["role"]] = s.body["access_token"];
+    }
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    dir_.reset();
+  }
+  static std::uint16_t port() { return server_->port(); }
+  static const std::string& token(const std::string& role) { return tokens_.at(role); }
+  static Reply as(const std::string& role, verb method, const std::string& target,
+                  const json& body = nullptr) {
+    return call(port(), method, target, body, token(role));
+  }
+  // A list query's full names, in order.
+  static std::vector<std::string> names(const std::string& role, const std::string& query) {
+    const auto r = as(role, verb::get, "/api/v1/patients" + query);
+    EXPECT_EQ(r.status, 200u) << r.body;
+    std::vector<std::string> out;
+    for (const auto& item : r.body["items"])
+      out.push_back(item["full_name"]);
+    return out;
+  }
+
+  static std::unique_ptr<TempDir> dir_;
+  static std::unique_ptr<ServerProcess> server_;
+  static std::map<std::string, std::string> tokens_;
+};
+std::unique_ptr<TempDir> PatientsTest::dir_;
+std::unique_ptr<ServerProcess> PatientsTest::server_;
+std::map<std::string, std::string> PatientsTest::tokens_;
+
+TEST_F(PatientsTest, CreateGetSearchUpdateArchive) {
+  const auto made = as("receptionist", verb::post, "/api/v1/patients",
+                       {{"last_name", " Qodirova "},
+                        {"first_name", "Dilnoza"},
+                        {"patronymic", "Anvarovna"},
+                        {"phone", "+998 90 123-45-67"},
+                        {"gender", "female"},
+                        {"referral_source", "instagram"},
+                        {"full_name", "ignored when parts are given"},
+                        {"loyalty_points", 500},
+                        {"clinic_id", "11111111-2222-4333-8444-555555555555"}});
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const std::string id = made.body["id"];
+  EXPECT_EQ(made.body["full_name"], "Qodirova Dilnoza Anvarovna");
+  EXPECT_EQ(made.body["loyalty_points"], 0);
+  EXPECT_EQ(made.body["tags"], json::array());
+  EXPECT_EQ(made.body["email"], nullptr);
+  EXPECT_NE(made.body["clinic_id"], "11111111-2222-4333-8444-555555555555");
+
+  const auto got = as("nurse", verb::get, "/api/v1/patients/" + id);
+  ASSERT_EQ(got.status, 200u);
+  EXPECT_EQ(got.body, made.body);
+
+  as("receptionist", verb::post, "/api/v1/patients",
+     {{"last_name", "Karimov"}, {"first_name", "Aziz"}, {"phone", "+998 91 555 00 11"}});
+
+  struct Search {
+    std::string query;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Search> searches = {
+      {"?q=qodir", {"Qodirova Dilnoza Anvarovna"}},
+      {"?q=DILNOZA", {"Qodirova Dilnoza Anvarovna"}},
+      {"?q=1234567", {"Qodirova Dilnoza Anvarovna"}},
+      {"?q=%2B998%2091", {"Karimov Aziz"}},
+      {"?q=998", {"Karimov Aziz", "Qodirova Dilnoza Anvarovna"}},
+      {"?q=%25", {}},
+      {"?q=nobody", {}},
+      {"?page=1&pageSize=1", {"Karimov Aziz"}},
+      {"?page=2&pageSize=1", {"Qodirova Dilnoza Anvarovna"}},
+  };
+  for (const auto& s : searches)
+    EXPECT_EQ(names("doctor", s.query), s.expected) << s.query;
+  const auto listed = as("doctor", verb::get, "/api/v1/patients?pageSize=1");
+  EXPECT_EQ(listed.body["total"], 2);
+  EXPECT_EQ(listed.body["items"][0].size(), 5u) << listed.body;
+
+  const auto changed = as("receptionist", verb::patch, "/api/v1/patients/" + id,
+                          {{"first_name", "Dilfuza"}, {"email", "dilfuza@mail.uz"}});
+  ASSERT_EQ(changed.status, 200u) << changed.body;
+  EXPECT_EQ(changed.body["full_name"], "Qodirova Dilfuza Anvarovna");
+  EXPECT_EQ(changed.body["email"], "dilfuza@mail.uz");
+  EXPECT_EQ(changed.body["phone"], "+998 90 123-45-67");
+  EXPECT_EQ(changed.body["gender"], "female");
+  EXPECT_EQ(names("doctor", "?q=dilfuza"), std::vector<std::string>{"Qodirova Dilfuza Anvarovna"});
+
+  EXPECT_EQ(as("clinic_owner", verb::delete_, "/api/v1/patients/" + id).status, 204u);
+  EXPECT_EQ(as("doctor", verb::get, "/api/v1/patients/" + id).status, 404u);
+  EXPECT_EQ(as("clinic_owner", verb::delete_, "/api/v1/patients/" + id).status, 404u);
+  EXPECT_EQ(
+      as("receptionist", verb::patch, "/api/v1/patients/" + id, {{"city", "Samarqand"}}).status,
+      404u);
+  EXPECT_EQ(names("doctor", "?q=qodirova"), std::vector<std::string>{});
+}
+
+TEST_F(PatientsTest, BadBodiesAre422NamingTheFieldAndStoreNothing) {
+  struct Case {
+    verb method;
+    json body;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {verb::post, {{"last_name", "Ali"}, {"email", ""}}, "email"},
+      {verb::post, {{"full_name", "A"}}, "full_name"},
+      {verb::post, {{"last_name", "A"}}, "full_name"},
+      {verb::post, json::object(), "full_name"},
+      {verb::post, {{"last_name", "Aliyev"}, {"gender", "M"}}, "gender"},
+      {verb::post, {{"last_name", "Aliyev"}, {"tags", "vip"}}, "tags"},
+      {verb::post, {{"last_name", "Aliyev"}, {"referral_partner_id", "42"}}, "referral_partner_id"},
+      {verb::post, {{"last_name", 7}}, "last_name"},
+  };
+  const auto before = as("doctor", verb::get, "/api/v1/patients").body["total"];
+  for (const auto& k : cases) {
+    const auto r = as("receptionist", k.method, "/api/v1/patients", k.body);
+    EXPECT_EQ(r.status, 422u) << k.body;
+    EXPECT_EQ(r.body["error"]["code"], "VALIDATION_ERROR") << k.body;
+    EXPECT_FALSE(r.body["error"]["message"].get<std::string>().empty());
+    const auto& fields = r.body["error"]["details"]["fieldErrors"];
+    ASSERT_TRUE(fields.contains(k.field)) << r.body;
+    EXPECT_EQ(fields.size(), 1u) << r.body;
+    EXPECT_FALSE(fields[k.field].empty());
+  }
+  const auto list_body = as("receptionist", verb::post, "/api/v1/patients", json::array());
+  EXPECT_EQ(list_body.status, 422u);
+  EXPECT_EQ(as("doctor", verb::get, "/api/v1/patients").body["total"], before);
+
+  const auto made =
+      as("receptionist", verb::post, "/api/v1/patients", {{"full_name", "Bek Tursunov"}});
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const std::string id = made.body["id"];
+  const auto bad = as("receptionist", verb::patch, "/api/v1/patients/" + id,
+                      {{"city", "Buxoro"}, {"email", "not-an-address"}});
+  EXPECT_EQ(bad.status, 422u);
+  EXPECT_TRUE(bad.body["error"]["details"]["fieldErrors"].contains("email")) << bad.body;
+  EXPECT_EQ(as("doctor", verb::get, "/api/v1/patients/" + id).body["city"], nullptr);
+
+  for (const auto& query : {"?page=0", "?pageSize=abc", "?page=-1"}) {
+    const auto r = as("doctor", verb::get, std::string("/api/v1/patients") + query);
+    EXPECT_EQ(r.status, 422u) << query;
+    EXPECT_EQ(r.body["error"]["code"], "VALIDATION_ERROR") << query;
+  }
+}
+
+TEST_F(PatientsTest, EachActionNeedsItsPermission) {
+  const auto made =
+      as("receptionist", verb::post, "/api/v1/patients", {{"full_name", "Olim Rasulov"}});
+  ASSERT_EQ(made.status, 201u);
+  const std::string path = "/api/v1/patients/" + made.body["id"].get<std::string>();
+  struct Case {
+    std::string role;
+    verb method;
+    std::string target;
+    json body;
+    unsigned status;
+  };
+  const std::vector<Case> cases = {
+      {"nurse", verb::post, "/api/v1/patients", {{"full_name", "Yangi Bemor"}}, 403},
+      {"cashier", verb::patch, path, {{"city", "Xiva"}}, 403},
+      {"receptionist", verb::delete_, path, nullptr, 403},
+      {"doctor", verb::delete_, path, nullptr, 403},
+      {"staff", verb::get, path, nullptr, 200},
+      {"doctor", verb::patch, path, {{"city", "Xiva"}}, 200},
+  };
+  for (const auto& k : cases) {
+    const auto r = as(k.role, k.method, k.target, k.body);
+    EXPECT_EQ(r.status, k.status) << k.role << " " << k.target << " " << r.body;
+    if (k.status == 403) {
+      EXPECT_EQ(r.body["error"]["code"], "FORBIDDEN");
+    }
+  }
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/patients", nullptr, {}).status, 401u);
+  EXPECT_EQ(as("nurse", verb::get, "/api/v1/patients?q=olim").body["total"], 1);
+}
+
+TEST_F(PatientsTest, AClinicNeverReachesAnotherClinicsPatients) {
+  // A second clinic: a new account through sign-up, its clinic through the wizard, a new token.
+  const auto signup = call(port(), verb::post, "/auth/v1/signup",
+                           {{"email", "owner@beta.uz"}, {"password", "correct horse battery"}}, {});
+  ASSERT_EQ(signup.status, 200u) << signup.body;
+  const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
+                            {{"clinicName", "Beta"},
+                             {"slug", "beta-klinika"},
+                             {"country", "UZ"},
+                             {"timezone", "Asia/Tashkent"},
+                             {"defaultLocale", "uz-Latn"},
+                             {"organizationType", "clinic"},
+                             {"staffCountBucket", "1-3"},
+                             {"primaryColor", "#2563EB"}},
+                            signup.body["access_token"]);
+  ASSERT_EQ(founded.status, 201u) << founded.body;
+  const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
+                            {{"refresh_token", signup.body["refresh_token"]}}, {});
+  const std::string beta = renewed.body["access_token"];
+
+  const auto ours = as("receptionist", verb::post, "/api/v1/patients",
+                       {{"full_name", "Zarina Sodiqova"}, {"phone", "+998 93 777 88 99"}});
+  ASSERT_EQ(ours.status, 201u);
+  const std::string path = "/api/v1/patients/" + ours.body["id"].get<std::string>();
+
+  const auto theirs =
+      call(port(), verb::post, "/api/v1/patients", {{"full_name", "Zarina Beta"}}, beta);
+  ASSERT_EQ(theirs.status, 201u) << theirs.body;
+  EXPECT_NE(theirs.body["clinic_id"], ours.body["clinic_id"]);
+
+  const auto list = call(port(), verb::get, "/api/v1/patients?q=zarina", nullptr, beta);
+  ASSERT_EQ(list.body["total"], 1);
+  EXPECT_EQ(list.body["items"][0]["full_name"], "Zarina Beta");
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/patients?q=777", nullptr, beta).body["total"], 0);
+  EXPECT_EQ(call(port(), verb::get, path, nullptr, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::patch, path, {{"city", "Nukus"}}, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
+  EXPECT_EQ(names("doctor", "?q=zarina"), std::vector<std::string>{"Zarina Sodiqova"});
+}
+
+}  // namespace
+}  // namespace tulpor::testing

@@ -13,6 +13,7 @@
 #   (5) under a window manager: 1280x800, not below 1024x640, and a second start restores the
 #       minimised window and focuses it
 #   and the tulpor scheme is registered for the (temporary) user.
+#   (6) printing from the page through the bridge to a private CUPS: e2e/desktop/printing.sh
 #
 # Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
 #        TULPOR_E2E_KEEP=1 keeps the logs of a passing run; a failing run always keeps them)
@@ -247,5 +248,8 @@ case "$default" in *tulpor-desktop.desktop*) pass "default handler of x-scheme-h
 wid=$(xdotool search --onlyvisible --name "^${TITLE}\$" | head -n1)
 xdotool windowclose "$wid" 2>/dev/null || true
 if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "the program ends when its window is gone"; else fail "program still running after its window was destroyed"; fi
+
+# --- printing through the bridge against a private CUPS (its own display, bus and home) -------
+"$ROOT/e2e/desktop/printing.sh" || fail "desktop printing (e2e/desktop/printing.sh)"
 
 [ "$FAILED" -eq 0 ] && echo "desktop e2e: all checks passed" || { echo "desktop e2e: FAILED"; exit 1; }

@@ -20,6 +20,7 @@ TEST(DevOptions, OffByDefault) {
   EXPECT_FALSE(o.console_log);
   EXPECT_FALSE(o.host_log);
   EXPECT_FALSE(o.start_path.has_value());
+  EXPECT_FALSE(o.run_script.has_value());
 }
 
 TEST(DevOptions, FromTheEnvironment) {
@@ -32,6 +33,8 @@ TEST(DevOptions, FromTheEnvironment) {
   EXPECT_EQ(read({{"TULPOR_DESKTOP_START_PATH", "login"}}).start_path, "/login");
   EXPECT_FALSE(read({{"TULPOR_DESKTOP_LOG", "0"}}).host_log);
   EXPECT_FALSE(read({{"TULPOR_DESKTOP_START_PATH", ""}}).start_path.has_value());
+  EXPECT_EQ(read({{"TULPOR_DESKTOP_RUN_SCRIPT", "/tmp/t.js"}}).run_script, "/tmp/t.js");
+  EXPECT_FALSE(read({{"TULPOR_DESKTOP_RUN_SCRIPT", ""}}).run_script.has_value());
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ DevOptions read_dev_options(const std::function<const char*(const char*)>& geten
       path.insert(path.begin(), '/');
     o.start_path = std::move(path);
   }
+  if (const char* f = getenv_fn("TULPOR_DESKTOP_RUN_SCRIPT"); f != nullptr && *f != '\0')
+    o.run_script = std::string(f);
   return o;
 }
 

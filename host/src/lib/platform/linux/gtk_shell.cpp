@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,24 @@ class LinuxShell final : public Shell {
     const std::string script = "window.__TULPOR_HOST__ && window.__TULPOR_HOST__.__emit(" +
                                nlohmann::json(std::string(event)).dump() + ", " + payload.dump() +
                                ");";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // TULPOR_DESKTOP_RUN_SCRIPT: the file's script, once, after the first finished load.
+  void run_dev_script() {
+    if (dev_script_ran_ || !dev_.run_script || view_ == nullptr)
+      return;
+    dev_script_ran_ = true;
+    std::ifstream in(*dev_.run_script, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      host_log("run-script: cannot read " + *dev_.run_script);
+      return;
+    }
+    const std::string script = text.str();
+    host_log("run-script: " + *dev_.run_script);
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
@@ -156,6 +176,7 @@ class LinuxShell final : public Shell {
 
   Application& app_;
   DevOptions dev_;
+  bool dev_script_ran_ = false;
   GtkApplication* gapp_ = nullptr;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -359,6 +380,14 @@ void LinuxShell::create_main_window() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));
 
+  if (dev_.run_script) {
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED)
+                         static_cast<LinuxShell*>(self)->run_dev_script();
+                     }),
+                     this);
+  }
   webkit_web_view_load_uri(view_, start_uri().c_str());
 }
 

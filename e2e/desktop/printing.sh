@@ -3,7 +3,7 @@
 # with a raw queue whose device is a fake network printer (host/tests/printing/private_cups.sh).
 # The page's calls are made by a script the host evaluates in the page after load
 # (TULPOR_DESKTOP_RUN_SCRIPT, docs/desktop-host.md), exactly as the interface would call them:
-#   - list_printers answers the queue names
+#   - list_printers answers the queue names, and the queue is picked from that list
 #   - print_thermal without paperWidth is refused by the bridge's argument check, nothing printed
 #   - print_thermal with the queue's name prints: the printer receives exactly the bytes that
 #     `tulpor-print render` makes of the same document, as the only job
@@ -63,10 +63,13 @@ cat >"$WORK/page.js" <<JS
 (async function () {
   var host = window.__TULPOR_HOST__;
   var content = $(cat "$WORK/receipt.json");
-  try { await host.invoke("list_printers"); } catch (e) {}
-  try { await host.invoke("print_thermal", { printerName: "$QUEUE", content: content }); } catch (e) {}
+  var names = [];
+  try { names = await host.invoke("list_printers"); } catch (e) {}
+  // The printer is the one picked from the list; a list without it prints to "not-listed".
+  var name = names.indexOf("$QUEUE") >= 0 ? "$QUEUE" : "not-listed";
+  try { await host.invoke("print_thermal", { printerName: name, content: content }); } catch (e) {}
   try {
-    await host.invoke("print_thermal", { printerName: "$QUEUE", content: content, paperWidth: "58mm" });
+    await host.invoke("print_thermal", { printerName: name, content: content, paperWidth: "58mm" });
   } catch (e) {}
 })();
 JS

@@ -52,11 +52,20 @@ cat >"$work/receipt.json" <<'JSON'
  "total_uzs":230000,"paid_uzs":200000,"debt_uzs":30000,"footer":"Rahmat!"}
 JSON
 "$print" render --paper 80mm "$work/receipt.json" >"$work/expected.bin"
+# The queue holds the job (disabled, still accepting) so its name can be read; then it prints.
+cupsdisable Kassa_80
+before_ms=$(date +%s%3N)
 "$print" send --printer Kassa_80 --paper 80mm "$work/receipt.json" 2>"$work/err" ||
   fail "send: $(cat "$work/err")"
+after_ms=$(date +%s%3N)
+# lpq's File column is the job's name: the time of sending in milliseconds since 1970.
+job_name=$(lpq -P Kassa_80 | awk '$3 == "1" {print $4}')
+[[ "$job_name" =~ ^[0-9]{13}$ ]] && [ "$job_name" -ge "$before_ms" ] && [ "$job_name" -le "$after_ms" ] ||
+  fail "job name '$job_name' is not the sending time in ms ($before_ms..$after_ms): $(lpq -P Kassa_80)"
+cupsenable Kassa_80
 wait_for "the job at the printer" test -f "$PRINTER_DIR/job-1.bin"
 cmp "$work/expected.bin" "$PRINTER_DIR/job-1.bin" || fail "the printer received other bytes"
-echo "ok send: $(wc -c <"$work/expected.bin") bytes in one job"
+echo "ok send: $(wc -c <"$work/expected.bin") bytes in one job named $job_name"
 
 # --- a name differing only in case is not the queue (CUPS itself would accept it).
 if "$print" send --printer kassa_80 --paper 80mm "$work/receipt.json" 2>"$work/err"; then

@@ -67,6 +67,17 @@ wait_for "the job at the printer" test -f "$PRINTER_DIR/job-1.bin"
 cmp "$work/expected.bin" "$PRINTER_DIR/job-1.bin" || fail "the printer received other bytes"
 echo "ok send: $(wc -c <"$work/expected.bin") bytes in one job named $job_name"
 
+# --- standard input renders the same; a broken document fails before anything is sent.
+"$print" render --paper 80mm - <"$work/receipt.json" | cmp - "$work/expected.bin" ||
+  fail "render from standard input differs"
+echo '{"items":[{"qty":2}]}' >"$work/broken.json"
+if "$print" send --printer Kassa_80 --paper 80mm "$work/broken.json" 2>"$work/err"; then
+  fail "a document without an item name was sent"
+fi
+[ "$(cat "$work/err")" = "Buyruq print_thermal uchun argument noto'g'ri: content.items[0].name (string kutilgan)" ] ||
+  fail "broken document: $(cat "$work/err")"
+echo "ok broken document refused: $(cat "$work/err")"
+
 # --- a name differing only in case is not the queue (CUPS itself would accept it).
 if "$print" send --printer kassa_80 --paper 80mm "$work/receipt.json" 2>"$work/err"; then
   fail "send to kassa_80 succeeded"

@@ -1,5 +1,5 @@
-# cmake -DINPUT=<file.json> -DOUTPUT=<file.cpp> -P EmbedJson.cmake
-# Writes a source defining tulpor::validation::detail::records_json() as the bytes of INPUT.
+# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -DFUNCTION=<name> -P EmbedText.cmake
+# Writes a source defining `std::string_view <ns>::<name>()` as the bytes of INPUT.
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
@@ -7,11 +7,11 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT}; do not edit.\n"
   "#include <string_view>\n\n"
-  "namespace tulpor::validation::detail {\n"
+  "namespace ${NAMESPACE} {\n"
   "namespace {\n"
-  "constexpr char kRecordsJson[] = {${bytes}};\n"
+  "constexpr char kBytes[] = {${bytes}};\n"
   "}  // namespace\n\n"
-  "std::string_view records_json() { return {kRecordsJson, ${size}}; }\n\n"
-  "}  // namespace tulpor::validation::detail\n")
+  "std::string_view ${FUNCTION}() { return {kBytes, ${size}}; }\n\n"
+  "}  // namespace ${NAMESPACE}\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

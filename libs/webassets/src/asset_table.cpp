@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "tulpor/webassets/percent_decode.h"
+
 namespace tulpor::webassets {
 
 const Entry* AssetTable::find(std::string_view key) const {
@@ -16,38 +18,6 @@ const Entry* AssetTable::find(std::string_view key) const {
   }
   return nullptr;
 }
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size()) {
-      const int hi = hex_value(in[i + 1]);
-      const int lo = hex_value(in[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(in[i]);
-  }
-  return out;
-}
-
-}  // namespace
 
 Resolved resolve(const AssetTable& table, std::string_view request_target) {
   std::string_view path = request_target.substr(0, request_target.find_first_of("?#"));

@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "tulpor/webassets/percent_decode.h"
+
 namespace tulpor::http {
 
-// %XX decoding; with plus_is_space, '+' becomes ' ' (query strings). Malformed escapes stay as is.
-std::string percent_decode(std::string_view text, bool plus_is_space = false);
+// The one %XX decoder, shared with the asset lookup.
+using tulpor::webassets::percent_decode;
 
 // "/a/b?x=1#f" -> path "/a/b", query "x=1" (a fragment is dropped).
 struct Target {

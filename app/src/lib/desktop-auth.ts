@@ -1,18 +1,9 @@
 import { sessionTokensFromLink, type SessionTokens } from "@tulpor/utils";
 import { errorText } from "./error-text";
 import { invoke, isDesktopHost, listen } from "./platform";
+import { setSessionFromTokens } from "./set-session-from-tokens";
 
 export type SetSession = (tokens: SessionTokens) => Promise<void>;
-
-/** Sets the authentication client's session; a returned error counts as a failure. */
-async function setSupabaseSession(tokens: SessionTokens): Promise<void> {
-  const { supabase } = await import("./supabase");
-  const { error } = await supabase.auth.setSession({
-    access_token: tokens.accessToken,
-    refresh_token: tokens.refreshToken,
-  });
-  if (error) throw error;
-}
 
 function linksOf(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((link): link is string => typeof link === "string") : [];
@@ -23,7 +14,7 @@ function linksOf(value: unknown): string[] {
  * is handled first (and awaited), then every link handed over to the running instance. A link
  * without both tokens in its fragment is ignored. Never throws.
  */
-export async function setupDeepLinkAuth(onAuthed: () => void, setSession: SetSession = setSupabaseSession): Promise<void> {
+export async function setupDeepLinkAuth(onAuthed: () => void, setSession: SetSession = setSessionFromTokens): Promise<void> {
   if (!isDesktopHost()) return;
 
   const handle = async (link: string): Promise<void> => {

@@ -1,6 +1,6 @@
-import type { SessionTokens } from "@tulpor/utils";
 import { BUILD_SETTINGS } from "../lib/build-settings";
 import { setupLanguages } from "../lib/i18n";
+import { setSessionFromTokens } from "../lib/set-session-from-tokens";
 import { isDesktopHost } from "../lib/platform";
 import { createQueryClient } from "../lib/query-client";
 import { maybeResetSessionForDemo } from "./demo-session-reset";
@@ -8,14 +8,6 @@ import { unregisterLegacyServiceWorkers } from "./unregister-legacy-service-work
 
 // The authentication client and everything that uses it are loaded only after step 2, so the
 // client starts after a demo link has replaced the stored session, never before.
-async function setSessionFromTokens(tokens: SessionTokens): Promise<void> {
-  const { supabase } = await import("../lib/supabase");
-  const { error } = await supabase.auth.setSession({
-    access_token: tokens.accessToken,
-    refresh_token: tokens.refreshToken,
-  });
-  if (error) throw error;
-}
 
 /** Start-up, run once when the entry script is evaluated. */
 export async function bootstrap(): Promise<void> {

@@ -1,3 +1,4 @@
 export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./button";
 export { Card } from "./card";
 export { cn } from "./cn";
+export { FIELD_CLASS, TextField, type TextFieldProps } from "./text-field";

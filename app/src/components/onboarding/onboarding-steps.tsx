@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { FIELD_CLASS, TextField } from "@tulpor/ui-web";
 import { BUILD_SETTINGS } from "../../lib/build-settings";
 import { ChoiceTiles } from "./choice-tiles";
 import {
@@ -17,32 +18,24 @@ export interface StepProps {
   onChange: (form: OnboardingForm) => void;
 }
 
-export const FIELD_CLASS =
-  "h-10 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus-visible:border-primary focus-visible:ring-2 focus-visible:ring-primary/30";
 
 export function ClinicStep({ form, onChange }: StepProps) {
   const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-4">
-      <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("onboarding.clinicName", "Klinika nomi")}
-        <input
-          className={FIELD_CLASS}
-          autoFocus
-          placeholder="Klinika NUR"
-          value={form.clinicName}
-          onChange={(event) => onChange(withClinicName(form, event.target.value))}
-        />
-      </label>
-      <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("onboarding.slug", "URL slug")}
-        <input
-          className={FIELD_CLASS}
-          placeholder="klinika-nur"
-          value={form.slug}
-          onChange={(event) => onChange({ ...form, slug: event.target.value })}
-        />
-      </label>
+      <TextField
+        label={t("onboarding.clinicName", "Klinika nomi")}
+        autoFocus
+        placeholder="Klinika NUR"
+        value={form.clinicName}
+        onChange={(event) => onChange(withClinicName(form, event.target.value))}
+      />
+      <TextField
+        label={t("onboarding.slug", "URL slug")}
+        placeholder="klinika-nur"
+        value={form.slug}
+        onChange={(event) => onChange({ ...form, slug: event.target.value })}
+      />
       <p className="text-xs text-muted-foreground">
         {t("onboarding.slugNote", "Bemoringiz quyidagi manzildan kiradi:")}{" "}
         <span className="font-mono text-foreground" data-testid="patient-address">

@@ -1,4 +1,4 @@
-import { Button } from "@tulpor/ui-web";
+import { Button, TextField } from "@tulpor/ui-web";
 import { Zap } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type SyntheticEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -11,9 +11,6 @@ import { invoke, isDesktopHost } from "../../lib/platform";
 import { supabase } from "../../lib/supabase";
 import { Spinner } from "../spinner";
 import { GoogleMark } from "./google-mark";
-
-const INPUT_CLASS =
-  "h-10 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus-visible:border-primary focus-visible:ring-2 focus-visible:ring-primary/30";
 
 /** The sign-in card's body: Google, or e-mail and password; the demo and sign-up links below. */
 export function SignInForm() {
@@ -83,32 +80,26 @@ export function SignInForm() {
       </div>
 
       <form className="flex flex-col gap-4" onSubmit={(event) => void signInWithPassword(event)}>
-        <label className="flex flex-col gap-1.5 text-sm font-medium">
-          {t("auth.email", "Elektron pochta")}
-          <input
-            className={INPUT_CLASS}
-            type="email"
-            name="email"
-            autoComplete="username"
-            required
-            placeholder="admin@klinika.uz"
-            value={email}
-            onChange={(event) => setEmail(event.target.value)}
-          />
-        </label>
-        <label className="flex flex-col gap-1.5 text-sm font-medium">
-          {t("auth.password", "Parol")}
-          <input
-            className={INPUT_CLASS}
-            type="password"
-            name="password"
-            autoComplete="current-password"
-            required
-            placeholder="••••••••"
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-          />
-        </label>
+        <TextField
+          label={t("auth.email", "Elektron pochta")}
+          type="email"
+          name="email"
+          autoComplete="username"
+          required
+          placeholder="admin@klinika.uz"
+          value={email}
+          onChange={(event) => setEmail(event.target.value)}
+        />
+        <TextField
+          label={t("auth.password", "Parol")}
+          type="password"
+          name="password"
+          autoComplete="current-password"
+          required
+          placeholder="••••••••"
+          value={password}
+          onChange={(event) => setPassword(event.target.value)}
+        />
         <Button type="submit" className="w-full" disabled={busy}>
           {passwordBusy && <Spinner />}
           {t("auth.submit", "Kirish")}

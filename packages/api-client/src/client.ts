@@ -1,3 +1,6 @@
+import { createCatalogGroup } from "./groups/catalog";
+import { createDoctorsGroup } from "./groups/doctors";
+import { createServicesGroup } from "./groups/services";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
 /**
@@ -26,8 +29,10 @@ function isHeaderMap(value: unknown): value is ExtraHeaders {
 export class TulporApiClient implements HttpMethods {
   readonly #options: TulporApiClientOptions;
 
-  // Operation groups are attached here as they land, e.g.
-  //   readonly patients = createPatientsGroup(this);
+  // Operation groups, one module each under ./groups.
+  readonly catalog = createCatalogGroup(this);
+  readonly services = createServicesGroup(this);
+  readonly doctors = createDoctorsGroup(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

@@ -1,3 +1,13 @@
 export { createClient, TulporApiClient, type HttpMethods } from "./client";
 export { TulporApiError } from "./error";
 export type { ExtraHeaders, HttpMethod, TulporApiClientOptions } from "./request";
+export type {
+  CatalogBody,
+  CatalogGroup,
+  CatalogListParams,
+  CatalogPage,
+  CatalogRow,
+} from "./groups/catalog";
+export type { Doctor, DoctorsGroup, PayrollDoctor } from "./groups/doctors";
+export type { I18nText } from "./groups/i18n-text";
+export type { BookableService, ServicesGroup, ServicesListParams } from "./groups/services";

@@ -7,3 +7,8 @@ export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
   return "unknown error";
 }
+
+/** The text a failure toast shows: the error's message, or the page's fallback when it has none. */
+export function messageOr(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message !== "" ? error.message : fallback;
+}

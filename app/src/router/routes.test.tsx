@@ -1,4 +1,5 @@
 import type { Session } from "@supabase/supabase-js";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
 import { act } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
@@ -32,17 +33,17 @@ function renderAt(path: string, auth: AuthState) {
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   const visited: string[] = [];
   router.subscribe((state) => visited.push(state.location.pathname));
-  const view = render(
-    <AuthContext.Provider value={auth}>
-      <RouterProvider router={router} />
-    </AuthContext.Provider>,
-  );
-  const rerenderWith = (next: AuthState) =>
-    view.rerender(
-      <AuthContext.Provider value={next}>
+  // The catalog editor reads through the server cache; its requests fail here, which it shows.
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const tree = (state: AuthState) => (
+    <QueryClientProvider client={queryClient}>
+      <AuthContext.Provider value={state}>
         <RouterProvider router={router} />
-      </AuthContext.Provider>,
-    );
+      </AuthContext.Provider>
+    </QueryClientProvider>
+  );
+  const view = render(tree(auth));
+  const rerenderWith = (next: AuthState) => view.rerender(tree(next));
   return { router, visited, rerenderWith };
 }
 
@@ -137,13 +138,14 @@ describe("route table", () => {
     { path: "/nothing", lands: "/dashboard" },
     { path: "/patient/p-1/extra", lands: "/dashboard" },
     { path: "/settings", lands: "/settings/clinic" },
-    { path: "/settings/catalog/rooms", lands: "/settings/catalog/rooms" },
+    { path: "/settings/catalog/rooms", lands: "/settings/catalog/rooms", page: "catalog-editor" },
+    { path: "/settings/catalog", lands: "/settings/catalog/services", page: "catalog-editor" },
     { path: "/patient/p-1", lands: "/patient/p-1" },
     { path: "/payroll/employee/d-7", lands: "/payroll/employee/d-7" },
-  ])("$path → $lands", async ({ path, lands }) => {
+  ])("$path → $lands", async ({ path, lands, page = "page-placeholder" }) => {
     const { router } = renderAt(path, signedIn("clinic_owner", ["analytics.view_self"]));
     await settlesAt(router, lands);
-    expect(await screen.findByTestId("page-placeholder")).toBeDefined();
+    expect(await screen.findByTestId(page)).toBeDefined();
   });
 
   it.each(["/login", "/kiosk", "/patient-login"])("%s stands outside the shell and needs no session", async (path) => {

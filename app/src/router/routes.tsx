@@ -102,7 +102,8 @@ export const routes: RouteObject[] = [
           { path: "appearance", element: lazyPage(() => import("../pages/settings/appearance"), "SettingsAppearancePage") },
           { path: "trash", element: lazyPage(() => import("../pages/settings/trash"), "SettingsTrashPage") },
           { path: "data-admin", element: lazyPage(() => import("../pages/settings/data-admin"), "SettingsDataAdminPage") },
-          { path: "catalog/:entity", element: lazyPage(() => import("../pages/settings/catalog"), "SettingsCatalogPage") },
+          { path: "catalog", element: <Navigate to="services" replace /> },
+          { path: "catalog/:entity", element: lazyPage(() => import("../pages/settings/catalog/catalog-page"), "SettingsCatalogPage") },
           { path: "web-profile", element: lazyPage(() => import("../pages/settings/web-profile"), "SettingsWebProfilePage") },
           { path: "printer", element: lazyPage(() => import("../pages/settings/printer"), "SettingsPrinterPage") },
           {

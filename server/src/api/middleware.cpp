@@ -65,6 +65,17 @@ http::Handler needs(std::string permission, http::Handler handler) {
   };
 }
 
+http::Handler needs_any(std::vector<std::string> permissions, http::Handler handler) {
+  return [permissions = std::move(permissions),
+          handler = std::move(handler)](http::RequestContext& ctx) {
+    const auto& who = principal(ctx);
+    for (const auto& permission : permissions)
+      if (who.can(permission))
+        return handler(ctx);
+    throw http::ApiError::forbidden();
+  };
+}
+
 const tulpor::auth::Principal& principal(const http::RequestContext& ctx) {
   if (!ctx.principal)
     throw std::logic_error("a signed-in route was registered without require_auth");

@@ -7,6 +7,7 @@
 //   }));
 
 #include <string>
+#include <vector>
 
 #include "auth/principal.h"
 #include "http/router.h"
@@ -24,6 +25,11 @@ tulpor::http::Middleware require_auth(tulpor::auth::AuthService& auth);
 // Wraps a handler of a clinic route: the caller must belong to a clinic and hold `permission`,
 // else 403 FORBIDDEN.
 tulpor::http::Handler needs(std::string permission, tulpor::http::Handler handler);
+
+// The same for a route that any of several rights opens (a read that desks of different roles
+// share): the caller must hold at least one of `permissions`, else 403 FORBIDDEN.
+tulpor::http::Handler needs_any(std::vector<std::string> permissions,
+                                tulpor::http::Handler handler);
 
 // The caller put on the request by require_auth.
 const tulpor::auth::Principal& principal(const tulpor::http::RequestContext& ctx);

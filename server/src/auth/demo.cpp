@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "api/catalog/demo_catalog.h"
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
@@ -16,8 +17,9 @@ namespace {
 struct DemoRole {
   const char* role;
   const char* full_name;
+  const char* mailbox = nullptr;  // the e-mail's local part when it is not the role
 };
-constexpr std::array<DemoRole, 10> kRoles = {{
+constexpr std::array<DemoRole, 12> kRoles = {{
     {"clinic_owner", "Demo Egasi"},
     {"clinic_admin", "Demo Administrator"},
     {"doctor", "Demo Shifokor"},
@@ -28,6 +30,8 @@ constexpr std::array<DemoRole, 10> kRoles = {{
     {"radiologist", "Demo Radiolog"},
     {"nurse", "Demo Hamshira"},
     {"staff", "Demo Xodim"},
+    {"doctor", "Karimov Dilshod Rustamovich", "doctor2"},
+    {"doctor", "Yusupova Malika Anvarovna", "doctor3"},
 }};
 constexpr const char* kDemoMarker = "demo_clinic_id";
 
@@ -48,7 +52,8 @@ std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
   std::vector<DemoAccount> accounts;
   std::vector<std::string> hashes;
   for (const auto& r : kRoles) {
-    DemoAccount a{std::string(r.role) + "@" + mail_domain, random_password(16), r.role};
+    DemoAccount a{std::string(r.mailbox ? r.mailbox : r.role) + "@" + mail_domain,
+                  random_password(16), r.role};
     hashes.push_back(hash_password(a.password));
     accounts.push_back(std::move(a));
   }
@@ -75,6 +80,7 @@ std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
         member.bind(1, clinic_id).bind(2, *id).bind(3, accounts[i].role);
         member.step();
       }
+      tulpor::api::catalog::seed_demo_catalog(c, clinic_id);
       auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
       mark.bind(1, kDemoMarker).bind(2, clinic_id);
       mark.step();

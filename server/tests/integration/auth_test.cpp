@@ -115,7 +115,8 @@ class AuthTest : public ::testing::Test {
     dir_ = std::make_unique<TempDir>();
     server_ = std::make_unique<ServerProcess>(data(), std::vector<std::string>{"--demo"});
     for (const auto& a : json::parse(read_file(data() / "demo-accounts.json")))
-      passwords_[a["role"]] = a["password"];
+      passwords_.emplace(a["role"].get<std::string>(),
+                         a["password"].get<std::string>());  // the first account of each role
   }
   static void TearDownTestSuite() {
     server_.reset();
@@ -550,8 +551,15 @@ TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
     printed = server.stdout_after_exit();
   }
   const json accounts = json::parse(read_file(data / "demo-accounts.json"));
-  ASSERT_EQ(accounts.size(), std::size(kDemoRoles));
-  for (std::size_t i = 0; i < accounts.size(); ++i) {
+  // One account per base role, then two more doctors.
+  ASSERT_EQ(accounts.size(), std::size(kDemoRoles) + 2);
+  for (std::size_t i = std::size(kDemoRoles); i < accounts.size(); ++i) {
+    EXPECT_EQ(accounts[i]["role"], "doctor");
+    EXPECT_EQ(accounts[i]["email"],
+              "doctor" + std::to_string(i - std::size(kDemoRoles) + 2) + "@demo.tulpor.uz");
+    EXPECT_NE(printed.find(accounts[i]["password"].get<std::string>()), std::string::npos);
+  }
+  for (std::size_t i = 0; i < std::size(kDemoRoles); ++i) {
     EXPECT_EQ(accounts[i]["role"], kDemoRoles[i]);
     EXPECT_EQ(accounts[i]["email"], std::string(kDemoRoles[i]) + "@demo.tulpor.uz");
     const std::string password = accounts[i]["password"];

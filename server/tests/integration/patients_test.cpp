@@ -43,7 +43,8 @@ class PatientsTest : public ::testing::Test {
     for (const auto& a : json::parse(in)) {
       const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
                           {{"email", a["email"]}, {"password", a["password"]}}, {});
-      tokens_[a["role"]] = s.body["access_token"];
+      tokens_.emplace(a["role"].get<std::string>(),
+                      s.body["access_token"].get<std::string>());  // the first account of each role
     }
   }
   static void TearDownTestSuite() {

@@ -140,7 +140,9 @@ ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> 
   ::close(out_pipe[1]);
   out_fd_ = out_pipe[0];
   std::string out;
-  read_until(out_pipe[0], out, steady_clock::now() + seconds(15),
+  // A --demo start hashes a password per demo account before it listens; on a loaded machine
+  // that takes many seconds, so the limit only guards against a server that never announces.
+  read_until(out_pipe[0], out, steady_clock::now() + seconds(45),
              [](const std::string& s) { return s.find('\n') != std::string::npos; });
   line_ = out.substr(0, out.find('\n'));
   out_rest_ = out.substr(std::min(out.size(), line_.size() + 1));

@@ -84,7 +84,8 @@ describe("the catalog editor, as the clinic owner", () => {
     const archived = rowOf(EDITED);
     await archived.getByText("Arxivlangan").waitFor({ state: "visible" });
     expect(catalogRequests).toContain("GET /api/v1/catalog/services?page=1&pageSize=200&includeArchived=true");
-    await page.screenshot({ path: artifactPath("catalog-archived.png"), fullPage: true });
+    await archived.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: artifactPath("catalog-archived.png") });
 
     await archived.getByRole("button", { name: "Tiklash" }).click();
     await toast("success", "Tiklandi").waitFor({ state: "visible" });

@@ -464,10 +464,13 @@ TEST_F(CatalogTest, DemoClinicHasItsCatalogAndDoctors) {
     EXPECT_TRUE(methods.count(type)) << type;
   int wards = 0;
   const json rooms = list("rooms", "?pageSize=200");
+  // Other tests of this suite add rooms to the same clinic; the demo's wards are the ones with a
+  // tier.
   for (const auto& room : rooms["items"])
-    if (room["type"] == "ward") {
+    if (room["type"] == "ward" && room.contains("tier")) {
       ++wards;
       EXPECT_TRUE(room["tier"].is_string()) << room;
+      ASSERT_TRUE(room["daily_price_uzs"].is_number_integer()) << room;
       EXPECT_GT(room["daily_price_uzs"].get<std::int64_t>(), 0) << room;
     }
   EXPECT_GE(wards, 3);

@@ -16,6 +16,10 @@ void register_all(tulpor::http::Router& router, Services& services) {
   clinic::register_routes(signed_in, services);
   patients::register_routes(signed_in, services);
   catalog::register_routes(signed_in, services);
+  shift_operators::register_routes(signed_in, services);
+  shift_schedules::register_routes(signed_in, services);
+  nurse_schedules::register_routes(signed_in, services);
+  staff::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

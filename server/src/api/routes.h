@@ -32,6 +32,18 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace catalog {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace shift_operators {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace shift_schedules {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace nurse_schedules {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace staff {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "api/catalog/demo_catalog.h"
+#include "api/shift_operators/demo_seed.h"
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
@@ -81,6 +82,7 @@ std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
         member.step();
       }
       tulpor::api::catalog::seed_demo_catalog(c, clinic_id);
+      tulpor::api::shift_operators::seed_demo_shift_operators(c, clinic_id, file);
       auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
       mark.bind(1, kDemoMarker).bind(2, clinic_id);
       mark.step();

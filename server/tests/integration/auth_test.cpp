@@ -115,8 +115,9 @@ class AuthTest : public ::testing::Test {
     dir_ = std::make_unique<TempDir>();
     server_ = std::make_unique<ServerProcess>(data(), std::vector<std::string>{"--demo"});
     for (const auto& a : json::parse(read_file(data() / "demo-accounts.json")))
-      passwords_.emplace(a["role"].get<std::string>(),
-                         a["password"].get<std::string>());  // the first account of each role
+      if (a.contains("email"))  // the rest are shift operators' PIN entries
+        passwords_.emplace(a["role"].get<std::string>(),
+                           a["password"].get<std::string>());  // the first account of each role
   }
   static void TearDownTestSuite() {
     server_.reset();
@@ -550,8 +551,12 @@ TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
     ASSERT_EQ(server.stop(SIGTERM), 0);
     printed = server.stdout_after_exit();
   }
-  const json accounts = json::parse(read_file(data / "demo-accounts.json"));
-  // One account per base role, then two more doctors.
+  // The sign-in accounts (one per base role, then two more doctors); the shift operators' PIN
+  // entries beside them are tested with them.
+  json accounts = json::array();
+  for (const auto& entry : json::parse(read_file(data / "demo-accounts.json")))
+    if (entry.contains("email"))
+      accounts.push_back(entry);
   ASSERT_EQ(accounts.size(), std::size(kDemoRoles) + 2);
   for (std::size_t i = std::size(kDemoRoles); i < accounts.size(); ++i) {
     EXPECT_EQ(accounts[i]["role"], "doctor");

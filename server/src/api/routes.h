@@ -29,6 +29,9 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace patients {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace shift_operators {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 namespace shifts {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }

@@ -58,6 +58,9 @@ CREATE TABLE shifts (
   opened_by         TEXT REFERENCES users (id),
   opened_at         TEXT NOT NULL,
   opening_cash_uzs  INTEGER NOT NULL DEFAULT 0 CHECK (opening_cash_uzs >= 0),
+  -- cash on hand (the drawer's balance) when the shift opened: takings of earlier shifts that
+  -- were not moved out stay in the drawer and are part of this shift's expected cash
+  carried_cash_uzs  INTEGER NOT NULL DEFAULT 0,
   closed_at         TEXT,
   closed_by         TEXT REFERENCES users (id),
   expected_cash_uzs INTEGER,

@@ -26,7 +26,8 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   std::map<std::string, std::string> token;
   std::ifstream in(data / "demo-accounts.json");
   for (const auto& a : json::parse(in)) {
-    if (!a.contains("email") || (a["role"] != "cashier" && a["role"] != "clinic_admin"))
+    if (!a.contains("email") ||
+        (a["role"] != "cashier" && a["role"] != "clinic_admin" && a["role"] != "receptionist"))
       continue;
     const auto s = call(server->port(), verb::post, "/auth/v1/token?grant_type=password",
                         {{"email", a["email"]}, {"password", a["password"]}}, {});
@@ -41,7 +42,7 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
                      {{"full_name", "Kamola Ismoilova"}, {"pin", "3579"}});
   ASSERT_EQ(op.status, 201u) << op.body;
   const auto patient =
-      as("cashier", verb::post, "/api/v1/patients", {{"full_name", "Rustam Aliyev"}});
+      as("receptionist", verb::post, "/api/v1/patients", {{"full_name", "Rustam Aliyev"}});
   ASSERT_EQ(patient.status, 201u);
   const auto opened =
       as("cashier", verb::post, "/api/v1/shifts/open",

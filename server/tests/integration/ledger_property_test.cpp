@@ -70,10 +70,11 @@ class LedgerPropertyTest : public ::testing::Test {
     if (!active.body.is_null()) {
       const std::string id = active.body["id"];
       const auto e = as("cashier", verb::get, "/api/v1/shifts/" + id + "/expected-cash");
-      EXPECT_EQ(as("cashier", verb::patch, "/api/v1/shifts/" + id + "/close",
-                   {{"actual_cash_uzs", e.body["expected_cash_uzs"]}})
-                    .status,
-                200u);
+      const std::int64_t expected = e.body["expected_cash_uzs"];
+      json body = {{"actual_cash_uzs", std::max<std::int64_t>(0, expected)}};
+      if (expected < 0)
+        body["closing_notes"] = "Kamomad";
+      EXPECT_EQ(as("cashier", verb::patch, "/api/v1/shifts/" + id + "/close", body).status, 200u);
     }
     m.drawer = as("cashier", verb::get, "/api/v1/cashier/cash-on-hand").body["cash_on_hand_uzs"];
     m.safe = as("cashier", verb::get, "/api/v1/cashier/safe-balance").body["safe_balance_uzs"];
@@ -100,7 +101,8 @@ class LedgerPropertyTest : public ::testing::Test {
           EXPECT_EQ(r.status, 409u) << r.body;
         } else {
           ASSERT_EQ(r.status, 201u) << r.body;
-          m = Model{true, r.body["id"], m.drawer, opening, opening, m.safe, m.debt, m.deposits};
+          m = Model{true,   r.body["id"], m.drawer,  opening, m.drawer + opening,
+                    m.safe, m.debt,       m.deposits};
         }
         break;
       }
@@ -130,8 +132,8 @@ class LedgerPropertyTest : public ::testing::Test {
         ASSERT_EQ(
             as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "8642"}}).status,
             200u);
-        const std::int64_t room = std::max<std::int64_t>(0, m.drawer) + m.float_;
-        const std::int64_t amount = pick(1, room / 1000 + 3) * 1000;
+        const std::int64_t room = m.drawer + m.float_;
+        const std::int64_t amount = pick(1, std::max<std::int64_t>(0, room) / 1000 + 3) * 1000;
         const bool to_safe = pick(0, 1) == 0;
         const auto r = as("cashier", verb::post, "/api/v1/cashier/encash",
                           {{"amount_uzs", amount}, {"destination", to_safe ? "Seyf" : "Bank"}});
@@ -218,14 +220,8 @@ class LedgerPropertyTest : public ::testing::Test {
     if (m.open) {
       const auto e = as("cashier", verb::get, "/api/v1/shifts/" + m.shift_id + "/expected-cash");
       EXPECT_EQ(e.body["expected_cash_uzs"], m.expected) << e.body;
-      // Recomputed from the entries: the float plus the drawer entries of the shift's postings.
-      tulpor::db::Connection c(db(), tulpor::db::Connection::Mode::ReadOnly);
-      auto s = c.prepare(
-          "SELECT coalesce(sum(e.amount_uzs), 0) FROM ledger_entries e JOIN ledger_postings p "
-          "ON p.id = e.posting_id WHERE p.shift_id = ?1 AND e.account = 'drawer:reception'");
-      s.bind(1, m.shift_id);
-      s.step();
-      EXPECT_EQ(balance["float:reception"] + s.column_int(0), m.expected);
+      // Recomputed from the entries: the open shift's expected cash is the drawer and the float.
+      EXPECT_EQ(balance["drawer:reception"] + balance["float:reception"], m.expected);
     }
     EXPECT_EQ(unbalanced_postings(db()), std::vector<std::string>{});
     const auto now = all_entries(db());

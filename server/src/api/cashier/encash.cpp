@@ -39,8 +39,9 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
     if (!shifts::consume_pin_pass(c, clinic, who.session_id, shift->id, "encash"))
       throw shifts::pin_pass_required();
 
-    const std::int64_t on_hand = std::max<std::int64_t>(
-        0, tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_)));
+    // Cash on hand plus the float left: exactly the shift's expected cash, never more.
+    const std::int64_t on_hand =
+        tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_));
     const std::int64_t float_left = std::max<std::int64_t>(
         0, tulpor::ledger::shift_balance(c, shift->id, tulpor::ledger::float_of(register_)));
     if (*amount > on_hand + float_left)
@@ -49,7 +50,7 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
             {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " + std::to_string(on_hand) +
              " so'm, boshlang'ich kassa " + std::to_string(float_left) + " so'm"}}},
           "Inkasatsiya summasi kassadagi naqddan ko'p");
-    const std::int64_t from_drawer = std::min(*amount, on_hand);
+    const std::int64_t from_drawer = std::min(*amount, std::max<std::int64_t>(0, on_hand));
     const std::string to = *destination == "Seyf" ? tulpor::ledger::safe(register_)
                                                   : tulpor::ledger::external(*destination);
     const auto author = money::author_of(c, who);

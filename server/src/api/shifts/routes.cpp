@@ -165,12 +165,13 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
     const std::string shift_id = tulpor::auth::new_uuid();
     auto ins = c.prepare(
         "INSERT INTO shifts (id, clinic_id, register, status, operator_id, schedule_id, "
-        "opened_via, opened_by, opened_at, opening_cash_uzs) "
-        "VALUES (?1, ?2, ?3, 'open', ?4, ?5, ?6, ?7, ?8, ?9)");
+        "opened_via, opened_by, opened_at, opening_cash_uzs, carried_cash_uzs) "
+        "VALUES (?1, ?2, ?3, 'open', ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     ins.bind(1, shift_id).bind(2, clinic).bind(3, register_).bind(4, *operator_id);
     schedule_id ? ins.bind(5, *schedule_id) : ins.bind_null(5);
     opened_via ? ins.bind(6, *opened_via) : ins.bind_null(6);
     ins.bind(7, who.user_id).bind(8, tulpor::ledger::now_iso()).bind(9, opening);
+    ins.bind(10, tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_)));
     ins.step();
     if (opening > 0) {
       const auto author = money::author_of(c, who);

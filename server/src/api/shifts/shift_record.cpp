@@ -13,7 +13,7 @@ using nlohmann::json;
 constexpr const char* kShiftColumns =
     "s.id, s.register, s.opened_at, s.closed_at, s.status, s.opening_cash_uzs, "
     "s.expected_cash_uzs, s.actual_cash_uzs, s.cash_diff_uzs, s.closing_notes, o.id, "
-    "o.full_name, o.role";
+    "o.full_name, o.role, s.carried_cash_uzs";
 
 json nullable_text(const tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
@@ -38,9 +38,9 @@ std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string
 std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
                                 const std::string& register_) {
   auto s = c.prepare(
-      "SELECT coalesce(sum(e.amount_uzs), 0) FROM ledger_entries e JOIN ledger_postings p ON "
-      "p.id = e.posting_id WHERE p.shift_id = ?1 AND p.kind <> 'shift_close' AND "
-      "e.account IN (?2, ?3)");
+      "SELECT (SELECT carried_cash_uzs FROM shifts WHERE id = ?1) + coalesce(sum(e.amount_uzs), "
+      "0) FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id WHERE "
+      "p.shift_id = ?1 AND p.kind <> 'shift_close' AND e.account IN (?2, ?3)");
   s.bind(1, shift_id)
       .bind(2, tulpor::ledger::drawer(register_))
       .bind(3, tulpor::ledger::float_of(register_));
@@ -66,6 +66,7 @@ std::optional<json> shift_json(tulpor::db::Connection& c, const std::string& cli
               {"actual_cash_uzs", nullable_int(s, 7)},
               {"cash_diff_uzs", nullable_int(s, 8)},
               {"closing_notes", nullable_text(s, 9)},
+              {"carried_cash_uzs", s.column_int(13)},
               {"operator", s.column_is_null(10) ? json(nullptr)
                                                 : json{{"id", s.column_text(10)},
                                                        {"full_name", s.column_text(11)},
@@ -111,6 +112,7 @@ std::optional<json> expected_cash_json(tulpor::db::Connection& c, const std::str
   s.step();
   return json{{"shift_id", shift_id},
               {"opening_cash_uzs", (*shift)["opening_cash_uzs"]},
+              {"carried_cash_uzs", (*shift)["carried_cash_uzs"]},
               {"cash_in_uzs", s.column_int(0)},
               {"card_in_uzs", s.column_int(1)},
               {"electronic_in_uzs", s.column_int(2)},

@@ -23,7 +23,8 @@ struct OpenShift {
 std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,
                                     const std::string& register_);
 
-// Expected cash of an open shift from the ledger: the drawer and float entries of its postings.
+// Expected cash of an open shift from the ledger: the cash carried over at opening plus the
+// drawer and float entries of its postings (= the drawer's and the float's balances).
 std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
                                 const std::string& register_);
 
@@ -38,8 +39,8 @@ std::optional<nlohmann::json> shift_json(tulpor::db::Connection& c, const std::s
 nlohmann::json active_shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
                                  const std::string& register_);
 
-// {shift_id, opening_cash_uzs, cash_in_uzs, card_in_uzs, electronic_in_uzs, expected_cash_uzs,
-// opened_at, closed_at}; nullopt when the clinic has no such shift.
+// {shift_id, opening_cash_uzs, carried_cash_uzs, cash_in_uzs, card_in_uzs, electronic_in_uzs,
+// expected_cash_uzs, opened_at, closed_at}; nullopt when the clinic has no such shift.
 std::optional<nlohmann::json> expected_cash_json(tulpor::db::Connection& c,
                                                  const std::string& clinic_id,
                                                  const std::string& shift_id);

@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "api/clinic/clinic_day.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
 #include "api/money/fields.h"
@@ -143,10 +144,11 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
     if (const auto held = active_shift_json(c, clinic, register_); !held.is_null()) {
       const json& op = held["operator"];
       const std::string name = op.is_null() ? "—" : op["full_name"].get<std::string>();
+      const std::string since =
+          local_hhmm(clinic_time_zone(c, clinic), held["opened_at"].get<std::string>());
       throw ApiError(409, "SHIFT_ALREADY_OPEN",
-                     "Smena allaqachon ochiq: " + name + " (" +
-                         held["opened_at"].get<std::string>().substr(0, 16) +
-                         "). Avval uni yoping");
+                     "Smena allaqachon ochiq: " + name + " (" + since +
+                         " dan beri). Avval uni yoping");
     }
     if (schedule_id) {
       auto s = c.prepare(

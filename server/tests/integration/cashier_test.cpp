@@ -101,9 +101,26 @@ TEST_F(CashierTest, EncashmentNeedsAFreshPinPassOfTheSameSessionAndOnePassServes
 }
 
 TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
+  const auto count_safe_rows = [] {
+    int n = 0;
+    for (const auto& e : all_entries(store_file(clinic_->data_dir())))
+      n += e.account == "safe:reception";
+    return n;
+  };
+  const int rows_before = count_safe_rows();
+  const auto base = figure("/api/v1/cashier/safe-balance");
+  const std::int64_t base_in = base["encashed_total_uzs"];
+  const std::int64_t base_balance = base["safe_balance_uzs"];
+  const std::int64_t base_manual = base["manual_deposited_uzs"];
+  const std::string shift = open_shift(0);
+  pay_cash(200000);
+  ASSERT_EQ(as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "7410"}}).status,
+            200u);
+  ASSERT_EQ(as("cashier", verb::post, "/api/v1/cashier/encash", kEncash).status, 200u);
+  close_shift(shift);
   const auto before = figure("/api/v1/cashier/safe-balance");
-  EXPECT_EQ(before["encashed_total_uzs"], 200000) << before;
-  EXPECT_EQ(before["safe_balance_uzs"], 200000);
+  EXPECT_EQ(before["encashed_total_uzs"], base_in + 200000) << before;
+  EXPECT_EQ(before["safe_balance_uzs"], base_balance + 200000);
 
   const json deposit = {{"amount_uzs", 1000000}, {"reason", "Klinika egasidan"}};
   EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/safe-deposit", deposit).status, 403u);
@@ -118,10 +135,10 @@ TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
   ASSERT_EQ(made.status, 201u) << made.body;
   const std::string id = made.body["id"];
   auto balance = figure("/api/v1/cashier/safe-balance");
-  EXPECT_EQ(balance["manual_deposited_uzs"], 1000000);
-  EXPECT_EQ(balance["total_in_uzs"], 1200000);
-  EXPECT_EQ(balance["safe_balance_uzs"], 1200000);
-  auto entries = figure("/api/v1/cashier/safe-entries?limit=10");
+  EXPECT_EQ(balance["manual_deposited_uzs"], base_manual + 1000000);
+  EXPECT_EQ(balance["total_in_uzs"], base_in + 1200000);
+  EXPECT_EQ(balance["safe_balance_uzs"], base_balance + 1200000);
+  auto entries = figure("/api/v1/cashier/safe-entries?limit=2");
   ASSERT_EQ(entries.size(), 2u) << entries;
   EXPECT_EQ(entries[0]["ref_type"], "manual_deposit");
   EXPECT_EQ(entries[0]["ref_id"], id);
@@ -136,10 +153,11 @@ TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
                          {{"amount_uzs", 700000}});
   ASSERT_EQ(edited.status, 200u) << edited.body;
   balance = figure("/api/v1/cashier/safe-balance");
-  EXPECT_EQ(balance["manual_deposited_uzs"], 700000);
-  EXPECT_EQ(balance["safe_balance_uzs"], 900000);
-  entries = figure("/api/v1/cashier/safe-entries");
+  EXPECT_EQ(balance["manual_deposited_uzs"], base_manual + 700000);
+  EXPECT_EQ(balance["safe_balance_uzs"], base_balance + 900000);
+  entries = figure("/api/v1/cashier/safe-entries?limit=2");
   ASSERT_EQ(entries.size(), 2u) << entries;
+  EXPECT_EQ(entries[1]["ref_type"], "encashment");
   EXPECT_EQ(entries[0]["ref_id"], id);
   EXPECT_EQ(entries[0]["amount_uzs"], 700000);
   EXPECT_EQ(entries[0]["reason"], "Klinika egasidan");
@@ -147,10 +165,10 @@ TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
   EXPECT_EQ(as("cashier", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 403u);
   ASSERT_EQ(as("clinic_admin", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 200u);
   balance = figure("/api/v1/cashier/safe-balance");
-  EXPECT_EQ(balance["manual_deposited_uzs"], 0);
-  EXPECT_EQ(balance["safe_balance_uzs"], 200000);
+  EXPECT_EQ(balance["manual_deposited_uzs"], base_manual + 0);
+  EXPECT_EQ(balance["safe_balance_uzs"], base_balance + 200000);
   EXPECT_EQ(balance["withdrawn_from_safe_uzs"], 0);
-  EXPECT_EQ(figure("/api/v1/cashier/safe-entries").size(), 1u);
+  EXPECT_EQ(figure("/api/v1/cashier/safe-entries?limit=1")[0]["ref_type"], "encashment");
   EXPECT_EQ(as("clinic_admin", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 404u);
   EXPECT_EQ(
       as("clinic_admin", verb::patch, "/api/v1/cashier/safe-deposit/" + id, {{"amount_uzs", 5}})
@@ -158,11 +176,8 @@ TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
       404u);
 
   // Kept for audit: the deposit, its reversal, the new posting and its reversal are all there.
-  const auto rows = all_entries(store_file(clinic_->data_dir()));
-  int safe_rows = 0;
-  for (const auto& e : rows)
-    safe_rows += e.account == "safe:reception";
-  EXPECT_EQ(safe_rows, 5);
+  // The encashment, the deposit, its reversal, the edited one and its reversal.
+  EXPECT_EQ(count_safe_rows(), rows_before + 5);
   EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
 }
 

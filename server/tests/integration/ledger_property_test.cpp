@@ -263,12 +263,16 @@ TEST_F(LedgerPropertyTest, RandomSequencesKeepEveryLaw) {
 }
 
 TEST_F(LedgerPropertyTest, TheStoreRefusesToChangeOrRemoveLedgerRows) {
-  ASSERT_FALSE(all_entries(db()).empty());
+  ASSERT_EQ(as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
+               {{"amount_uzs", 5000}, {"reason", "Tekshiruv uchun"}})
+                .status,
+            201u);
+  const auto before = all_entries(db());
   for (const char* sql :
        {"UPDATE ledger_entries SET amount_uzs = amount_uzs + 1", "DELETE FROM ledger_entries",
         "UPDATE ledger_postings SET reason = 'x'", "DELETE FROM ledger_postings"})
     EXPECT_THROW(execute(db(), sql), tulpor::db::DbError) << sql;
-  EXPECT_TRUE(unbalanced_postings(db()).empty());
+  EXPECT_EQ(all_entries(db()), before);
 }
 
 }  // namespace

@@ -146,9 +146,9 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
       const std::string name = op.is_null() ? "—" : op["full_name"].get<std::string>();
       const std::string since =
           local_hhmm(clinic_time_zone(c, clinic), held["opened_at"].get<std::string>());
-      throw ApiError(409, "SHIFT_ALREADY_OPEN",
-                     "Smena allaqachon ochiq: " + name + " (" + since +
-                         " dan beri). Avval uni yoping");
+      throw ApiError(
+          409, "SHIFT_ALREADY_OPEN",
+          "Smena allaqachon ochiq: " + name + " (" + since + " dan beri). Avval uni yoping");
     }
     if (schedule_id) {
       auto s = c.prepare(

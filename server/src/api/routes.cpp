@@ -20,6 +20,8 @@ void register_all(tulpor::http::Router& router, Services& services) {
   shift_schedules::register_routes(signed_in, services);
   nurse_schedules::register_routes(signed_in, services);
   staff::register_routes(signed_in, services);
+  shifts::register_routes(signed_in, services);
+  cashier::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -61,6 +61,10 @@ std::string query_db(const fs::path& file, const std::string& sql) {
 std::size_t migration_count() {
   return tulpor::db::embedded_migrations().size();
 }
+// The highest embedded version (versions increase; a gap is allowed).
+std::int64_t latest_version() {
+  return tulpor::db::embedded_migrations().back().version;
+}
 std::string migrations_listing() {
   std::string out;
   for (const auto& m : tulpor::db::embedded_migrations()) {
@@ -469,7 +473,7 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
     ServerProcess server(data);
     EXPECT_EQ(fetch(server.port(), verb::get, "/api/v1/health").result_int(), 200u);
     const std::string err = server.stderr_text();
-    EXPECT_NE(err.find("at schema version " + std::to_string(migration_count())), std::string::npos)
+    EXPECT_NE(err.find("at schema version " + std::to_string(latest_version())), std::string::npos)
         << err;
     EXPECT_EQ(err.find("applied"), std::string::npos) << err;
     ASSERT_EQ(server.stop(SIGTERM), 0);

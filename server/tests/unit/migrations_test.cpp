@@ -115,12 +115,13 @@ TEST_F(MigrationsTest, RenamedOrUnsortedMigrationsFail) {
   EXPECT_THROW(migrate(c, unsorted), MigrationError);
 }
 
-TEST_F(MigrationsTest, EmbeddedMigrationsAreNumberedFromOneAndApply) {
+TEST_F(MigrationsTest, EmbeddedMigrationsAreNumberedFromOneUpwardAndApply) {
   const auto list = embedded_migrations();
   ASSERT_FALSE(list.empty());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i + 1)) << list[i].name;
-  }
+  EXPECT_EQ(list[0].version, 1);
+  // Versions only increase; a gap (a migration of a parallel branch not merged yet) is allowed.
+  for (std::size_t i = 1; i < list.size(); ++i)
+    EXPECT_GT(list[i].version, list[i - 1].version) << list[i].name;
   Connection c(file, Connection::Mode::ReadWrite);
   EXPECT_EQ(migrate(c, list).applied.size(), list.size());
   EXPECT_TRUE(has_table(c, "server_settings"));

@@ -1,3 +1,9 @@
+import { createCashierGroup } from "./groups/cashier";
+import { createNurseGroup } from "./groups/nurse";
+import { createShiftOperatorsGroup } from "./groups/shift-operators";
+import { createShiftSchedulesGroup } from "./groups/shift-schedules";
+import { createShiftsGroup } from "./groups/shifts";
+import { createStaffGroup } from "./groups/staff";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
 /**
@@ -28,6 +34,12 @@ export class TulporApiClient implements HttpMethods {
 
   // Operation groups are attached here as they land, e.g.
   //   readonly patients = createPatientsGroup(this);
+  readonly shifts = createShiftsGroup(this);
+  readonly cashier = createCashierGroup(this);
+  readonly shiftOperators = createShiftOperatorsGroup(this);
+  readonly shiftSchedules = createShiftSchedulesGroup(this);
+  readonly nurse = createNurseGroup(this);
+  readonly staff = createStaffGroup(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

@@ -1,3 +1,10 @@
 export { createClient, TulporApiClient, type HttpMethods } from "./client";
 export { TulporApiError } from "./error";
 export type { ExtraHeaders, HttpMethod, TulporApiClientOptions } from "./request";
+export { queryString, type QueryValue } from "./query-string";
+export type * from "./groups/cashier";
+export type * from "./groups/nurse";
+export type * from "./groups/shift-operators";
+export type * from "./groups/shift-schedules";
+export type * from "./groups/shifts";
+export type * from "./groups/staff";

@@ -37,10 +37,10 @@ export function createShiftOperatorsGroup(http: HttpMethods) {
   return {
     list: (includeArchived = false) =>
       http.get<ShiftOperator[]>(`/api/v1/shift-operators${includeArchived ? "?includeArchived=true" : ""}`),
-    create: (body: CreateShiftOperatorBody) => http.post<unknown>("/api/v1/shift-operators", body),
-    update: (id: string, body: UpdateShiftOperatorBody) => http.patch<unknown>(`/api/v1/shift-operators/${id}`, body),
-    changePin: (id: string, pin: string) => http.post<unknown>(`/api/v1/shift-operators/${id}/pin`, { pin }),
-    archive: (id: string) => http.delete<unknown>(`/api/v1/shift-operators/${id}`),
+    create: (body: CreateShiftOperatorBody) => http.post("/api/v1/shift-operators", body),
+    update: (id: string, body: UpdateShiftOperatorBody) => http.patch(`/api/v1/shift-operators/${id}`, body),
+    changePin: (id: string, pin: string) => http.post(`/api/v1/shift-operators/${id}/pin`, { pin }),
+    archive: (id: string) => http.delete(`/api/v1/shift-operators/${id}`),
   };
 }
 

@@ -53,14 +53,14 @@ export function createShiftSchedulesGroup(http: HttpMethods) {
       http.get<ShiftSchedule[]>(`/api/v1/shift-schedules${includeArchived ? "?includeArchived=true" : ""}`),
     /** `date` "YYYY-MM-DD"; today when absent. */
     forDate: (date?: string) => http.get<ScheduleForDate[]>(`/api/v1/shift-schedules/for-date${queryString({ date })}`),
-    create: (body: ShiftScheduleBody) => http.post<unknown>("/api/v1/shift-schedules", body),
-    update: (id: string, body: Partial<ShiftScheduleBody>) => http.patch<unknown>(`/api/v1/shift-schedules/${id}`, body),
-    archive: (id: string) => http.delete<unknown>(`/api/v1/shift-schedules/${id}`),
+    create: (body: ShiftScheduleBody) => http.post("/api/v1/shift-schedules", body),
+    update: (id: string, body: Partial<ShiftScheduleBody>) => http.patch(`/api/v1/shift-schedules/${id}`, body),
+    archive: (id: string) => http.delete(`/api/v1/shift-schedules/${id}`),
     assignments: (id: string) => http.get<ScheduleAssignment[]>(`/api/v1/shift-schedules/${id}/assignments`),
     addAssignment: (id: string, body: { operator_id: string; is_primary?: boolean }) =>
-      http.post<unknown>(`/api/v1/shift-schedules/${id}/assignments`, body),
+      http.post(`/api/v1/shift-schedules/${id}/assignments`, body),
     removeAssignment: (assignmentId: string) =>
-      http.delete<unknown>(`/api/v1/shift-schedules/assignments/${assignmentId}`),
+      http.delete(`/api/v1/shift-schedules/assignments/${assignmentId}`),
   };
 }
 

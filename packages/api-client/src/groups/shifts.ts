@@ -80,7 +80,7 @@ export function createShiftsGroup(http: HttpMethods) {
     verifyActivePin: (pin: string) => http.post<{ ok: boolean }>("/api/v1/shifts/active/verify-pin", { pin }),
     list: (period: ShiftPeriod) => http.get<ShiftRecord[]>(`/api/v1/shifts${queryString({ from: period.from, to: period.to })}`),
     open: (body: OpenShiftBody) => http.post<{ id: string }>("/api/v1/shifts/open", body),
-    close: (id: string, body: CloseShiftBody) => http.patch<unknown>(`/api/v1/shifts/${id}/close`, body),
+    close: (id: string, body: CloseShiftBody) => http.patch(`/api/v1/shifts/${id}/close`, body),
   };
 }
 

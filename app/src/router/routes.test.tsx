@@ -1,4 +1,5 @@
 import type { Session } from "@supabase/supabase-js";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
 import { act } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
@@ -32,17 +33,17 @@ function renderAt(path: string, auth: AuthState) {
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   const visited: string[] = [];
   router.subscribe((state) => visited.push(state.location.pathname));
-  const view = render(
-    <AuthContext.Provider value={auth}>
-      <RouterProvider router={router} />
-    </AuthContext.Provider>,
-  );
-  const rerenderWith = (next: AuthState) =>
-    view.rerender(
-      <AuthContext.Provider value={next}>
+  // Pages read the server through the shared cache; here nothing is fetched.
+  const queryClient = new QueryClient({ defaultOptions: { queries: { enabled: false } } });
+  const tree = (value: AuthState) => (
+    <QueryClientProvider client={queryClient}>
+      <AuthContext.Provider value={value}>
         <RouterProvider router={router} />
-      </AuthContext.Provider>,
-    );
+      </AuthContext.Provider>
+    </QueryClientProvider>
+  );
+  const view = render(tree(auth));
+  const rerenderWith = (next: AuthState) => view.rerender(tree(next));
   return { router, visited, rerenderWith };
 }
 

@@ -26,7 +26,7 @@ describe("banknoteTotal", () => {
     expect(DENOMINATIONS).toEqual([200_000, 100_000, 50_000, 20_000, 10_000, 5_000, 2_000, 1_000]);
   });
 
-  it.each([
+  it.each<{ counts: Record<number, number>; total: number }>([
     { counts: {}, total: 0 },
     { counts: { 200_000: 3, 1_000: 4 }, total: 604_000 },
     { counts: { 100_000: 1, 50_000: 1, 20_000: 1, 10_000: 1, 5_000: 1, 2_000: 1 }, total: 187_000 },

@@ -15,6 +15,9 @@ void register_all(tulpor::http::Router& router, Services& services) {
   auth::register_routes(signed_in, services);
   clinic::register_routes(signed_in, services);
   patients::register_routes(signed_in, services);
+  shift_operators::register_routes(signed_in, services);
+  shifts::register_routes(signed_in, services);
+  cashier::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -29,6 +29,15 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace patients {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace shift_operators {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace shifts {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace cashier {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

@@ -115,7 +115,8 @@ class AuthTest : public ::testing::Test {
     dir_ = std::make_unique<TempDir>();
     server_ = std::make_unique<ServerProcess>(data(), std::vector<std::string>{"--demo"});
     for (const auto& a : json::parse(read_file(data() / "demo-accounts.json")))
-      passwords_[a["role"]] = a["password"];
+      if (a.contains("email"))  // the rest are shift operators' PIN entries
+        passwords_[a["role"]] = a["password"];
   }
   static void TearDownTestSuite() {
     server_.reset();
@@ -549,7 +550,11 @@ TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
     ASSERT_EQ(server.stop(SIGTERM), 0);
     printed = server.stdout_after_exit();
   }
-  const json accounts = json::parse(read_file(data / "demo-accounts.json"));
+  // The sign-in accounts; the shift operators' PIN entries beside them are tested with them.
+  json accounts = json::array();
+  for (const auto& entry : json::parse(read_file(data / "demo-accounts.json")))
+    if (entry.contains("email"))
+      accounts.push_back(entry);
   ASSERT_EQ(accounts.size(), std::size(kDemoRoles));
   for (std::size_t i = 0; i < accounts.size(); ++i) {
     EXPECT_EQ(accounts[i]["role"], kDemoRoles[i]);

@@ -41,6 +41,8 @@ class PatientsTest : public ::testing::Test {
         std::make_unique<ServerProcess>(dir_->path() / "data", std::vector<std::string>{"--demo"});
     std::ifstream in(dir_->path() / "data" / "demo-accounts.json");
     for (const auto& a : json::parse(in)) {
+      if (!a.contains("email"))
+        continue;  // a shift operator's PIN entry
       const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
                           {{"email", a["email"]}, {"password", a["password"]}}, {});
       tokens_[a["role"]] = s.body["access_token"];

@@ -1,0 +1,81 @@
+// Encashment: cash moved out of the drawer of the open shift to the register's safe ("Seyf") or
+// out of the clinic's hands (Bank, Inkassator, Boshqa). Guarded by a fresh PIN pass.
+#include "api/cashier/handlers.h"
+#include "api/middleware.h"
+#include "api/money/author.h"
+#include "api/money/body_reader.h"
+#include "api/shifts/pin_pass.h"
+#include "api/shifts/shift_record.h"
+#include "db/database.h"
+#include "db/sqlite.h"
+#include "http/error.h"
+#include "ledger/ledger.h"
+
+namespace tulpor::api::cashier {
+
+using nlohmann::json;
+using tulpor::api::money::BodyReader;
+using tulpor::http::ApiError;
+using tulpor::http::RequestContext;
+using tulpor::http::Response;
+
+Response encash(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  BodyReader body(ctx.body);
+  const auto amount = body.amount("amount_uzs", {.required = true, .min = 1});
+  const auto destination =
+      body.choice("destination", {"Bank", "Seyf", "Inkassator", "Boshqa"}, true);
+  const auto notes = body.text("notes", {.max_length = 2000});
+  const auto reg = body.choice("register", {"reception", "inpatient"}, false);
+  body.finish();
+  const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
+
+  const std::string posting = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const auto shift = shifts::open_shift(c, clinic, register_);
+    if (!shift)
+      throw ApiError(409, "NO_OPEN_SHIFT", "Ochiq smena yo'q. Avval smenani oching");
+    // A refusal below rolls the whole transaction back, the pass included.
+    if (!shifts::consume_pin_pass(c, clinic, who.session_id, shift->id, "encash"))
+      throw shifts::pin_pass_required();
+
+    const std::int64_t on_hand = std::max<std::int64_t>(
+        0, tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_)));
+    const std::int64_t float_left = std::max<std::int64_t>(
+        0, tulpor::ledger::shift_balance(c, shift->id, tulpor::ledger::float_of(register_)));
+    if (*amount > on_hand + float_left)
+      throw ApiError::validation(
+          {{"amount_uzs",
+            {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " + std::to_string(on_hand) +
+             " so'm, boshlang'ich kassa " + std::to_string(float_left) + " so'm"}}},
+          "Inkasatsiya summasi kassadagi naqddan ko'p");
+    const std::int64_t from_drawer = std::min(*amount, on_hand);
+    const std::string to = *destination == "Seyf" ? tulpor::ledger::safe(register_)
+                                                  : tulpor::ledger::external(*destination);
+    const auto author = money::author_of(c, who);
+    std::string id = tulpor::ledger::post(
+        c, {.clinic_id = clinic,
+            .register_ = register_,
+            .shift_id = shift->id,
+            .kind = "encashment",
+            .method = "cash",
+            .ref_type = "encashment",
+            .ref_id = *destination,
+            .reason = notes ? notes : std::optional<std::string>(*destination),
+            .author_id = author.id,
+            .author_name = author.name,
+            .reverses_posting_id = std::nullopt,
+            .entries = {{tulpor::ledger::drawer(register_), -from_drawer},
+                        {tulpor::ledger::float_of(register_), -(*amount - from_drawer)},
+                        {to, *amount}}});
+    tx.commit();
+    return id;
+  });
+  return Response::json({{"ok", true},
+                         {"transaction_id", posting},
+                         {"amount_uzs", *amount},
+                         {"destination", *destination}});
+}
+
+}  // namespace tulpor::api::cashier

@@ -1,0 +1,313 @@
+// Cash shifts: the active shift of a register, opening with a duty operator's PIN, closing
+// against counted cash, the PIN pass for money-out operations, and the shift lists. Money moves
+// only through the ledger (docs/ledger.md); every change is one transaction.
+#include "api/routes.h"
+
+#include <cctype>
+
+#include "api/middleware.h"
+#include "api/money/author.h"
+#include "api/money/body_reader.h"
+#include "api/shift_operators/pin.h"
+#include "api/shifts/pin_pass.h"
+#include "api/shifts/shift_record.h"
+#include "auth/crypto.h"
+#include "db/database.h"
+#include "db/sqlite.h"
+#include "http/error.h"
+#include "ledger/ledger.h"
+
+namespace tulpor::api::shifts {
+
+namespace {
+
+using nlohmann::json;
+using tulpor::api::money::BodyReader;
+using tulpor::http::ApiError;
+using tulpor::http::RequestContext;
+using tulpor::http::Response;
+
+constexpr const char* kNoOpenShift = "Ochiq smena yo'q. Avval smenani oching";
+constexpr const char* kAlreadyClosed = "Bu smena allaqachon yopilgan";
+constexpr const char* kDifferenceNeedsNote = "Naqd farqi bor — yopish uchun sababini yozing.";
+
+ApiError no_open_shift() {
+  return ApiError(409, "NO_OPEN_SHIFT", kNoOpenShift);
+}
+
+// The register of the request: the body's `register` when given, else the query's.
+std::string register_of(const RequestContext& ctx, BodyReader& body) {
+  const auto from_body = body.choice("register", {"reception", "inpatient"}, false);
+  if (from_body)
+    return *from_body;
+  return money::register_of_query(ctx.query.get("register"));
+}
+
+// A PIN as the desks send it: 4 to 8 digits.
+std::optional<std::string> pin_of(BodyReader& body) {
+  const auto pin = body.text("pin", {.required = true, .min_length = 4, .max_length = 8});
+  if (!pin)
+    return std::nullopt;
+  for (const char ch : *pin)
+    if (!std::isdigit(static_cast<unsigned char>(ch))) {
+      body.fail("pin", "PIN faqat raqamlardan iborat bo'lishi kerak");
+      return std::nullopt;
+    }
+  return pin;
+}
+
+// An ISO moment of the query (compared as UTC text); 422 naming the key otherwise.
+std::optional<std::string> moment_of_query(const RequestContext& ctx, const char* key) {
+  const auto text = ctx.query.get(key);
+  if (!text || text->empty())
+    return std::nullopt;
+  const std::string& t = *text;
+  bool ok = t.size() >= 10 && t[4] == '-' && t[7] == '-';
+  for (std::size_t i = 0; ok && i < 10; ++i)
+    ok = i == 4 || i == 7 || std::isdigit(static_cast<unsigned char>(t[i]));
+  ok = ok && (t.size() == 10 || t.back() == 'Z');
+  if (!ok)
+    throw ApiError::validation({{key, {"ISO vaqt (UTC, ...Z) bo'lishi kerak"}}});
+  return t;
+}
+
+Response active(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const std::string register_ = money::register_of_query(ctx.query.get("register"));
+  return db.read([&](tulpor::db::Connection& c) {
+    return Response::json(active_shift_json(c, clinic, register_));
+  });
+}
+
+Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 5, 50);
+  return db.read([&](tulpor::db::Connection& c) {
+    auto s = c.prepare(
+        "SELECT s.id, o.full_name, s.opened_at, s.closed_at, s.expected_cash_uzs, "
+        "s.actual_cash_uzs, s.cash_diff_uzs, s.register FROM shifts s LEFT JOIN shift_operators "
+        "o ON o.id = s.operator_id WHERE s.clinic_id = ?1 AND s.status <> 'open' "
+        "ORDER BY s.closed_at DESC, s.rowid DESC LIMIT ?2");
+    s.bind(1, clinic).bind(2, limit);
+    json out = json::array();
+    while (s.step())
+      out.push_back({{"id", s.column_text(0)},
+                     {"operator_name", s.column_is_null(1) ? json(nullptr) : s.column_text(1)},
+                     {"opened_at", s.column_text(2)},
+                     {"closed_at", s.column_text(3)},
+                     {"expected_cash_uzs", s.column_int(4)},
+                     {"actual_cash_uzs", s.column_int(5)},
+                     {"diff_uzs", s.column_int(6)},
+                     {"register", s.column_text(7)}});
+    return Response::json(out);
+  });
+}
+
+Response list(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const auto from = moment_of_query(ctx, "from");
+  const auto to = moment_of_query(ctx, "to");
+  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 200, 500);
+  const auto reg = ctx.query.get("register");
+  const std::string register_ = reg ? money::register_of_query(reg) : std::string();
+  return db.read([&](tulpor::db::Connection& c) {
+    auto s = c.prepare(
+        "SELECT id FROM shifts WHERE clinic_id = ?1 AND (?2 = '' OR opened_at >= ?2) AND "
+        "(?3 = '' OR opened_at <= ?3) AND (?4 = '' OR register = ?4) "
+        "ORDER BY opened_at DESC, rowid DESC LIMIT ?5");
+    s.bind(1, clinic).bind(2, from.value_or("")).bind(3, to.value_or("")).bind(4, register_);
+    s.bind(5, limit);
+    json out = json::array();
+    while (s.step())
+      if (auto shift = shift_json(c, clinic, s.column_text(0)))
+        out.push_back(std::move(*shift));
+    return Response::json(out);
+  });
+}
+
+Response expected_cash(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  auto record = db.read(
+      [&](tulpor::db::Connection& c) { return expected_cash_json(c, clinic, ctx.param("id")); });
+  if (!record)
+    throw ApiError::not_found();
+  return Response::json(*record);
+}
+
+Response open(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  BodyReader body(ctx.body);
+  const auto operator_id = body.text("operator_id", {.required = true, .max_length = 64});
+  const auto pin = pin_of(body);
+  const auto schedule_id = body.text("schedule_id", {.max_length = 64});
+  const auto opening = body.amount("opening_cash_uzs", {.min = 0}).value_or(0);
+  const auto opened_via = body.text("opened_via", {.max_length = 32});
+  const std::string register_ = register_of(ctx, body);
+  body.finish();
+
+  // The PIN verdict is committed whatever it is (a wrong PIN counts); a refusal is answered
+  // after the commit.
+  std::optional<ApiError> refusal;
+  const std::string id = db.write([&](tulpor::db::Connection& c) -> std::string {
+    tulpor::db::Transaction tx(c);
+    if (const auto held = active_shift_json(c, clinic, register_); !held.is_null()) {
+      const json& op = held["operator"];
+      const std::string name = op.is_null() ? "—" : op["full_name"].get<std::string>();
+      throw ApiError(409, "SHIFT_ALREADY_OPEN",
+                     "Smena allaqachon ochiq: " + name + " (" +
+                         held["opened_at"].get<std::string>().substr(0, 16) +
+                         "). Avval uni yoping");
+    }
+    if (schedule_id) {
+      auto s = c.prepare(
+          "SELECT 1 FROM shift_schedules WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS "
+          "NULL");
+      s.bind(1, clinic).bind(2, *schedule_id);
+      if (!s.step())
+        throw ApiError::validation({{"schedule_id", {"Smena jadvali topilmadi"}}});
+    }
+    const auto check = shift_operators::check_operator_pin(c, clinic, *operator_id, *pin);
+    if (check.verdict != shift_operators::PinVerdict::ok) {
+      tx.commit();
+      refusal = shift_operators::pin_refusal(check);
+      return {};
+    }
+    const std::string shift_id = tulpor::auth::new_uuid();
+    auto ins = c.prepare(
+        "INSERT INTO shifts (id, clinic_id, register, status, operator_id, schedule_id, "
+        "opened_via, opened_by, opened_at, opening_cash_uzs) "
+        "VALUES (?1, ?2, ?3, 'open', ?4, ?5, ?6, ?7, ?8, ?9)");
+    ins.bind(1, shift_id).bind(2, clinic).bind(3, register_).bind(4, *operator_id);
+    schedule_id ? ins.bind(5, *schedule_id) : ins.bind_null(5);
+    opened_via ? ins.bind(6, *opened_via) : ins.bind_null(6);
+    ins.bind(7, who.user_id).bind(8, tulpor::ledger::now_iso()).bind(9, opening);
+    ins.step();
+    if (opening > 0) {
+      const auto author = money::author_of(c, who);
+      tulpor::ledger::post(c, {.clinic_id = clinic,
+                               .register_ = register_,
+                               .shift_id = shift_id,
+                               .kind = "shift_open",
+                               .method = "cash",
+                               .ref_type = "shift",
+                               .ref_id = shift_id,
+                               .reason = std::nullopt,
+                               .author_id = author.id,
+                               .author_name = author.name,
+                               .reverses_posting_id = std::nullopt,
+                               .entries = {{tulpor::ledger::float_of(register_), opening},
+                                           {std::string(tulpor::ledger::kOwnerEquity), -opening}}});
+    }
+    tx.commit();
+    return shift_id;
+  });
+  if (refusal)
+    throw *refusal;
+  return Response::json({{"id", id}}, 201);
+}
+
+Response close(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  BodyReader body(ctx.body);
+  const auto actual = body.amount("actual_cash_uzs", {.required = true, .min = 0});
+  const auto notes = body.text("closing_notes", {.max_length = 2000});
+  body.finish();
+
+  auto closed = db.write([&](tulpor::db::Connection& c) -> json {
+    tulpor::db::Transaction tx(c);
+    auto row = c.prepare("SELECT register, status FROM shifts WHERE clinic_id = ?1 AND id = ?2");
+    row.bind(1, clinic).bind(2, ctx.param("id"));
+    if (!row.step())
+      throw ApiError::not_found();
+    const std::string register_ = row.column_text(0);
+    if (row.column_text(1) != "open")
+      throw ApiError(409, "SHIFT_NOT_OPEN", kAlreadyClosed);
+    const std::string shift_id = ctx.param("id");
+    const std::int64_t expected = live_expected_cash(c, shift_id, register_);
+    std::int64_t diff = 0;
+    if (__builtin_sub_overflow(*actual, expected, &diff))
+      throw ApiError::validation({{"actual_cash_uzs", {"Summa juda katta"}}});
+    if (diff != 0 && !notes)
+      throw ApiError::validation({{"closing_notes", {kDifferenceNeedsNote}}}, kDifferenceNeedsNote);
+
+    // The float goes back where it came from; a difference makes the drawer hold what is there.
+    const std::int64_t float_left =
+        tulpor::ledger::shift_balance(c, shift_id, tulpor::ledger::float_of(register_));
+    if (float_left != 0 || diff != 0) {
+      const auto author = money::author_of(c, who);
+      tulpor::ledger::post(c, {.clinic_id = clinic,
+                               .register_ = register_,
+                               .shift_id = shift_id,
+                               .kind = "shift_close",
+                               .method = "cash",
+                               .ref_type = "shift",
+                               .ref_id = shift_id,
+                               .reason = notes,
+                               .author_id = author.id,
+                               .author_name = author.name,
+                               .reverses_posting_id = std::nullopt,
+                               .entries = {{tulpor::ledger::float_of(register_), -float_left},
+                                           {std::string(tulpor::ledger::kOwnerEquity), float_left},
+                                           {tulpor::ledger::drawer(register_), diff},
+                                           {tulpor::ledger::cash_over_short(register_), -diff}}});
+    }
+    auto upd = c.prepare(
+        "UPDATE shifts SET status = 'closed', closed_at = ?3, closed_by = ?4, "
+        "expected_cash_uzs = ?5, actual_cash_uzs = ?6, cash_diff_uzs = ?7, closing_notes = ?8 "
+        "WHERE clinic_id = ?1 AND id = ?2 AND status = 'open'");
+    upd.bind(1, clinic).bind(2, shift_id).bind(3, tulpor::ledger::now_iso()).bind(4, who.user_id);
+    upd.bind(5, expected).bind(6, *actual).bind(7, diff);
+    notes ? upd.bind(8, *notes) : upd.bind_null(8);
+    upd.step();
+    auto out = shift_json(c, clinic, shift_id);
+    tx.commit();
+    return *out;
+  });
+  return Response::json(closed);
+}
+
+Response verify_pin(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  BodyReader body(ctx.body);
+  const auto pin = pin_of(body);
+  const std::string register_ = register_of(ctx, body);
+  body.finish();
+
+  std::optional<ApiError> refusal;
+  db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const auto shift = open_shift(c, clinic, register_);
+    if (!shift)
+      throw no_open_shift();
+    const auto check = shift_operators::check_operator_pin(c, clinic, shift->operator_id, *pin);
+    if (check.verdict == shift_operators::PinVerdict::ok)
+      grant_pin_pass(c, clinic, who.session_id, shift->id);
+    else
+      refusal = shift_operators::pin_refusal(check);
+    tx.commit();
+  });
+  if (refusal)
+    throw *refusal;
+  return Response::json({{"ok", true}, {"expires_in_seconds", kPinPassSeconds}});
+}
+
+}  // namespace
+
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
+  auto& db = services.db;
+  const auto route = [&db](Response (*fn)(tulpor::db::Database&, RequestContext&)) {
+    return [&db, fn](RequestContext& ctx) { return fn(db, ctx); };
+  };
+  signed_in.get("/shifts/active", needs("cashier.view", route(active)));
+  signed_in.get("/shifts/recent-closed", needs("cashier.view", route(recent_closed)));
+  signed_in.get("/shifts", needs("cashier.view", route(list)));
+  signed_in.get("/shifts/:id/expected-cash", needs("cashier.view", route(expected_cash)));
+  signed_in.post("/shifts/open", needs("cashier.accept_payment", route(open)));
+  signed_in.patch("/shifts/:id/close", needs("cashier.close_shift", route(close)));
+  signed_in.post("/shifts/active/verify-pin", needs("cashier.view", route(verify_pin)));
+}
+
+}  // namespace tulpor::api::shifts

@@ -1,0 +1,122 @@
+#include "api/shifts/shift_record.h"
+
+#include "db/sqlite.h"
+#include "ledger/ledger.h"
+
+namespace tulpor::api::shifts {
+
+namespace {
+
+using nlohmann::json;
+
+// The columns shift_json reads, in order.
+constexpr const char* kShiftColumns =
+    "s.id, s.register, s.opened_at, s.closed_at, s.status, s.opening_cash_uzs, "
+    "s.expected_cash_uzs, s.actual_cash_uzs, s.cash_diff_uzs, s.closing_notes, o.id, "
+    "o.full_name, o.role";
+
+json nullable_text(const tulpor::db::Statement& s, int col) {
+  return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
+}
+json nullable_int(const tulpor::db::Statement& s, int col) {
+  return s.column_is_null(col) ? json(nullptr) : json(s.column_int(col));
+}
+
+}  // namespace
+
+std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,
+                                    const std::string& register_) {
+  auto s = c.prepare(
+      "SELECT id, operator_id, opening_cash_uzs FROM shifts WHERE clinic_id = ?1 AND "
+      "register = ?2 AND status = 'open'");
+  s.bind(1, clinic_id).bind(2, register_);
+  if (!s.step())
+    return std::nullopt;
+  return OpenShift{s.column_text(0), s.column_text(1), s.column_int(2)};
+}
+
+std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
+                                const std::string& register_) {
+  auto s = c.prepare(
+      "SELECT coalesce(sum(e.amount_uzs), 0) FROM ledger_entries e JOIN ledger_postings p ON "
+      "p.id = e.posting_id WHERE p.shift_id = ?1 AND p.kind <> 'shift_close' AND "
+      "e.account IN (?2, ?3)");
+  s.bind(1, shift_id)
+      .bind(2, tulpor::ledger::drawer(register_))
+      .bind(3, tulpor::ledger::float_of(register_));
+  s.step();
+  return s.column_int(0);
+}
+
+std::optional<json> shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
+                               const std::string& shift_id) {
+  auto s = c.prepare(std::string("SELECT ") + kShiftColumns +
+                     " FROM shifts s LEFT JOIN shift_operators o ON o.id = s.operator_id "
+                     "WHERE s.clinic_id = ?1 AND s.id = ?2");
+  s.bind(1, clinic_id).bind(2, shift_id);
+  if (!s.step())
+    return std::nullopt;
+  json out = {{"id", s.column_text(0)},
+              {"register", s.column_text(1)},
+              {"opened_at", s.column_text(2)},
+              {"closed_at", nullable_text(s, 3)},
+              {"status", s.column_text(4)},
+              {"opening_cash_uzs", s.column_int(5)},
+              {"expected_cash_uzs", nullable_int(s, 6)},
+              {"actual_cash_uzs", nullable_int(s, 7)},
+              {"cash_diff_uzs", nullable_int(s, 8)},
+              {"closing_notes", nullable_text(s, 9)},
+              {"operator", s.column_is_null(10) ? json(nullptr)
+                                                : json{{"id", s.column_text(10)},
+                                                       {"full_name", s.column_text(11)},
+                                                       {"role", s.column_text(12)}}}};
+  if (out["status"] == "open")
+    out["expected_cash_uzs"] = live_expected_cash(c, shift_id, out["register"].get<std::string>());
+  return out;
+}
+
+json active_shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
+                       const std::string& register_) {
+  const auto open = open_shift(c, clinic_id, register_);
+  if (!open)
+    return nullptr;
+  const auto full = shift_json(c, clinic_id, open->id);
+  if (!full)
+    return nullptr;
+  return {{"id", (*full)["id"]},
+          {"register", (*full)["register"]},
+          {"opened_at", (*full)["opened_at"]},
+          {"opening_cash_uzs", (*full)["opening_cash_uzs"]},
+          {"status", "open"},
+          {"operator", (*full)["operator"]}};
+}
+
+std::optional<json> expected_cash_json(tulpor::db::Connection& c, const std::string& clinic_id,
+                                       const std::string& shift_id) {
+  const auto shift = shift_json(c, clinic_id, shift_id);
+  if (!shift)
+    return std::nullopt;
+  const std::string register_ = (*shift)["register"];
+  // Money taken in by the shift's own postings (closing postings aside), by kind of account.
+  auto s = c.prepare(
+      "SELECT "
+      " coalesce(sum(CASE WHEN e.account = ?2 AND e.amount_uzs > 0 THEN e.amount_uzs END), 0),"
+      " coalesce(sum(CASE WHEN e.account IN ('provider:card', 'provider:humo', "
+      "   'provider:uzcard') THEN e.amount_uzs END), 0),"
+      " coalesce(sum(CASE WHEN e.account LIKE 'provider:%' AND e.account NOT IN "
+      "   ('provider:card', 'provider:humo', 'provider:uzcard') THEN e.amount_uzs END), 0) "
+      "FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
+      "WHERE p.shift_id = ?1 AND p.kind <> 'shift_close'");
+  s.bind(1, shift_id).bind(2, tulpor::ledger::drawer(register_));
+  s.step();
+  return json{{"shift_id", shift_id},
+              {"opening_cash_uzs", (*shift)["opening_cash_uzs"]},
+              {"cash_in_uzs", s.column_int(0)},
+              {"card_in_uzs", s.column_int(1)},
+              {"electronic_in_uzs", s.column_int(2)},
+              {"expected_cash_uzs", (*shift)["expected_cash_uzs"]},
+              {"opened_at", (*shift)["opened_at"]},
+              {"closed_at", (*shift)["closed_at"]}};
+}
+
+}  // namespace tulpor::api::shifts

@@ -1,0 +1,47 @@
+#pragma once
+// Cash shifts as the clinic API shows them, and the figures computed from the ledger: the open
+// shift of a register and its expected cash.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tulpor::db {
+class Connection;
+}
+
+namespace tulpor::api::shifts {
+
+struct OpenShift {
+  std::string id;
+  std::string operator_id;
+  std::int64_t opening_cash_uzs = 0;
+};
+
+// The open shift of the clinic's register, if any.
+std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,
+                                    const std::string& register_);
+
+// Expected cash of an open shift from the ledger: the drawer and float entries of its postings.
+std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
+                                const std::string& register_);
+
+// The shift record of the list ({id, register, opened_at, closed_at, status, opening_cash_uzs,
+// expected_cash_uzs, actual_cash_uzs, cash_diff_uzs, closing_notes, operator}); nullopt when
+// the clinic has no such shift.
+std::optional<nlohmann::json> shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
+                                         const std::string& shift_id);
+
+// The active shift of the register: {id, register, opened_at, opening_cash_uzs, operator}, or
+// null.
+nlohmann::json active_shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
+                                 const std::string& register_);
+
+// {shift_id, opening_cash_uzs, cash_in_uzs, card_in_uzs, electronic_in_uzs, expected_cash_uzs,
+// opened_at, closed_at}; nullopt when the clinic has no such shift.
+std::optional<nlohmann::json> expected_cash_json(tulpor::db::Connection& c,
+                                                 const std::string& clinic_id,
+                                                 const std::string& shift_id);
+
+}  // namespace tulpor::api::shifts

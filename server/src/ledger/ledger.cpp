@@ -1,0 +1,161 @@
+#include "ledger/ledger.h"
+
+#include <map>
+
+#include "auth/crypto.h"
+#include "auth/service.h"
+#include "db/sqlite.h"
+
+namespace tulpor::ledger {
+
+namespace {
+
+std::string named(std::string_view prefix, std::string_view part) {
+  std::string out(prefix);
+  out += ':';
+  out += part;
+  return out;
+}
+
+void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& v) {
+  if (v)
+    s.bind(index, *v);
+  else
+    s.bind_null(index);
+}
+
+}  // namespace
+
+std::string drawer(std::string_view register_) {
+  return named("drawer", register_);
+}
+std::string float_of(std::string_view register_) {
+  return named("float", register_);
+}
+std::string safe(std::string_view register_) {
+  return named("safe", register_);
+}
+std::string cash_over_short(std::string_view register_) {
+  return named("cash_over_short", register_);
+}
+std::string provider(std::string_view method) {
+  return named("provider", method);
+}
+std::string patient_debt(std::string_view patient_id) {
+  return named("patient_debt", patient_id);
+}
+std::string patient_deposit(std::string_view patient_id) {
+  return named("patient_deposit", patient_id);
+}
+std::string external(std::string_view destination) {
+  return named("external", destination);
+}
+
+std::string now_iso() {
+  return tulpor::auth::iso_now();
+}
+
+std::string post(tulpor::db::Connection& c, const Posting& posting) {
+  // Merge per account (a stable order keeps the rows readable) and check the sum first.
+  std::map<std::string, std::int64_t> per_account;
+  std::int64_t sum = 0;
+  for (const auto& e : posting.entries) {
+    auto& slot = per_account[e.account];
+    if (__builtin_add_overflow(slot, e.amount_uzs, &slot) ||
+        __builtin_add_overflow(sum, e.amount_uzs, &sum))
+      throw UnbalancedPosting("ledger posting '" + posting.kind + "' overflows");
+  }
+  if (sum != 0)
+    throw UnbalancedPosting("ledger posting '" + posting.kind + "' does not sum to zero");
+  bool moves = false;
+  for (const auto& [account, amount] : per_account)
+    moves = moves || amount != 0;
+  if (!moves)
+    throw UnbalancedPosting("ledger posting '" + posting.kind + "' moves nothing");
+
+  const std::string id = tulpor::auth::new_uuid();
+  auto head = c.prepare(
+      "INSERT INTO ledger_postings (id, clinic_id, register, shift_id, kind, method, ref_type, "
+      "ref_id, reason, author_id, author_name, created_at, reverses_posting_id) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  head.bind(1, id).bind(2, posting.clinic_id).bind(3, posting.register_);
+  bind_optional(head, 4, posting.shift_id);
+  head.bind(5, posting.kind);
+  bind_optional(head, 6, posting.method);
+  bind_optional(head, 7, posting.ref_type);
+  bind_optional(head, 8, posting.ref_id);
+  bind_optional(head, 9, posting.reason);
+  bind_optional(head, 10, posting.author_id);
+  bind_optional(head, 11, posting.author_name);
+  head.bind(12, now_iso());
+  bind_optional(head, 13, posting.reverses_posting_id);
+  head.step();
+
+  auto line = c.prepare(
+      "INSERT INTO ledger_entries (posting_id, clinic_id, account, amount_uzs) "
+      "VALUES (?1, ?2, ?3, ?4)");
+  for (const auto& [account, amount] : per_account) {
+    if (amount == 0)
+      continue;
+    line.reset();
+    line.bind(1, id).bind(2, posting.clinic_id).bind(3, account).bind(4, amount);
+    line.step();
+  }
+  return id;
+}
+
+std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string& clinic_id,
+                                   const std::string& posting_id, const std::string& kind,
+                                   const std::optional<std::string>& reason,
+                                   const std::optional<std::string>& author_id,
+                                   const std::optional<std::string>& author_name) {
+  auto head = c.prepare(
+      "SELECT register, shift_id, method, ref_type, ref_id FROM ledger_postings p "
+      "WHERE p.id = ?1 AND p.clinic_id = ?2 AND NOT EXISTS "
+      "(SELECT 1 FROM ledger_postings r WHERE r.reverses_posting_id = p.id)");
+  head.bind(1, posting_id).bind(2, clinic_id);
+  if (!head.step())
+    return std::nullopt;
+  const auto nullable = [&](int col) {
+    return head.column_is_null(col) ? std::nullopt : std::optional(head.column_text(col));
+  };
+  Posting undo{.clinic_id = clinic_id,
+               .register_ = head.column_text(0),
+               .shift_id = nullable(1),
+               .kind = kind,
+               .method = nullable(2),
+               .ref_type = nullable(3),
+               .ref_id = nullable(4),
+               .reason = reason,
+               .author_id = author_id,
+               .author_name = author_name,
+               .reverses_posting_id = posting_id,
+               .entries = {}};
+  auto lines = c.prepare("SELECT account, amount_uzs FROM ledger_entries WHERE posting_id = ?1");
+  lines.bind(1, posting_id);
+  while (lines.step())
+    undo.entries.push_back({lines.column_text(0), -lines.column_int(1)});
+  return post(c, undo);
+}
+
+std::int64_t balance(tulpor::db::Connection& c, const std::string& clinic_id,
+                     const std::string& account) {
+  auto s = c.prepare(
+      "SELECT coalesce(sum(amount_uzs), 0) FROM ledger_entries WHERE clinic_id = ?1 AND "
+      "account = ?2");
+  s.bind(1, clinic_id).bind(2, account);
+  s.step();
+  return s.column_int(0);
+}
+
+std::int64_t shift_balance(tulpor::db::Connection& c, const std::string& shift_id,
+                           const std::string& account) {
+  auto s = c.prepare(
+      "SELECT coalesce(sum(e.amount_uzs), 0) FROM ledger_entries e JOIN ledger_postings p ON "
+      "p.id = e.posting_id WHERE p.shift_id = ?1 AND e.account = ?2");
+  s.bind(1, shift_id).bind(2, account);
+  s.step();
+  return s.column_int(0);
+}
+
+}  // namespace tulpor::ledger

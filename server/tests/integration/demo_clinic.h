@@ -1,0 +1,51 @@
+#pragma once
+// A demo server for a test suite: the real binary started with --demo in a temporary folder,
+// every demo account signed in, JSON calls as any role, and a second clinic founded through
+// sign-up and the new-clinic wizard for isolation checks.
+
+#include <boost/beast/http/verb.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server_process.h"
+
+namespace tulpor::testing::clinic {
+
+struct Reply {
+  unsigned status;
+  nlohmann::json body;  // null when the answer has no body
+};
+
+// One JSON request on a fresh connection; `bearer` empty: no Authorization header.
+Reply call(std::uint16_t port, boost::beast::http::verb method, const std::string& target,
+           const nlohmann::json& body, const std::string& bearer);
+
+class DemoClinic {
+ public:
+  DemoClinic();
+  std::uint16_t port() const { return server_->port(); }
+  const std::filesystem::path& data_dir() const { return data_; }
+  // The demo-accounts.json the server wrote.
+  const nlohmann::json& accounts_file() const { return accounts_; }
+  const std::string& token(const std::string& role) const { return tokens_.at(role); }
+  // The user id of the demo account of `role`.
+  const std::string& user_id(const std::string& role) const { return users_.at(role); }
+  Reply as(const std::string& role, boost::beast::http::verb method, const std::string& target,
+           const nlohmann::json& body = nullptr) const;
+  // Signs up `email`, founds a clinic with `slug` and returns the owner's token in that clinic.
+  std::string found_clinic(const std::string& email, const std::string& slug) const;
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+  std::filesystem::path data_;
+  std::unique_ptr<ServerProcess> server_;
+  nlohmann::json accounts_;
+  std::map<std::string, std::string> tokens_;
+  std::map<std::string, std::string> users_;
+};
+
+}  // namespace tulpor::testing::clinic

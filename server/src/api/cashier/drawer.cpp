@@ -2,7 +2,7 @@
 // and its entries newest first.
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 #include "ledger/ledger.h"

@@ -3,7 +3,7 @@
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "api/shifts/pin_pass.h"
 #include "api/shifts/shift_record.h"
 #include "db/database.h"
@@ -14,7 +14,6 @@
 namespace tulpor::api::cashier {
 
 using nlohmann::json;
-using tulpor::api::money::BodyReader;
 using tulpor::http::ApiError;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
@@ -22,13 +21,13 @@ using tulpor::http::Response;
 Response encash(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
-  const auto amount = body.amount("amount_uzs", {.required = true, .min = 1});
+  BodyFields body(ctx.body);
+  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
   const auto destination =
-      body.choice("destination", {"Bank", "Seyf", "Inkassator", "Boshqa"}, true);
-  const auto notes = body.text("notes", {.max_length = 2000});
-  const auto reg = body.choice("register", {"reception", "inpatient"}, false);
-  body.finish();
+      money::choice(body, "destination", {"Bank", "Seyf", "Inkassator", "Boshqa"}, true);
+  const auto notes = body.text("notes", {.max = 2000});
+  const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
+  body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
 
   const std::string posting = db.write([&](tulpor::db::Connection& c) {

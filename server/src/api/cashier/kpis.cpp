@@ -6,7 +6,7 @@
 #include "api/cashier/handlers.h"
 #include "api/clinic/clinic_day.h"
 #include "api/middleware.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 #include "ledger/ledger.h"

@@ -6,7 +6,7 @@
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "api/money/roles.h"
 #include "api/shifts/shift_record.h"
 #include "db/database.h"
@@ -19,7 +19,6 @@ namespace tulpor::api::cashier {
 namespace {
 
 using nlohmann::json;
-using tulpor::api::money::BodyReader;
 using tulpor::http::ApiError;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
@@ -79,13 +78,13 @@ json debtor_rows(tulpor::db::Connection& c, const std::string& clinic, std::int6
 Response debt_payment(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
-  const auto patient = body.text("patient_id", {.required = true, .max_length = 64});
-  const auto amount = body.amount("amount_uzs", {.required = true, .min = 1});
-  const auto method = body.choice("payment_method", kMethods, true);
-  const auto notes = body.text("notes", {.max_length = 2000});
-  const auto reg = body.choice("register", {"reception", "inpatient"}, false);
-  body.finish();
+  BodyFields body(ctx.body);
+  const auto patient = body.text("patient_id", {.required = true, .max = 64});
+  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
+  const auto method = money::choice(body, "payment_method", kMethods, true);
+  const auto notes = body.text("notes", {.max = 2000});
+  const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
+  body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
 
   const json result = db.write([&](tulpor::db::Connection& c) {
@@ -131,17 +130,19 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   money::require_administrative(who.role);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
-  const auto type = body.choice("type", {"cash_correction", "patient_balance_correction"}, true);
-  const auto amount =
-      body.amount("amount_uzs", {.required = true, .min = std::nullopt, .nonzero = true});
-  const auto method = body.choice("payment_method", kMethods, true);
-  const auto reason = body.text("reason", {.required = true, .min_length = 10});
-  const auto patient = body.text("patient_id", {.max_length = 64});
-  const auto reg = body.choice("register", {"reception", "inpatient"}, false);
+  BodyFields body(ctx.body);
+  const auto type =
+      money::choice(body, "type", {"cash_correction", "patient_balance_correction"}, true);
+  const auto amount = body.integer("amount_uzs", {.required = true});
+  if (amount && *amount == 0)
+    body.fail("amount_uzs", "0 bo'lmasligi kerak");
+  const auto method = money::choice(body, "payment_method", kMethods, true);
+  const auto reason = body.text("reason", {.required = true, .min = 10});
+  const auto patient = body.text("patient_id", {.max = 64});
+  const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   if (type == "patient_balance_correction" && !patient && !ctx.body.contains("patient_id"))
     body.fail("patient_id", "Bemor balansi tuzatishi uchun bemor tanlanishi kerak");
-  body.finish();
+  body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
   if (*amount == std::numeric_limits<std::int64_t>::min())
     throw ApiError::validation({{"amount_uzs", {"Summa juda katta"}}});

@@ -3,7 +3,7 @@
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "api/money/roles.h"
 #include "auth/crypto.h"
 #include "db/database.h"
@@ -16,7 +16,6 @@ namespace tulpor::api::cashier {
 namespace {
 
 using nlohmann::json;
-using tulpor::api::money::BodyReader;
 using tulpor::http::ApiError;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
@@ -151,11 +150,11 @@ Response safe_entries(tulpor::db::Database& db, RequestContext& ctx) {
 Response add_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   money::require_administrative(who.role);
-  BodyReader body(ctx.body);
-  const auto amount = body.amount("amount_uzs", {.required = true, .min = 1});
-  const auto reason = body.text("reason", {.required = true, .min_length = 3});
-  const auto reg = body.choice("register", {"reception", "inpatient"}, false);
-  body.finish();
+  BodyFields body(ctx.body);
+  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
+  const auto reason = body.text("reason", {.required = true, .min = 3});
+  const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
+  body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
   const std::string clinic = *who.clinic_id;
   const std::string deposit_id = tulpor::auth::new_uuid();
@@ -181,13 +180,13 @@ Response add_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
 Response update_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   money::require_administrative(who.role);
-  BodyReader body(ctx.body);
-  const auto amount = body.amount("amount_uzs", {.min = 1});
-  const auto reason = body.text("reason", {.min_length = 3});
+  BodyFields body(ctx.body);
+  const auto amount = body.integer("amount_uzs", {.min = 1});
+  const auto reason = body.text("reason", {.min = 3});
   if (!amount && !reason && ctx.body.is_object() && !ctx.body.contains("amount_uzs") &&
       !ctx.body.contains("reason"))
     body.fail("amount_uzs", "Summa yoki sabab berilishi kerak");
-  body.finish();
+  body.done();
   const std::string clinic = *who.clinic_id;
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);

@@ -7,7 +7,7 @@
 
 #include "api/middleware.h"
 #include "api/money/author.h"
-#include "api/money/body_reader.h"
+#include "api/money/fields.h"
 #include "api/shift_operators/pin.h"
 #include "api/shifts/pin_pass.h"
 #include "api/shifts/shift_record.h"
@@ -22,7 +22,6 @@ namespace tulpor::api::shifts {
 namespace {
 
 using nlohmann::json;
-using tulpor::api::money::BodyReader;
 using tulpor::http::ApiError;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
@@ -35,24 +34,13 @@ ApiError no_open_shift() {
   return ApiError(409, "NO_OPEN_SHIFT", kNoOpenShift);
 }
 
-// The register of the request: the body's `register` when given, else the query's.
-std::string register_of(const RequestContext& ctx, BodyReader& body) {
-  const auto from_body = body.choice("register", {"reception", "inpatient"}, false);
-  if (from_body)
-    return *from_body;
-  return money::register_of_query(ctx.query.get("register"));
-}
-
 // A PIN as the desks send it: 4 to 8 digits.
-std::optional<std::string> pin_of(BodyReader& body) {
-  const auto pin = body.text("pin", {.required = true, .min_length = 4, .max_length = 8});
-  if (!pin)
+std::optional<std::string> pin_of(BodyFields& body) {
+  const auto pin = body.text("pin", {.required = true, .max = 8});
+  if (pin && !shift_operators::valid_pin_format(*pin)) {
+    body.fail("pin", "PIN 4–8 ta raqamdan iborat bo'lishi kerak");
     return std::nullopt;
-  for (const char ch : *pin)
-    if (!std::isdigit(static_cast<unsigned char>(ch))) {
-      body.fail("pin", "PIN faqat raqamlardan iborat bo'lishi kerak");
-      return std::nullopt;
-    }
+  }
   return pin;
 }
 
@@ -91,14 +79,15 @@ Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
     s.bind(1, clinic).bind(2, limit);
     json out = json::array();
     while (s.step())
-      out.push_back({{"id", s.column_text(0)},
-                     {"operator_name", s.column_is_null(1) ? json(nullptr) : s.column_text(1)},
-                     {"opened_at", s.column_text(2)},
-                     {"closed_at", s.column_text(3)},
-                     {"expected_cash_uzs", s.column_int(4)},
-                     {"actual_cash_uzs", s.column_int(5)},
-                     {"diff_uzs", s.column_int(6)},
-                     {"register", s.column_text(7)}});
+      out.push_back(
+          {{"id", s.column_text(0)},
+           {"operator_name", s.column_is_null(1) ? json(nullptr) : json(s.column_text(1))},
+           {"opened_at", s.column_text(2)},
+           {"closed_at", s.column_text(3)},
+           {"expected_cash_uzs", s.column_int(4)},
+           {"actual_cash_uzs", s.column_int(5)},
+           {"diff_uzs", s.column_int(6)},
+           {"register", s.column_text(7)}});
     return Response::json(out);
   });
 }
@@ -137,14 +126,14 @@ Response expected_cash(tulpor::db::Database& db, RequestContext& ctx) {
 Response open(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
-  const auto operator_id = body.text("operator_id", {.required = true, .max_length = 64});
+  BodyFields body(ctx.body);
+  const auto operator_id = body.text("operator_id", {.required = true, .max = 64});
   const auto pin = pin_of(body);
-  const auto schedule_id = body.text("schedule_id", {.max_length = 64});
-  const auto opening = body.amount("opening_cash_uzs", {.min = 0}).value_or(0);
-  const auto opened_via = body.text("opened_via", {.max_length = 32});
-  const std::string register_ = register_of(ctx, body);
-  body.finish();
+  const auto schedule_id = body.text("schedule_id", {.max = 64});
+  const auto opening = body.integer("opening_cash_uzs", {.min = 0}).value_or(0);
+  const auto opened_via = body.text("opened_via", {.max = 32});
+  const std::string register_ = money::register_of(body, ctx.query.get("register"));
+  body.done();
 
   // The PIN verdict is committed whatever it is (a wrong PIN counts); a refusal is answered
   // after the commit.
@@ -210,10 +199,10 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
 Response close(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
-  const auto actual = body.amount("actual_cash_uzs", {.required = true, .min = 0});
-  const auto notes = body.text("closing_notes", {.max_length = 2000});
-  body.finish();
+  BodyFields body(ctx.body);
+  const auto actual = body.integer("actual_cash_uzs", {.required = true, .min = 0});
+  const auto notes = body.text("closing_notes", {.max = 2000});
+  body.done();
 
   auto closed = db.write([&](tulpor::db::Connection& c) -> json {
     tulpor::db::Transaction tx(c);
@@ -271,10 +260,10 @@ Response close(tulpor::db::Database& db, RequestContext& ctx) {
 Response verify_pin(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
-  BodyReader body(ctx.body);
+  BodyFields body(ctx.body);
   const auto pin = pin_of(body);
-  const std::string register_ = register_of(ctx, body);
-  body.finish();
+  const std::string register_ = money::register_of(body, ctx.query.get("register"));
+  body.done();
 
   std::optional<ApiError> refusal;
   db.write([&](tulpor::db::Connection& c) {

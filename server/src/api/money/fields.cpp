@@ -1,0 +1,58 @@
+#include "api/money/fields.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "http/error.h"
+#include "tulpor/validation/validation.h"
+
+namespace tulpor::api::money {
+
+using nlohmann::json;
+using tulpor::validation::rule_message;
+
+std::optional<std::string> choice(BodyFields& body, const char* key,
+                                  std::span<const std::string_view> allowed, bool required) {
+  const auto value = body.value(key, required);
+  if (!value)
+    return std::nullopt;
+  if (value->is_string())
+    for (const auto a : allowed)
+      if (value->get<std::string>() == a)
+        return std::string(a);
+  body.fail(key, rule_message("enum"));
+  return std::nullopt;
+}
+
+std::string register_of_query(const std::optional<std::string>& value) {
+  if (!value || value->empty() || *value == "reception")
+    return "reception";
+  if (*value == "inpatient")
+    return "inpatient";
+  throw tulpor::http::ApiError::validation({{"register", {rule_message("enum")}}});
+}
+
+std::string register_of(BodyFields& body, const std::optional<std::string>& query_value) {
+  if (const auto given = choice(body, "register", {"reception", "inpatient"}, false))
+    return *given;
+  if (body.failed("register"))
+    return "reception";  // refused; done() answers
+  return register_of_query(query_value);
+}
+
+std::int64_t query_limit(const std::optional<std::string>& value, const char* key,
+                         std::int64_t fallback, std::int64_t max) {
+  if (!value || value->empty())
+    return fallback;
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+  if (ec != std::errc{} || end != value->data() + value->size())
+    throw tulpor::http::ApiError::validation({{key, {rule_message("integer")}}});
+  if (n < 1) {
+    const json one = 1;
+    throw tulpor::http::ApiError::validation({{key, {rule_message("minimum", &one)}}});
+  }
+  return std::min(n, max);
+}
+
+}  // namespace tulpor::api::money

@@ -1,0 +1,36 @@
+#pragma once
+// What money operations read beyond BodyFields (api/body_fields.h): a choice among fixed texts,
+// the register of a query, and a list limit.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "api/body_fields.h"
+
+namespace tulpor::api::money {
+
+// One of the allowed texts; refused (enum) for another value, (required) when absent.
+std::optional<std::string> choice(BodyFields& body, const char* key,
+                                  std::span<const std::string_view> allowed, bool required);
+inline std::optional<std::string> choice(BodyFields& body, const char* key,
+                                         std::initializer_list<std::string_view> allowed,
+                                         bool required) {
+  return choice(body, key, std::span<const std::string_view>(allowed.begin(), allowed.size()),
+                required);
+}
+
+// The register of a query ("reception" when absent); 422 naming `register` for another value.
+std::string register_of_query(const std::optional<std::string>& value);
+
+// The register of a body's optional `register`, else of the query.
+std::string register_of(BodyFields& body, const std::optional<std::string>& query_value);
+
+// A positive count of the query, `fallback` when absent, at most `max`; 422 naming the key.
+std::int64_t query_limit(const std::optional<std::string>& value, const char* key,
+                         std::int64_t fallback, std::int64_t max);
+
+}  // namespace tulpor::api::money

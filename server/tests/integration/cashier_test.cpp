@@ -1,0 +1,286 @@
+// The drawer, the safe and money taken in, against the real binary: the PIN pass (none, another
+// session's, used twice), encashment limits, the safe after an encashment to "Seyf" and a manual
+// deposit that is edited and removed, who may do what, refused bodies, and one clinic never
+// reaching another's money.
+#include <gtest/gtest.h>
+
+#include "money_helpers.h"
+
+namespace tulpor::testing::clinic {
+namespace {
+
+using boost::beast::http::verb;
+using nlohmann::json;
+
+class CashierTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    clinic_ = std::make_unique<DemoClinic>();
+    duty_ = make_operator(*clinic_, "Nodira Saidova", "7410");
+    patient_ = make_patient(*clinic_, "Jasur Ergashev");
+  }
+  static void TearDownTestSuite() { clinic_.reset(); }
+  static Reply as(const std::string& role, verb method, const std::string& target,
+                  const json& body = nullptr) {
+    return clinic_->as(role, method, target, body);
+  }
+  static std::string open_shift(std::int64_t opening) {
+    const auto r = as("cashier", verb::post, "/api/v1/shifts/open",
+                      {{"operator_id", duty_}, {"pin", "7410"}, {"opening_cash_uzs", opening}});
+    EXPECT_EQ(r.status, 201u) << r.body;
+    return r.body.value("id", "");
+  }
+  static void close_shift(const std::string& id) {
+    const auto expected = as("cashier", verb::get, "/api/v1/shifts/" + id + "/expected-cash");
+    const auto r = as("cashier", verb::patch, "/api/v1/shifts/" + id + "/close",
+                      {{"actual_cash_uzs", expected.body["expected_cash_uzs"]}});
+    EXPECT_EQ(r.status, 200u) << r.body;
+  }
+  static void pay_cash(std::int64_t amount) {
+    const auto r =
+        as("cashier", verb::post, "/api/v1/cashier/debt-payment",
+           {{"patient_id", patient_}, {"amount_uzs", amount}, {"payment_method", "cash"}});
+    EXPECT_EQ(r.status, 201u) << r.body;
+  }
+  static json figure(const std::string& path) { return as("cashier", verb::get, path).body; }
+
+  static std::unique_ptr<DemoClinic> clinic_;
+  static std::string duty_;
+  static std::string patient_;
+};
+std::unique_ptr<DemoClinic> CashierTest::clinic_;
+std::string CashierTest::duty_;
+std::string CashierTest::patient_;
+
+const json kEncash = {{"amount_uzs", 200000}, {"destination", "Seyf"}};
+
+TEST_F(CashierTest, EncashmentNeedsAFreshPinPassOfTheSameSessionAndOnePassServesOnce) {
+  const std::string shift = open_shift(0);
+  pay_cash(500000);
+
+  const auto bare = as("cashier", verb::post, "/api/v1/cashier/encash", kEncash);
+  EXPECT_EQ(bare.status, 403u) << bare.body;
+  EXPECT_EQ(bare.body["error"]["code"], "PIN_REQUIRED");
+  EXPECT_EQ(bare.body["error"]["message"], "Avval navbatchi PIN kodini tasdiqlang");
+
+  const auto wrong =
+      as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "0000"}});
+  EXPECT_EQ(wrong.status, 403u);
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/encash", kEncash).status, 403u);
+
+  const auto pass =
+      as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "7410"}});
+  ASSERT_EQ(pass.status, 200u) << pass.body;
+  EXPECT_EQ(pass.body["ok"], true);
+  // The pass belongs to the cashier's session, not the receptionist's.
+  EXPECT_EQ(as("receptionist", verb::post, "/api/v1/cashier/encash", kEncash).status, 403u);
+  // A refused encashment (more than the drawer holds) leaves the pass unused.
+  const auto too_much = as("cashier", verb::post, "/api/v1/cashier/encash",
+                           {{"amount_uzs", 500001}, {"destination", "Bank"}});
+  EXPECT_EQ(too_much.status, 422u) << too_much.body;
+  EXPECT_TRUE(too_much.body["error"]["details"]["fieldErrors"].contains("amount_uzs"));
+
+  const auto done = as("cashier", verb::post, "/api/v1/cashier/encash", kEncash);
+  ASSERT_EQ(done.status, 200u) << done.body;
+  EXPECT_EQ(done.body["ok"], true);
+  EXPECT_EQ(done.body["amount_uzs"], 200000);
+  EXPECT_EQ(done.body["destination"], "Seyf");
+  EXPECT_FALSE(done.body["transaction_id"].get<std::string>().empty());
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/encash", kEncash).status, 403u);
+
+  const auto on_hand = figure("/api/v1/cashier/cash-on-hand");
+  EXPECT_EQ(on_hand["cash_on_hand_uzs"], 300000);
+  EXPECT_EQ(on_hand["encashed_to_safe_uzs"], 200000);
+  const auto entries = figure("/api/v1/cashier/cash-on-hand-entries");
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["ref_type"], "encashment");
+  EXPECT_EQ(entries[0]["direction"], "out");
+  EXPECT_EQ(entries[0]["amount_uzs"], 200000);
+  EXPECT_EQ(entries[1]["ref_type"], "cash_payment");
+  close_shift(shift);
+}
+
+TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
+  const auto before = figure("/api/v1/cashier/safe-balance");
+  EXPECT_EQ(before["encashed_total_uzs"], 200000) << before;
+  EXPECT_EQ(before["safe_balance_uzs"], 200000);
+
+  const json deposit = {{"amount_uzs", 1000000}, {"reason", "Klinika egasidan"}};
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/safe-deposit", deposit).status, 403u);
+  EXPECT_EQ(as("receptionist", verb::post, "/api/v1/cashier/safe-deposit", deposit).status, 403u);
+  const auto bad = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
+                      {{"amount_uzs", 0}, {"reason", "ab"}});
+  EXPECT_EQ(bad.status, 422u);
+  EXPECT_TRUE(bad.body["error"]["details"]["fieldErrors"].contains("amount_uzs"));
+  EXPECT_TRUE(bad.body["error"]["details"]["fieldErrors"].contains("reason"));
+
+  const auto made = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit", deposit);
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const std::string id = made.body["id"];
+  auto balance = figure("/api/v1/cashier/safe-balance");
+  EXPECT_EQ(balance["manual_deposited_uzs"], 1000000);
+  EXPECT_EQ(balance["total_in_uzs"], 1200000);
+  EXPECT_EQ(balance["safe_balance_uzs"], 1200000);
+  auto entries = figure("/api/v1/cashier/safe-entries?limit=10");
+  ASSERT_EQ(entries.size(), 2u) << entries;
+  EXPECT_EQ(entries[0]["ref_type"], "manual_deposit");
+  EXPECT_EQ(entries[0]["ref_id"], id);
+  EXPECT_EQ(entries[0]["editable"], true);
+  EXPECT_EQ(entries[1]["ref_type"], "encashment");
+  EXPECT_EQ(entries[1]["editable"], false);
+
+  EXPECT_EQ(
+      as("cashier", verb::patch, "/api/v1/cashier/safe-deposit/" + id, {{"amount_uzs", 5}}).status,
+      403u);
+  const auto edited = as("clinic_owner", verb::patch, "/api/v1/cashier/safe-deposit/" + id,
+                         {{"amount_uzs", 700000}});
+  ASSERT_EQ(edited.status, 200u) << edited.body;
+  balance = figure("/api/v1/cashier/safe-balance");
+  EXPECT_EQ(balance["manual_deposited_uzs"], 700000);
+  EXPECT_EQ(balance["safe_balance_uzs"], 900000);
+  entries = figure("/api/v1/cashier/safe-entries");
+  ASSERT_EQ(entries.size(), 2u) << entries;
+  EXPECT_EQ(entries[0]["ref_id"], id);
+  EXPECT_EQ(entries[0]["amount_uzs"], 700000);
+  EXPECT_EQ(entries[0]["reason"], "Klinika egasidan");
+
+  EXPECT_EQ(as("cashier", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 403u);
+  ASSERT_EQ(as("clinic_admin", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 200u);
+  balance = figure("/api/v1/cashier/safe-balance");
+  EXPECT_EQ(balance["manual_deposited_uzs"], 0);
+  EXPECT_EQ(balance["safe_balance_uzs"], 200000);
+  EXPECT_EQ(balance["withdrawn_from_safe_uzs"], 0);
+  EXPECT_EQ(figure("/api/v1/cashier/safe-entries").size(), 1u);
+  EXPECT_EQ(as("clinic_admin", verb::delete_, "/api/v1/cashier/safe-deposit/" + id).status, 404u);
+  EXPECT_EQ(
+      as("clinic_admin", verb::patch, "/api/v1/cashier/safe-deposit/" + id, {{"amount_uzs", 5}})
+          .status,
+      404u);
+
+  // Kept for audit: the deposit, its reversal, the new posting and its reversal are all there.
+  const auto rows = all_entries(store_file(clinic_->data_dir()));
+  int safe_rows = 0;
+  for (const auto& e : rows)
+    safe_rows += e.account == "safe:reception";
+  EXPECT_EQ(safe_rows, 5);
+  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+}
+
+TEST_F(CashierTest, MoneyInNeedsAnOpenShiftForCashAndRefusedBodiesChangeNothing) {
+  const auto before = figure("/api/v1/cashier/cash-on-hand");
+  const auto no_shift =
+      as("cashier", verb::post, "/api/v1/cashier/debt-payment",
+         {{"patient_id", patient_}, {"amount_uzs", 1000}, {"payment_method", "cash"}});
+  EXPECT_EQ(no_shift.status, 409u) << no_shift.body;
+  EXPECT_EQ(no_shift.body["error"]["code"], "NO_OPEN_SHIFT");
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "7410"}}).status,
+            409u);
+  // Other methods need no drawer.
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/debt-payment",
+               {{"patient_id", patient_}, {"amount_uzs", 1000}, {"payment_method", "payme"}})
+                .status,
+            201u);
+
+  struct Case {
+    std::string path;
+    json body;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"debt-payment", {{"amount_uzs", 1000}, {"payment_method", "cash"}}, "patient_id"},
+      {"debt-payment",
+       {{"patient_id", patient_}, {"amount_uzs", 0}, {"payment_method", "cash"}},
+       "amount_uzs"},
+      {"debt-payment",
+       {{"patient_id", patient_}, {"amount_uzs", 10.5}, {"payment_method", "cash"}},
+       "amount_uzs"},
+      {"debt-payment",
+       {{"patient_id", patient_}, {"amount_uzs", "1000"}, {"payment_method", "cash"}},
+       "amount_uzs"},
+      {"debt-payment",
+       {{"patient_id", patient_}, {"amount_uzs", 1000}, {"payment_method", "debt"}},
+       "payment_method"},
+      {"debt-payment",
+       {{"patient_id", "no-such-patient"}, {"amount_uzs", 1000}, {"payment_method", "card"}},
+       "patient_id"},
+      {"encash", {{"amount_uzs", 1000}, {"destination", "Cho'ntak"}}, "destination"},
+      {"encash", {{"amount_uzs", -5}, {"destination", "Bank"}}, "amount_uzs"},
+      {"adjustment",
+       {{"type", "cash_correction"},
+        {"amount_uzs", 5000},
+        {"payment_method", "card"},
+        {"reason", "qisqa"}},
+       "reason"},
+      {"adjustment",
+       {{"type", "patient_balance_correction"},
+        {"amount_uzs", 5000},
+        {"payment_method", "cash"},
+        {"reason", "Bemor balansini to'g'rilash"}},
+       "patient_id"},
+      {"adjustment",
+       {{"type", "cash_correction"},
+        {"amount_uzs", 0},
+        {"payment_method", "card"},
+        {"reason", "Bemor balansini to'g'rilash"}},
+       "amount_uzs"},
+  };
+  for (const auto& c : cases) {
+    const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/" + c.path, c.body);
+    EXPECT_EQ(r.status, 422u) << c.path << c.body << r.body;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(c.field)) << c.body << r.body;
+  }
+  EXPECT_EQ(figure("/api/v1/cashier/cash-on-hand"), before);
+
+  // Corrections are for administrators only.
+  const json correction = {{"type", "cash_correction"},
+                           {"amount_uzs", -5000},
+                           {"payment_method", "click"},
+                           {"reason", "Click sifatida yozilgan, aslida Payme"}};
+  EXPECT_EQ(as("cashier", verb::post, "/api/v1/cashier/adjustment", correction).status, 403u);
+  const auto corrected = as("clinic_owner", verb::post, "/api/v1/cashier/adjustment", correction);
+  ASSERT_EQ(corrected.status, 201u) << corrected.body;
+  EXPECT_EQ(corrected.body["amount_uzs"], -5000);
+  EXPECT_EQ(corrected.body["type"], "cash_correction");
+  const auto balance_fix = as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
+                              {{"type", "patient_balance_correction"},
+                               {"amount_uzs", 3000},
+                               {"payment_method", "cash"},
+                               {"patient_id", patient_},
+                               {"reason", "Bemor depozitini to'g'rilash"}});
+  EXPECT_EQ(balance_fix.status, 201u) << balance_fix.body;
+}
+
+TEST_F(CashierTest, AClinicNeverReachesAnotherClinicsMoney) {
+  const std::string shift = open_shift(10000);
+  const auto deposit = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
+                          {{"amount_uzs", 40000}, {"reason", "Boshqa klinika tekshiruvi"}});
+  ASSERT_EQ(deposit.status, 201u);
+  const std::string beta = clinic_->found_clinic("owner@beta-money.uz", "beta-money");
+  const auto theirs = [&](verb method, const std::string& path, const json& body = nullptr) {
+    return call(clinic_->port(), method, path, body, beta);
+  };
+  EXPECT_TRUE(theirs(verb::get, "/api/v1/shifts/active").body.is_null());
+  EXPECT_EQ(theirs(verb::get, "/api/v1/shifts").body, json::array());
+  EXPECT_EQ(theirs(verb::get, "/api/v1/shifts/" + shift + "/expected-cash").status, 404u);
+  EXPECT_EQ(
+      theirs(verb::patch, "/api/v1/shifts/" + shift + "/close", {{"actual_cash_uzs", 0}}).status,
+      404u);
+  EXPECT_EQ(
+      theirs(verb::delete_, "/api/v1/cashier/safe-deposit/" + deposit.body["id"].get<std::string>())
+          .status,
+      404u);
+  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/safe-balance").body["safe_balance_uzs"], 0);
+  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/cash-on-hand").body["cash_on_hand_uzs"], 0);
+  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/safe-entries").body, json::array());
+  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/debtors").body, json::array());
+  // Their payment cannot name our patient.
+  EXPECT_EQ(theirs(verb::post, "/api/v1/cashier/debt-payment",
+                   {{"patient_id", patient_}, {"amount_uzs", 1000}, {"payment_method", "card"}})
+                .status,
+            422u);
+  EXPECT_EQ(figure("/api/v1/shifts/active")["id"], shift);
+  close_shift(shift);
+}
+
+}  // namespace
+}  // namespace tulpor::testing::clinic

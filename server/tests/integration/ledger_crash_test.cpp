@@ -1,0 +1,141 @@
+// A crash in the middle of a stream of money operations: several clients pay debts in cash and
+// add safe deposits while the server is killed with SIGKILL; started again on the same data
+// folder, every operation that was answered 2xx is there, no posting is half written, the shift
+// row is whole, and the figures are the sums of what is stored.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "db/sqlite.h"
+#include "money_helpers.h"
+
+namespace tulpor::testing::clinic {
+namespace {
+
+using boost::beast::http::verb;
+using nlohmann::json;
+
+TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  auto server = std::make_unique<ServerProcess>(data, std::vector<std::string>{"--demo"});
+  std::map<std::string, std::string> token;
+  std::ifstream in(data / "demo-accounts.json");
+  for (const auto& a : json::parse(in)) {
+    if (!a.contains("email") || (a["role"] != "cashier" && a["role"] != "clinic_admin"))
+      continue;
+    const auto s = call(server->port(), verb::post, "/auth/v1/token?grant_type=password",
+                        {{"email", a["email"]}, {"password", a["password"]}}, {});
+    ASSERT_EQ(s.status, 200u) << s.body;
+    token[a["role"]] = s.body["access_token"];
+  }
+  const auto as = [&](const std::string& role, verb method, const std::string& path,
+                      const json& body = nullptr) {
+    return call(server->port(), method, path, body, token.at(role));
+  };
+  const auto op = as("clinic_admin", verb::post, "/api/v1/shift-operators",
+                     {{"full_name", "Kamola Ismoilova"}, {"pin", "3579"}});
+  ASSERT_EQ(op.status, 201u) << op.body;
+  const auto patient =
+      as("cashier", verb::post, "/api/v1/patients", {{"full_name", "Rustam Aliyev"}});
+  ASSERT_EQ(patient.status, 201u);
+  const auto opened =
+      as("cashier", verb::post, "/api/v1/shifts/open",
+         {{"operator_id", op.body["id"]}, {"pin", "3579"}, {"opening_cash_uzs", 10000}});
+  ASSERT_EQ(opened.status, 201u) << opened.body;
+
+  // Three clients stream operations until the server is gone.
+  std::mutex lock;
+  std::vector<std::string> answered;  // posting ids answered 2xx
+  std::int64_t answered_cash = 0;
+  std::atomic<int> count{0};
+  std::atomic<int> alive{3};
+  const auto client = [&](int n) {
+    struct Leave {
+      std::atomic<int>& alive;
+      ~Leave() { --alive; }
+    } leave{alive};
+    for (int i = 0;; ++i) {
+      try {
+        if (n == 2) {
+          const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
+                            {{"amount_uzs", 1000 + i}, {"reason", "Oqim tekshiruvi"}});
+          if (r.status / 100 != 2)
+            return;
+          std::lock_guard g(lock);
+          answered.push_back("deposit:" + r.body["id"].get<std::string>());
+        } else {
+          const std::int64_t amount = 1000 * (n + 1) + i;
+          const auto r = as("cashier", verb::post, "/api/v1/cashier/debt-payment",
+                            {{"patient_id", patient.body["id"]},
+                             {"amount_uzs", amount},
+                             {"payment_method", "cash"}});
+          if (r.status / 100 != 2)
+            return;
+          std::lock_guard g(lock);
+          answered.push_back(r.body["id"]);
+          answered_cash += amount;
+        }
+        ++count;
+      } catch (const std::exception&) {
+        return;  // the server is gone
+      }
+    }
+  };
+  std::vector<std::thread> clients;
+  for (int n = 0; n < 3; ++n)
+    clients.emplace_back(client, n);
+  while (count < 90 && alive == 3)
+    std::this_thread::yield();
+  EXPECT_EQ(alive, 3) << "a client stopped before the kill";
+  server->stop(SIGKILL);
+  for (auto& t : clients)
+    t.join();
+  server.reset();
+
+  server = std::make_unique<ServerProcess>(data);
+  const auto file = store_file(data);
+  {
+    tulpor::db::Connection c(file, tulpor::db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
+    for (const auto& id : answered) {
+      const bool deposit = id.rfind("deposit:", 0) == 0;
+      auto s = c.prepare(deposit ? "SELECT count(*) FROM ledger_postings WHERE ref_id = ?1"
+                                 : "SELECT count(*) FROM ledger_postings WHERE id = ?1");
+      s.bind(1, deposit ? id.substr(8) : id);
+      s.step();
+      EXPECT_EQ(s.column_int(0), 1) << id;
+    }
+    auto shifts =
+        c.prepare("SELECT count(*), sum(status = 'open'), sum(closed_at IS NULL) FROM shifts");
+    shifts.step();
+    EXPECT_EQ(shifts.column_int(0), 1);
+    EXPECT_EQ(shifts.column_int(1), 1);
+    EXPECT_EQ(shifts.column_int(2), 1);
+  }
+  EXPECT_EQ(unbalanced_postings(file), std::vector<std::string>{});
+
+  // The figures are the sums of what is stored, which holds at least every answered payment.
+  auto balance = balances(file);
+  const auto on_hand = as("cashier", verb::get, "/api/v1/cashier/cash-on-hand");
+  ASSERT_EQ(on_hand.status, 200u) << on_hand.body;
+  EXPECT_EQ(on_hand.body["cash_on_hand_uzs"], balance["drawer:reception"]);
+  EXPECT_GE(balance["drawer:reception"], answered_cash);
+  EXPECT_EQ(as("cashier", verb::get, "/api/v1/cashier/safe-balance").body["safe_balance_uzs"],
+            balance["safe:reception"]);
+  const std::string shift = opened.body["id"];
+  const auto expected = as("cashier", verb::get, "/api/v1/shifts/" + shift + "/expected-cash");
+  EXPECT_EQ(expected.body["expected_cash_uzs"], 10000 + balance["drawer:reception"]);
+  // The shift still closes normally after the restart.
+  const auto closed = as("cashier", verb::patch, "/api/v1/shifts/" + shift + "/close",
+                         {{"actual_cash_uzs", expected.body["expected_cash_uzs"]}});
+  EXPECT_EQ(closed.status, 200u) << closed.body;
+  EXPECT_EQ(unbalanced_postings(file), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tulpor::testing::clinic

@@ -18,6 +18,9 @@ void register_all(tulpor::http::Router& router, Services& services) {
   shift_operators::register_routes(signed_in, services);
   shifts::register_routes(signed_in, services);
   cashier::register_routes(signed_in, services);
+  shift_schedules::register_routes(signed_in, services);
+  nurse_schedules::register_routes(signed_in, services);
+  staff::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

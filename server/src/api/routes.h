@@ -32,6 +32,15 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace shift_operators {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace shift_schedules {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace nurse_schedules {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace staff {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 namespace shifts {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }

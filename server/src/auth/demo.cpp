@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "api/shift_operators/demo_seed.h"
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
@@ -75,6 +76,7 @@ std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
         member.bind(1, clinic_id).bind(2, *id).bind(3, accounts[i].role);
         member.step();
       }
+      tulpor::api::shift_operators::seed_demo_shift_operators(c, clinic_id, file);
       auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
       mark.bind(1, kDemoMarker).bind(2, clinic_id);
       mark.step();

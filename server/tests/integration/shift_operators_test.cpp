@@ -233,5 +233,46 @@ TEST_F(ShiftOperatorsTest, AClinicNeverReachesAnotherClinicsOperators) {
   EXPECT_EQ(names(), std::vector<std::string>{"Kamola Ergasheva"});
 }
 
+TEST_F(ShiftOperatorsTest, TheDemoClinicHasDeskOperatorsWithPinsAndSchedules) {
+  json operators = json::array();
+  for (const auto& entry : clinic_->accounts_file())
+    if (entry.contains("operator"))
+      operators.push_back(entry);
+  ASSERT_EQ(operators.size(), 2u) << clinic_->accounts_file();
+  std::set<std::string> pins;
+  for (const auto& o : operators) {
+    const std::string pin = o["pin"];
+    EXPECT_GE(pin.size(), 4u);
+    EXPECT_LE(pin.size(), 8u);
+    EXPECT_EQ(pin.find_first_not_of("0123456789"), std::string::npos) << pin;
+    pins.insert(pin);
+  }
+
+  const auto listed = as("cashier", verb::get, "/api/v1/shift-operators");
+  ASSERT_EQ(listed.body.size(), 2u) << listed.body;
+  EXPECT_EQ(listed.body[0]["full_name"], operators[0]["operator"]);
+  EXPECT_EQ(listed.body[0]["role"], "cashier");
+  EXPECT_EQ(listed.body[1]["full_name"], operators[1]["operator"]);
+  EXPECT_EQ(listed.body[1]["role"], "receptionist");
+  const std::string text = listed.body.dump();
+  for (const auto& pin : pins)
+    EXPECT_EQ(text.find("\"" + pin + "\""), std::string::npos);
+
+  // Every day has the day shift with both operators, the cashier first.
+  const auto day =
+      as("receptionist", verb::get, "/api/v1/shift-schedules/for-date?date=2026-12-20");
+  ASSERT_EQ(day.status, 200u);
+  const json* found = nullptr;
+  for (const auto& s : day.body)
+    if (s["name_i18n"]["uz-Latn"] == "Kunduzgi smena")
+      found = &s;
+  ASSERT_NE(found, nullptr) << day.body;
+  EXPECT_EQ((*found)["start_time"], "08:00:00");
+  EXPECT_EQ((*found)["end_time"], "20:00:00");
+  ASSERT_EQ((*found)["operators"].size(), 2u);
+  EXPECT_EQ((*found)["operators"][0]["operator"]["id"], listed.body[0]["id"]);
+  EXPECT_EQ((*found)["operators"][1]["operator"]["id"], listed.body[1]["id"]);
+}
+
 }  // namespace
 }  // namespace tulpor::testing::clinic

@@ -1,0 +1,91 @@
+#include "api/shift_operators/demo_seed.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "api/shift_operators/record.h"
+#include "api/shift_schedules/record.h"
+#include "auth/crypto.h"
+#include "auth/secret_file.h"
+
+namespace tulpor::api::shift_operators {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kDemoPinDigits = 6;
+
+struct DemoOperator {
+  const char* full_name;
+  const char* role;
+  const char* color;
+  const char* phone;
+};
+constexpr std::array<DemoOperator, 2> kOperators = {{
+    {"Dilnoza Karimova", "cashier", "#2563eb", "+998 90 123 45 67"},
+    {"Jasur Toshmatov", "receptionist", "#0891b2", "+998 91 234 56 78"},
+}};
+
+std::string random_pin() {
+  tulpor::auth::init_crypto();
+  std::string pin;
+  for (std::size_t i = 0; i < kDemoPinDigits; ++i)
+    pin += static_cast<char>('0' + randombytes_uniform(10));
+  return pin;
+}
+
+std::string add_schedule(tulpor::db::Connection& c, const std::string& clinic_id, const char* uz,
+                         const char* ru, const char* code, const char* color, const char* start,
+                         const char* end) {
+  shift_schedules::ScheduleFields s;
+  s.name_i18n = json{{"uz-Latn", uz}, {"ru", ru}};
+  s.code = std::optional<std::string>(code);
+  s.color = std::optional<std::string>(color);
+  s.start_time = start;
+  s.end_time = end;
+  s.days_of_week = std::vector<int>{1, 2, 3, 4, 5, 6, 7};
+  return shift_schedules::insert_schedule(c, clinic_id, s);
+}
+
+}  // namespace
+
+void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& clinic_id,
+                               const std::filesystem::path& accounts_file) {
+  json entries = json::array();
+  std::vector<std::string> ids;
+  int order = 1;
+  for (const auto& o : kOperators) {
+    const std::string pin = random_pin();
+    OperatorFields f;
+    f.full_name = o.full_name;
+    f.role = o.role;
+    f.color = std::optional<std::string>(o.color);
+    f.phone = std::optional<std::string>(o.phone);
+    f.sort_order = order++;
+    ids.push_back(insert_operator(c, clinic_id, f, tulpor::auth::hash_password(pin)));
+    entries.push_back({{"operator", o.full_name}, {"pin", pin}});
+  }
+
+  const std::string day = add_schedule(c, clinic_id, "Kunduzgi smena", "Дневная смена", "KUN",
+                                       "#2563eb", "08:00:00", "20:00:00");
+  const std::string night = add_schedule(c, clinic_id, "Tungi smena", "Ночная смена", "TUN",
+                                         "#7c3aed", "20:00:00", "08:00:00");
+  shift_schedules::assign_operator(c, clinic_id, day, ids[0], true);
+  shift_schedules::assign_operator(c, clinic_id, day, ids[1], false);
+  shift_schedules::assign_operator(c, clinic_id, night, ids[1], true);
+
+  std::ifstream in(accounts_file);
+  json accounts = json::parse(in, nullptr, false);
+  if (!accounts.is_array())
+    throw std::runtime_error("the demo accounts file is not a JSON list");
+  for (auto& e : entries)
+    accounts.push_back(std::move(e));
+  tulpor::auth::write_private_file(accounts_file, accounts.dump(2) + "\n");
+}
+
+}  // namespace tulpor::api::shift_operators

@@ -1,6 +1,6 @@
 import { FIELD_CLASS, cn } from "@tulpor/ui-web";
 import type { ReactNode } from "react";
-import { PIN_MAX_LENGTH, pinDigits } from "../lib/shifts/pin-digits";
+import { pinDigits } from "../lib/shifts/pin-digits";
 
 export interface PinFieldProps {
   label: ReactNode;
@@ -11,7 +11,11 @@ export interface PinFieldProps {
   invalid?: boolean;
 }
 
-/** A masked PIN field that keeps digits only, at most eight. The PIN lives only in component state. */
+/**
+ * A masked PIN field that keeps digits only, at most eight. The length is cut after the digits are
+ * taken (no maxLength), so a pasted "1234-5678" keeps all eight digits. The PIN lives only in
+ * component state.
+ */
 export function PinField({ label, value, onChange, onEnter, autoFocus, invalid }: PinFieldProps) {
   return (
     <label className="flex flex-col gap-1.5 text-sm font-medium">
@@ -20,7 +24,6 @@ export function PinField({ label, value, onChange, onEnter, autoFocus, invalid }
         type="password"
         inputMode="numeric"
         autoComplete="off"
-        maxLength={PIN_MAX_LENGTH}
         autoFocus={autoFocus}
         className={cn(FIELD_CLASS, "tracking-widest", invalid && "border-red-500")}
         value={value}

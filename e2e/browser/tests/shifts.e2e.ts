@@ -52,8 +52,8 @@ describe("a cash shift at the reception desk", () => {
     const closeDialog = page.getByRole("dialog", { name: "Smenani yopish" });
     await closeDialog.getByText("Boshlang'ich", { exact: false }).waitFor();
     await closeDialog.getByRole("tab", { name: "Kupura bo'yicha sanash" }).click();
-    await closeDialog.getByLabel(`200${NBSP}000`, { exact: true }).fill("3");
-    await closeDialog.getByLabel(`1${NBSP}000`, { exact: true }).fill("4");
+    await closeDialog.getByLabel("200 000", { exact: true }).fill("3");
+    await closeDialog.getByLabel("1 000", { exact: true }).fill("4");
     expect(await closeDialog.getByTestId("denomination-total").textContent()).toBe(`604${NBSP}000 so'm`);
 
     const difference = await closeDialog.getByTestId("cash-difference").textContent();

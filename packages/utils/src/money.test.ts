@@ -10,8 +10,17 @@ describe("formatUzs", () => {
     { amount: 604000, text: `604${NBSP}000` },
     { amount: -1000, text: `-1${NBSP}000` },
     { amount: 9_007_199_254_740_991, text: ["9", "007", "199", "254", "740", "991"].join(NBSP) },
+    { amount: -0, text: "0" },
+    { amount: 1500.9, text: `1${NBSP}500` },
   ])("$amount", ({ amount, text }) => {
     expect(formatUzs(amount)).toBe(text);
+  });
+
+  it("matches the full uz-UZ locale data for integers", () => {
+    const uz = new Intl.NumberFormat("uz-UZ");
+    for (const amount of [0, 7, 12, 999, 1000, 12_345, 604_000, 1_000_000, -45_600, 123_456_789_012]) {
+      expect(formatUzs(amount)).toBe(uz.format(amount));
+    }
   });
 });
 

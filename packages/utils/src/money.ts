@@ -1,8 +1,17 @@
-const UZ_NUMBER = new Intl.NumberFormat("uz-UZ", { maximumFractionDigits: 0 });
+const GROUP_SEPARATOR = "\u00a0";
 
-/** An amount of so'm with the "uz-UZ" digit grouping, without a unit: 604000 → "604 000". */
+/**
+ * An amount of so'm with the "uz-UZ" digit grouping, without a unit: 604000 → "604 000" (the
+ * separator is a no-break space, as in the full "uz-UZ" locale data). Built here rather than with
+ * Intl, because engines with reduced locale data (Debian's Chromium among them) fall back to
+ * "604,000".
+ */
 export function formatUzs(amount: number): string {
-  return UZ_NUMBER.format(amount);
+  const whole = Math.trunc(amount);
+  const digits = String(Math.abs(whole));
+  const groups: string[] = [];
+  for (let end = digits.length; end > 0; end -= 3) groups.unshift(digits.slice(Math.max(0, end - 3), end));
+  return `${whole < 0 ? "-" : ""}${groups.join(GROUP_SEPARATOR)}`;
 }
 
 /**

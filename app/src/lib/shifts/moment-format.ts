@@ -1,11 +1,11 @@
-const SHORT_MOMENT = new Intl.DateTimeFormat("uz-UZ", { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
-const FULL_MOMENT = new Intl.DateTimeFormat("uz-UZ", {
-  day: "2-digit",
-  month: "2-digit",
-  year: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-});
+// Moments in the "uz-UZ" forms, built here rather than with Intl: engines with reduced locale
+// data (Debian's Chromium among them) have no Uzbek month names and fall back to other forms.
+
+const SHORT_MONTHS = ["yan", "fev", "mar", "apr", "may", "iyn", "iyl", "avg", "sen", "okt", "noy", "dek"];
+
+function pad(n: number): string {
+  return String(n).padStart(2, "0");
+}
 
 function valid(iso: string | null | undefined): Date | null {
   if (!iso) return null;
@@ -13,14 +13,16 @@ function valid(iso: string | null | undefined): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-/** Short month name, day, hour and minute ("uz-UZ"); "—" when absent. */
+/** Day, short month name, hour and minute in local time: "5-dek, 09:07"; "—" when absent. */
 export function shortMoment(iso: string | null | undefined): string {
   const date = valid(iso);
-  return date ? SHORT_MOMENT.format(date) : "—";
+  if (!date) return "—";
+  return `${date.getDate()}-${SHORT_MONTHS[date.getMonth()] ?? ""}, ${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }
 
-/** Two-digit day and month, four-digit year, hour and minute ("uz-UZ"); "—" when absent. */
+/** Two-digit day and month, four-digit year, hour and minute in local time: "05/12/2026, 09:07"; "—" when absent. */
 export function fullMoment(iso: string | null | undefined): string {
   const date = valid(iso);
-  return date ? FULL_MOMENT.format(date) : "—";
+  if (!date) return "—";
+  return `${pad(date.getDate())}/${pad(date.getMonth() + 1)}/${date.getFullYear()}, ${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }

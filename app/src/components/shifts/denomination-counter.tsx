@@ -33,7 +33,7 @@ export function DenominationCounter({ onTotalChange }: { onTotalChange: (total: 
               <td className="py-1 font-medium">{label}</td>
               <td className="py-1 pr-3">
                 <input
-                  className={cn(FIELD_CLASS, "h-8 w-24")}
+                  className={cn(FIELD_CLASS, "h-8 max-w-28")}
                   inputMode="numeric"
                   placeholder="0"
                   aria-label={label}

@@ -95,7 +95,7 @@ export function SettingsShiftOperatorsPage() {
                     <td className="px-4 py-2">
                       <span className="flex items-center gap-3">
                         <OperatorMark name={op.full_name} color={op.color} />
-                        <span className="font-medium">{op.full_name}</span>
+                        <span className="whitespace-nowrap font-medium">{op.full_name}</span>
                       </span>
                     </td>
                     <td className="px-4 py-2">
@@ -106,7 +106,7 @@ export function SettingsShiftOperatorsPage() {
                         {operatorRoleLabel(op.role)}
                       </span>
                     </td>
-                    <td className="px-4 py-2">{op.phone ?? "—"}</td>
+                    <td className="whitespace-nowrap px-4 py-2">{op.phone ?? "—"}</td>
                     <td className="px-4 py-2">
                       <span className={cn("rounded-full px-2 py-0.5 text-xs font-medium", STATE_CLASSES[state])}>
                         {stateLabel[state]}

@@ -33,7 +33,7 @@ function renderAt(path: string, auth: AuthState) {
   const router = createMemoryRouter(routes, { initialEntries: [path] });
   const visited: string[] = [];
   router.subscribe((state) => visited.push(state.location.pathname));
-  // The catalog editor reads through the server cache; its requests fail here, which it shows.
+  // Pages read the server through the shared cache; requests fail here, which pages show.
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const tree = (state: AuthState) => (
     <QueryClientProvider client={queryClient}>

@@ -1,6 +1,12 @@
 import { createCatalogGroup } from "./groups/catalog";
 import { createDoctorsGroup } from "./groups/doctors";
 import { createServicesGroup } from "./groups/services";
+import { createCashierGroup } from "./groups/cashier";
+import { createNurseGroup } from "./groups/nurse";
+import { createShiftOperatorsGroup } from "./groups/shift-operators";
+import { createShiftSchedulesGroup } from "./groups/shift-schedules";
+import { createShiftsGroup } from "./groups/shifts";
+import { createStaffGroup } from "./groups/staff";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
 /**
@@ -33,6 +39,12 @@ export class TulporApiClient implements HttpMethods {
   readonly catalog = createCatalogGroup(this);
   readonly services = createServicesGroup(this);
   readonly doctors = createDoctorsGroup(this);
+  readonly shifts = createShiftsGroup(this);
+  readonly cashier = createCashierGroup(this);
+  readonly shiftOperators = createShiftOperatorsGroup(this);
+  readonly shiftSchedules = createShiftSchedulesGroup(this);
+  readonly nurse = createNurseGroup(this);
+  readonly staff = createStaffGroup(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

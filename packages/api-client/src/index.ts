@@ -11,3 +11,10 @@ export type {
 export type { Doctor, DoctorsGroup, PayrollDoctor } from "./groups/doctors";
 export type { I18nText } from "./groups/i18n-text";
 export type { BookableService, ServicesGroup, ServicesListParams } from "./groups/services";
+export { queryString, type QueryValue } from "./query-string";
+export type * from "./groups/cashier";
+export type * from "./groups/nurse";
+export type * from "./groups/shift-operators";
+export type * from "./groups/shift-schedules";
+export type * from "./groups/shifts";
+export type * from "./groups/staff";

@@ -2,13 +2,14 @@ import { Slot } from "@radix-ui/react-slot";
 import type { ButtonHTMLAttributes } from "react";
 import { cn } from "./cn";
 
-export type ButtonVariant = "primary" | "outline" | "ghost";
+export type ButtonVariant = "primary" | "outline" | "ghost" | "danger";
 export type ButtonSize = "md" | "sm" | "icon";
 
 const VARIANT_CLASSES: Record<ButtonVariant, string> = {
   primary: "bg-primary text-primary-foreground hover:opacity-90",
   outline: "border border-border bg-card hover:bg-muted",
   ghost: "hover:bg-muted",
+  danger: "bg-red-600 text-white hover:bg-red-700",
 };
 
 const SIZE_CLASSES: Record<ButtonSize, string> = {

@@ -1,3 +1,4 @@
 export { decodeJwtPayload } from "./jwt";
 export { sessionTokensFromFragment, sessionTokensFromLink, type SessionTokens } from "./session-tokens";
 export { SLUG_MAX_LENGTH, slugify } from "./slug";
+export { formatUzs, readNonNegativeWhole, readWholeNumber } from "./money";

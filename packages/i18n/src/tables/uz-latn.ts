@@ -1,4 +1,5 @@
 import type { TranslationTable } from "../locales";
+import { cashDeskUzLatn } from "./uz-latn-cash-desk";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
 export const uzLatn: TranslationTable = {
@@ -157,7 +158,9 @@ export const uzLatn: TranslationTable = {
     laterNote: "Hammasini keyinroq Settings'dan o'zgartirish mumkin",
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },
+  cashier: cashDeskUzLatn.cashier,
   settings: {
+    ...cashDeskUzLatn.settings,
     groupClinic: "Klinika",
     groupCatalog: "Biznes katalog",
     groupTemplates: "Shablonlar",

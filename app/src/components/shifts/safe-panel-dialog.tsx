@@ -1,0 +1,157 @@
+import { useQuery } from "@tanstack/react-query";
+import type { CashRegister, SafeEntry } from "@tulpor/api-client";
+import { Button, Dialog, cn } from "@tulpor/ui-web";
+import { formatUzs } from "@tulpor/utils";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { api } from "../../lib/api";
+import { entryLabel, SAFE_ADMIN_ROLES, SAFE_ENTRY_LABELS } from "../../lib/shifts/ledger-labels";
+import { fullMoment } from "../../lib/shifts/moment-format";
+import { CASHIER_KEYS } from "../../lib/shifts/query-keys";
+import { useAuth } from "../../providers/auth-context";
+import { LedgerTypePill, signedAmount } from "./ledger-type-pill";
+import { SafeDepositDialog } from "./safe-deposit-dialog";
+import { SafeEntryDeleteDialog } from "./safe-entry-delete-dialog";
+import { SafeEntryDetailsDialog } from "./safe-entry-details-dialog";
+
+type SubDialog = { kind: "add" } | { kind: "edit" | "details" | "delete"; entry: SafeEntry } | null;
+
+/** "Seyf": the safe's balance and its last 200 entries; administrators edit and remove manual deposits. */
+export function SafePanelDialog({ register, onClose }: { register: CashRegister; onClose: () => void }) {
+  const { t } = useTranslation();
+  const { role } = useAuth();
+  const [sub, setSub] = useState<SubDialog>(null);
+  const balance = useQuery({
+    queryKey: CASHIER_KEYS.safeBalance(register),
+    queryFn: () => api.cashier.safeBalance(register),
+    refetchInterval: 30_000,
+  });
+  const entries = useQuery({
+    queryKey: CASHIER_KEYS.safeEntries(register),
+    queryFn: () => api.cashier.safeEntries(200, register),
+    refetchInterval: 30_000,
+  });
+  const rows = entries.data ?? [];
+  const isAdmin = SAFE_ADMIN_ROLES.includes(role);
+  const b = balance.data;
+  const som = (amount: number | undefined) => (amount === undefined ? "..." : `${formatUzs(amount)} so'm`);
+
+  return (
+    <>
+      <Dialog
+        open
+        onOpenChange={(next) => {
+          if (!next) onClose();
+        }}
+        title={register === "inpatient" ? t("cashier.safe.titleInpatient", "Seyf (statsionar)") : t("cashier.safe.title", "Seyf")}
+        description={t(
+          "cashier.safe.hint",
+          "Kassadan inkasatsiya qilingan va qo'lda qo'shilgan pul. Maosh, vozvrat va rasxotlar shu yerdan olinishi mumkin.",
+        )}
+        widthClass="max-w-5xl"
+        footer={
+          <Button variant="outline" onClick={onClose}>
+            {t("cashier.shift.close", "Yopish")}
+          </Button>
+        }
+      >
+        <div className="grid gap-3 sm:grid-cols-3" data-testid="safe-balance">
+          <div className="rounded-lg border border-border p-3">
+            <p className="text-xs text-muted-foreground">{t("cashier.safe.balance", "Joriy balans")}</p>
+            <p
+              className={cn(
+                "text-xl font-semibold tabular-nums",
+                b !== undefined && b.safe_balance_uzs < 0 && "text-red-600 dark:text-red-400",
+              )}
+            >
+              {som(b?.safe_balance_uzs)}
+            </p>
+          </div>
+          <div className="rounded-lg border border-border p-3">
+            <p className="text-xs text-muted-foreground">{t("cashier.safe.totalIn", "Jami kirim")}</p>
+            <p className="text-xl font-semibold tabular-nums">{som(b?.total_in_uzs)}</p>
+            {b && (
+              <p className="text-xs text-muted-foreground">
+                {t("cashier.safe.totalInParts", "Inkasatsiya {{encashed}} + qo'lda {{manual}}", {
+                  encashed: formatUzs(b.encashed_total_uzs),
+                  manual: formatUzs(b.manual_deposited_uzs),
+                })}
+              </p>
+            )}
+          </div>
+          <div className="rounded-lg border border-border p-3">
+            <p className="text-xs text-muted-foreground">{t("cashier.safe.totalOut", "Jami chiqim")}</p>
+            <p className="text-xl font-semibold tabular-nums">{som(b?.withdrawn_from_safe_uzs)}</p>
+          </div>
+        </div>
+
+        <div className="flex items-center justify-between">
+          <h3 className="text-sm font-semibold">{t("cashier.safe.entries", "Amaliyotlar ({{count}})", { count: rows.length })}</h3>
+          <Button size="sm" onClick={() => setSub({ kind: "add" })}>
+            {t("cashier.safe.addButton", "Pul qo'shish")}
+          </Button>
+        </div>
+
+        {entries.isPending ? (
+          <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
+        ) : rows.length === 0 ? (
+          <p className="py-6 text-center text-sm text-muted-foreground">{t("cashier.safe.empty", "Seyfda hali amaliyot yo'q")}</p>
+        ) : (
+          <div className="max-h-[45vh] overflow-y-auto">
+            <table className="w-full text-sm">
+              <thead className="sticky top-0 bg-card">
+                <tr className="text-left text-xs text-muted-foreground">
+                  <th className="py-2 font-medium">{t("cashier.ledger.date", "Sana")}</th>
+                  <th className="py-2 font-medium">{t("cashier.ledger.type", "Turi")}</th>
+                  <th className="py-2 font-medium">{t("cashier.ledger.reason", "Sabab / Izoh")}</th>
+                  <th className="py-2 font-medium">{t("cashier.ledger.author", "Kim")}</th>
+                  <th className="py-2 text-right font-medium">{t("cashier.ledger.amount", "Summa")}</th>
+                  <th className="py-2 text-right font-medium">{t("cashier.safe.actions", "Amallar")}</th>
+                </tr>
+              </thead>
+              <tbody>
+                {rows.map((entry) => (
+                  <tr key={entry.id} className="border-t border-border">
+                    <td className="py-2 whitespace-nowrap">{fullMoment(entry.created_at)}</td>
+                    <td className="py-2">
+                      <LedgerTypePill direction={entry.direction} label={entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)} />
+                    </td>
+                    <td className="max-w-xs truncate py-2">{entry.reason ?? "—"}</td>
+                    <td className="py-2">{entry.author ?? "—"}</td>
+                    <td className="py-2 text-right tabular-nums">{signedAmount(entry.direction, entry.amount_uzs)}</td>
+                    <td className="py-2">
+                      <div className="flex justify-end gap-1">
+                        <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "details", entry })}>
+                          {t("cashier.safe.details", "Batafsil")}
+                        </Button>
+                        {isAdmin && entry.ref_type === "manual_deposit" && (
+                          <>
+                            <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "edit", entry })}>
+                              {t("cashier.safe.edit", "Tahrirlash")}
+                            </Button>
+                            <Button
+                              size="sm"
+                              variant="ghost"
+                              className="text-red-600"
+                              onClick={() => setSub({ kind: "delete", entry })}
+                            >
+                              {t("cashier.safe.delete", "O'chirish")}
+                            </Button>
+                          </>
+                        )}
+                      </div>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        )}
+      </Dialog>
+      {sub?.kind === "add" && <SafeDepositDialog register={register} onClose={() => setSub(null)} />}
+      {sub?.kind === "edit" && <SafeDepositDialog register={register} entry={sub.entry} onClose={() => setSub(null)} />}
+      {sub?.kind === "details" && <SafeEntryDetailsDialog entry={sub.entry} onClose={() => setSub(null)} />}
+      {sub?.kind === "delete" && <SafeEntryDeleteDialog entry={sub.entry} onClose={() => setSub(null)} />}
+    </>
+  );
+}

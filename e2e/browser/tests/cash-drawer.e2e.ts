@@ -1,0 +1,105 @@
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { launchBrowser, openPage } from "../fixtures/browser";
+import { accountOf } from "../fixtures/demo-accounts";
+import { signInWithPassword } from "../fixtures/sign-in";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser.close();
+});
+
+const NBSP = "\u00a0";
+const onPath = (path: string) => (url: URL) => url.pathname === path;
+const toastWith = (page: Page, text: string) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+
+describe("the safe", () => {
+  it("an owner adds a manual deposit, sees it in the balance and removes it again", async () => {
+    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const owner = accountOf(inject("demoAccounts"), "clinic_owner");
+    await signInWithPassword(page, owner.email, owner.password);
+    await page.waitForURL(onPath("/dashboard"));
+    await page.goto("/cashier");
+    await page.getByTestId("cashier-page").getByRole("button", { name: "Seyf", exact: true }).click();
+    const safe = page.getByRole("dialog", { name: "Seyf" });
+    await safe.getByRole("button", { name: "Pul qo'shish" }).click();
+
+    const add = page.getByRole("dialog", { name: "Seyfga pul qo'shish" });
+    await add.getByLabel("Summa (so'm)").fill("500000");
+    await add.getByLabel("Sabab (majburiy, kamida 3 belgi)").fill("ab");
+    const submit = add.getByRole("button", { name: "Qo'shish" });
+    expect(await submit.isDisabled()).toBe(true);
+    await add.getByLabel("Sabab (majburiy, kamida 3 belgi)").fill("Egasidan sinov puli");
+    await submit.click();
+    await toastWith(page, `500${NBSP}000 so'm seyfga qo'shildi`).waitFor();
+
+    const row = safe.getByRole("row").filter({ hasText: "Egasidan sinov puli" });
+    await row.waitFor();
+    expect(await row.textContent()).toContain("Qo'lda qo'shildi");
+    await safe.getByTestId("safe-balance").getByText(`Inkasatsiya 0 + qo'lda 500${NBSP}000`).waitFor();
+
+    await row.getByRole("button", { name: "O'chirish" }).click();
+    const confirm = page.getByRole("dialog", { name: "Yozuvni o'chirish?" });
+    expect(await confirm.textContent()).toContain(`500${NBSP}000 so'm — Egasidan sinov puli`);
+    await confirm.getByRole("button", { name: "Ha, o'chirish" }).click();
+    await toastWith(page, "Yozuv o'chirildi").waitFor();
+    await row.waitFor({ state: "detached" });
+    await safe.getByTestId("safe-balance").getByText(`Inkasatsiya 0 + qo'lda 0`).waitFor();
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});
+
+describe("encashment", () => {
+  it("is refused with a wrong PIN, passes with the operator's PIN and lowers the expected cash", async () => {
+    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const cashier = accountOf(inject("demoAccounts"), "cashier");
+    const demo = inject("demoOperators")[0];
+    if (!demo) throw new Error("the demo clinic has no shift operator");
+    await signInWithPassword(page, cashier.email, cashier.password);
+    await page.waitForURL((url) => url.pathname !== "/login");
+
+    // A shift with 100 000 so'm of opening cash.
+    await page.goto("/reception");
+    const bar = page.getByTestId("shift-bar");
+    await bar.getByRole("button", { name: "Smenani ochish" }).click();
+    const open = page.getByRole("dialog", { name: "Smenani ochish" });
+    await open.getByRole("radio", { name: /Kunduzgi smena/ }).click();
+    await open.getByRole("radio", { name: demo.operator }).click();
+    await open.getByLabel("PIN kod").fill(demo.pin);
+    await open.getByLabel("Ochilish kassasi (so‘m)").fill("100000");
+    await open.getByRole("button", { name: "Smenani ochish" }).click();
+    await bar.getByText(`(boshl.: 100${NBSP}000 so‘m)`).waitFor();
+
+    await page.goto("/cashier");
+    await page.getByTestId("cashier-page").getByRole("button", { name: "Inkasatsiya" }).click();
+    const encash = page.getByRole("dialog", { name: "Inkasatsiya (pulni olib chiqish)" });
+    await encash.getByLabel("Summa (so'm)").fill("50000");
+    await encash.getByLabel("Qaerga").selectOption("Seyf");
+    const wrongPin = demo.pin === "0000" ? "1111" : "0000";
+    await encash.getByLabel("Navbatchi PIN *").fill(wrongPin);
+    await encash.getByRole("button", { name: "O'tkazish" }).click();
+    await page.locator('[data-sonner-toast][data-type="error"]').filter({ hasText: "PIN" }).waitFor();
+    expect(await encash.isVisible()).toBe(true);
+
+    await encash.getByLabel("Navbatchi PIN *").fill(demo.pin);
+    await encash.getByRole("button", { name: "O'tkazish" }).click();
+    await toastWith(page, `50${NBSP}000 so'm Seyf'ga o'tkazildi`).waitFor();
+    await encash.waitFor({ state: "detached" });
+
+    // Expected cash at closing: 100 000 opening − 50 000 moved out; the counted field is prefilled.
+    await page.goto("/reception");
+    await bar.getByRole("button", { name: "Smenani yopish" }).click();
+    const close = page.getByRole("dialog", { name: "Smenani yopish" });
+    await close.getByText(`50${NBSP}000 so'm`, { exact: true }).waitFor();
+    expect(await close.getByLabel("Sizdagi naqd pul (so'm)").inputValue()).toBe("50000");
+    expect(await close.getByTestId("cash-difference").textContent()).toContain("mos");
+    await close.getByRole("button", { name: "Yopish", exact: true }).click();
+    await toastWith(page, "Smena yopildi").waitFor();
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});

@@ -1,0 +1,117 @@
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { launchBrowser, openPage } from "../fixtures/browser";
+import { accountOf } from "../fixtures/demo-accounts";
+import { artifactPath } from "../fixtures/paths";
+import { signInWithPassword } from "../fixtures/sign-in";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser.close();
+});
+
+const NBSP = "\u00a0";
+const onPath = (path: string) => (url: URL) => url.pathname === path;
+
+function toastWith(page: Page, text: string) {
+  return page.locator("[data-sonner-toast]").filter({ hasText: text });
+}
+
+describe("a cash shift at the reception desk", () => {
+  it("opens with an operator's PIN, counts banknotes, needs a reason for the difference, closes and shows in the history", async () => {
+    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    // The demo day schedule has both demo operators; the first one is its primary.
+    const demo = inject("demoOperators")[0];
+    if (!demo) throw new Error("the demo clinic has no shift operator");
+    const { operator, pin } = demo;
+
+    await signInWithPassword(page, receptionist.email, receptionist.password);
+    await page.waitForURL(onPath("/reception"));
+    const bar = page.getByTestId("shift-bar");
+    await bar.getByText("Smena yopiq").waitFor();
+
+    // Open: choose the demo day schedule and operator, type the operator's PIN.
+    await bar.getByRole("button", { name: "Smenani ochish" }).click();
+    const openDialog = page.getByRole("dialog", { name: "Smenani ochish" });
+    await openDialog.getByRole("radio", { name: /Kunduzgi smena/ }).click();
+    await openDialog.getByRole("radio", { name: operator }).click();
+    await openDialog.getByLabel("PIN kod").fill(pin);
+    await openDialog.getByRole("button", { name: "Smenani ochish" }).click();
+    await toastWith(page, "Smena ochildi").waitFor();
+    await openDialog.waitFor({ state: "detached" });
+    await bar.getByText("Smena ochiq").waitFor();
+    expect(await bar.getByTestId("shift-operator").textContent()).toBe(operator);
+    await page.screenshot({ path: artifactPath("shift-bar-open.png") });
+
+    // Close: count 3 × 200 000 and 4 × 1 000 banknotes.
+    await bar.getByRole("button", { name: "Smenani yopish" }).click();
+    const closeDialog = page.getByRole("dialog", { name: "Smenani yopish" });
+    await closeDialog.getByText("Boshlang'ich", { exact: false }).waitFor();
+    await closeDialog.getByRole("tab", { name: "Kupura bo'yicha sanash" }).click();
+    await closeDialog.getByLabel("200 000", { exact: true }).fill("3");
+    await closeDialog.getByLabel("1 000", { exact: true }).fill("4");
+    expect(await closeDialog.getByTestId("denomination-total").textContent()).toBe(`604${NBSP}000 so'm`);
+
+    const difference = await closeDialog.getByTestId("cash-difference").textContent();
+    expect(difference).not.toContain("mos");
+    const closeButton = closeDialog.getByRole("button", { name: "Yopish", exact: true });
+    expect(await closeButton.isDisabled()).toBe(true);
+    await closeDialog.getByText("Naqd farqi bor — yopish uchun sababini yozing.").waitFor();
+    await page.screenshot({ path: artifactPath("shift-close-dialog.png") });
+
+    await closeDialog.getByRole("textbox", { name: "Izoh — farq sababi majburiy" }).fill("Sinov: ortiqcha naqd");
+    expect(await closeButton.isDisabled()).toBe(false);
+    await closeButton.click();
+    await toastWith(page, "Smena yopildi").waitFor();
+    await closeDialog.waitFor({ state: "detached" });
+
+    // The shift report is not built yet: its placeholder opens in its place.
+    const report = page.getByRole("dialog", { name: "Smena hisoboti" });
+    await report.getByRole("button", { name: "Yopish" }).click();
+    await report.waitFor({ state: "detached" });
+    await bar.getByText("Smena yopiq").waitFor();
+
+    await bar.getByRole("button", { name: "Smenalar tarixi" }).click();
+    const history = page.getByRole("dialog", { name: "Smenalar tarixi" });
+    const row = history.getByRole("row").filter({ hasText: operator }).filter({ hasText: "Yopilgan" });
+    await row.first().waitFor();
+    expect(await row.first().textContent()).toContain(`604${NBSP}000 so‘m`);
+
+    expect(problems.pageErrors).toEqual([]);
+    expect(await problems.cspViolations()).toEqual([]);
+    await page.context().close();
+  });
+});
+
+describe("shift operators in the settings", () => {
+  it("an owner adds an operator with a PIN and sees it listed as active", async () => {
+    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const owner = accountOf(inject("demoAccounts"), "clinic_owner");
+    await signInWithPassword(page, owner.email, owner.password);
+    await page.waitForURL(onPath("/dashboard"));
+    await page.goto("/settings/shift-operators");
+    const pageRoot = page.getByTestId("shift-operators-page");
+    await pageRoot.getByRole("heading", { name: "Navbatchilar (PIN bilan)" }).waitFor();
+
+    await pageRoot.getByRole("button", { name: "Navbatchi qo‘shish" }).click();
+    const dialog = page.getByRole("dialog", { name: "Yangi navbatchi" });
+    await dialog.getByLabel("To‘liq ism").fill("Sinov Operatorov");
+    await dialog.getByLabel("Rol").selectOption("receptionist");
+    const pinField = dialog.getByLabel("PIN kod (4-8 raqam)");
+    await pinField.fill("12ab34567890");
+    expect(await pinField.inputValue()).toBe("12345678");
+    await dialog.getByRole("button", { name: "Saqlash" }).click();
+    await toastWith(page, "Qo‘shildi").waitFor();
+
+    const row = pageRoot.getByRole("row").filter({ hasText: "Sinov Operatorov" });
+    await row.waitFor();
+    expect(await row.textContent()).toContain("Qabulxona");
+    expect(await row.textContent()).toContain("Faol");
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});

@@ -1,4 +1,4 @@
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
@@ -74,6 +74,15 @@ describe("encashment", () => {
     await open.getByRole("button", { name: "Smenani ochish" }).click();
     await bar.getByText(`(boshl.: 100${NBSP}000 so‘m)`).waitFor();
 
+    // The expected cash before the encashment: the opening cash plus whatever earlier shifts of
+    // this server left in the drawer (other test files share the clinic).
+    await bar.getByRole("button", { name: "Smenani yopish" }).click();
+    const before = page.getByRole("dialog", { name: "Smenani yopish" });
+    const expectedBefore = await prefilledCount(before);
+    expect(expectedBefore).toBeGreaterThanOrEqual(100_000);
+    await before.getByRole("button", { name: "Bekor qilish" }).click();
+    await before.waitFor({ state: "detached" });
+
     await page.goto("/cashier");
     await page.getByTestId("cashier-page").getByRole("button", { name: "Inkasatsiya" }).click();
     const encash = page.getByRole("dialog", { name: "Inkasatsiya (pulni olib chiqish)" });
@@ -90,12 +99,11 @@ describe("encashment", () => {
     await toastWith(page, `50${NBSP}000 so'm Seyf'ga o'tkazildi`).waitFor();
     await encash.waitFor({ state: "detached" });
 
-    // Expected cash at closing: 100 000 opening − 50 000 moved out; the counted field is prefilled.
+    // Expected cash at closing is 50 000 lower; the counted field is prefilled with it.
     await page.goto("/reception");
     await bar.getByRole("button", { name: "Smenani yopish" }).click();
     const close = page.getByRole("dialog", { name: "Smenani yopish" });
-    await close.getByText(`50${NBSP}000 so'm`, { exact: true }).waitFor();
-    expect(await close.getByLabel("Sizdagi naqd pul (so'm)").inputValue()).toBe("50000");
+    expect(await prefilledCount(close)).toBe(expectedBefore - 50_000);
     expect(await close.getByTestId("cash-difference").textContent()).toContain("mos");
     await close.getByRole("button", { name: "Yopish", exact: true }).click();
     await toastWith(page, "Smena yopildi").waitFor();
@@ -103,3 +111,14 @@ describe("encashment", () => {
     await page.context().close();
   });
 });
+
+/** The counted-cash field of the close dialog once the expected cash has filled it in. */
+async function prefilledCount(dialog: Locator): Promise<number> {
+  const field = dialog.getByLabel("Sizdagi naqd pul (so'm)");
+  for (let tries = 0; tries < 300; tries += 1) {
+    const value = await field.inputValue();
+    if (value !== "") return Number(value);
+    await dialog.page().waitForTimeout(100);
+  }
+  throw new Error("the close dialog never filled in the expected cash");
+}

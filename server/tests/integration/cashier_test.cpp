@@ -12,17 +12,12 @@ namespace {
 using boost::beast::http::verb;
 using nlohmann::json;
 
-class CashierTest : public ::testing::Test {
+class CashierTest : public DemoClinicTest {
  protected:
   static void SetUpTestSuite() {
-    clinic_ = std::make_unique<DemoClinic>();
+    DemoClinicTest::SetUpTestSuite();
     duty_ = make_operator(*clinic_, "Nodira Saidova", "7410");
     patient_ = make_patient(*clinic_, "Jasur Ergashev");
-  }
-  static void TearDownTestSuite() { clinic_.reset(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return clinic_->as(role, method, target, body);
   }
   static std::string open_shift(std::int64_t opening) {
     const auto r = as("cashier", verb::post, "/api/v1/shifts/open",
@@ -44,11 +39,9 @@ class CashierTest : public ::testing::Test {
   }
   static json figure(const std::string& path) { return as("cashier", verb::get, path).body; }
 
-  static std::unique_ptr<DemoClinic> clinic_;
   static std::string duty_;
   static std::string patient_;
 };
-std::unique_ptr<DemoClinic> CashierTest::clinic_;
 std::string CashierTest::duty_;
 std::string CashierTest::patient_;
 
@@ -272,7 +265,7 @@ TEST_F(CashierTest, AClinicNeverReachesAnotherClinicsMoney) {
   ASSERT_EQ(deposit.status, 201u);
   const std::string beta = clinic_->found_clinic("owner@beta-money.uz", "beta-money");
   const auto theirs = [&](verb method, const std::string& path, const json& body = nullptr) {
-    return call(clinic_->port(), method, path, body, beta);
+    return call(port(), method, path, body, beta);
   };
   EXPECT_TRUE(theirs(verb::get, "/api/v1/shifts/active").body.is_null());
   EXPECT_EQ(theirs(verb::get, "/api/v1/shifts").body, json::array());

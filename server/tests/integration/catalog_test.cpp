@@ -8,16 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
-#include "http_client.h"
-#include "server_process.h"
+#include "demo_clinic.h"
 
 namespace tulpor::testing {
 namespace {
@@ -28,19 +25,9 @@ using nlohmann::json;
 constexpr const char* kStaleVersion =
     "Yozuv boshqa foydalanuvchi tomonidan o‘zgartirilgan. Sahifani yangilang.";
 
-struct Reply {
-  unsigned status;
-  json body;
-};
-
-Reply call(std::uint16_t port, verb method, const std::string& target, const json& body,
-           const std::string& bearer) {
-  Headers headers = {{"Content-Type", "application/json"}};
-  if (!bearer.empty())
-    headers.emplace_back("Authorization", "Bearer " + bearer);
-  const auto r = fetch(port, method, target, body.is_null() ? "" : body.dump(), headers);
-  return {r.result_int(), r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false)};
-}
+using clinic::call;
+using clinic::DemoClinicTest;
+using clinic::Reply;
 
 std::string percent_encoded(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -58,30 +45,8 @@ std::string percent_encoded(const std::string& text) {
   return out;
 }
 
-class CatalogTest : public ::testing::Test {
+class CatalogTest : public DemoClinicTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    server_ =
-        std::make_unique<ServerProcess>(dir_->path() / "data", std::vector<std::string>{"--demo"});
-    std::ifstream in(dir_->path() / "data" / "demo-accounts.json");
-    for (const auto& a : json::parse(in)) {
-      if (!a.contains("email"))
-        continue;  // a shift operator's PIN entry
-      const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
-                          {{"email", a["email"]}, {"password", a["password"]}}, {});
-      tokens_.emplace(a["role"].get<std::string>(), s.body["access_token"].get<std::string>());
-    }
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    dir_.reset();
-  }
-  static std::uint16_t port() { return server_->port(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return call(port(), method, target, body, tokens_.at(role));
-  }
   // The display names of a list answer, in order.
   static std::vector<std::string> names(const json& items) {
     std::vector<std::string> out;
@@ -95,14 +60,7 @@ class CatalogTest : public ::testing::Test {
     EXPECT_EQ(r.status, 200u) << entity << query << " " << r.body;
     return r.body;
   }
-
-  static std::unique_ptr<TempDir> dir_;
-  static std::unique_ptr<ServerProcess> server_;
-  static std::map<std::string, std::string> tokens_;
 };
-std::unique_ptr<TempDir> CatalogTest::dir_;
-std::unique_ptr<ServerProcess> CatalogTest::server_;
-std::map<std::string, std::string> CatalogTest::tokens_;
 
 TEST_F(CatalogTest, VersionsArchiveRestoreAndHistory) {
   const auto made = as("clinic_admin", verb::post, "/api/v1/catalog/services",

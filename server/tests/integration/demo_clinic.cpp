@@ -27,13 +27,14 @@ DemoClinic::DemoClinic()
   accounts_ = json::parse(in);
   for (const auto& a : accounts_) {
     if (!a.contains("email"))
-      continue;
+      continue;  // a shift operator's PIN entry
     const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
                         {{"email", a["email"]}, {"password", a["password"]}}, {});
     if (s.status != 200)
       throw std::runtime_error("demo sign-in failed: " + s.body.dump());
-    tokens_[a["role"]] = s.body["access_token"];
-    users_[a["role"]] = s.body["user"]["id"];
+    // The first account of each role (the demo has more than one doctor).
+    tokens_.emplace(a["role"], s.body["access_token"]);
+    users_.emplace(a["role"], s.body["user"]["id"]);
   }
 }
 

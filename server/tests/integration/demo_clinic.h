@@ -3,6 +3,8 @@
 // every demo account signed in, JSON calls as any role, and a second clinic founded through
 // sign-up and the new-clinic wizard for isolation checks.
 
+#include <gtest/gtest.h>
+
 #include <boost/beast/http/verb.hpp>
 #include <cstdint>
 #include <filesystem>
@@ -31,8 +33,9 @@ class DemoClinic {
   const std::filesystem::path& data_dir() const { return data_; }
   // The demo-accounts.json the server wrote.
   const nlohmann::json& accounts_file() const { return accounts_; }
+  // The first demo account of `role` signed in.
   const std::string& token(const std::string& role) const { return tokens_.at(role); }
-  // The user id of the demo account of `role`.
+  // The user id of the first demo account of `role`.
   const std::string& user_id(const std::string& role) const { return users_.at(role); }
   Reply as(const std::string& role, boost::beast::http::verb method, const std::string& target,
            const nlohmann::json& body = nullptr) const;
@@ -46,6 +49,22 @@ class DemoClinic {
   nlohmann::json accounts_;
   std::map<std::string, std::string> tokens_;
   std::map<std::string, std::string> users_;
+};
+
+// A test suite sharing one DemoClinic: started before the suite's first test, stopped after its
+// last. A suite with more to prepare calls DemoClinicTest::SetUpTestSuite() first.
+class DemoClinicTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { clinic_ = std::make_unique<DemoClinic>(); }
+  static void TearDownTestSuite() { clinic_.reset(); }
+  static std::uint16_t port() { return clinic_->port(); }
+  static const std::string& token(const std::string& role) { return clinic_->token(role); }
+  static Reply as(const std::string& role, boost::beast::http::verb method,
+                  const std::string& target, const nlohmann::json& body = nullptr) {
+    return clinic_->as(role, method, target, body);
+  }
+
+  static inline std::unique_ptr<DemoClinic> clinic_;
 };
 
 }  // namespace tulpor::testing::clinic

@@ -11,22 +11,14 @@ namespace {
 using boost::beast::http::verb;
 using nlohmann::json;
 
-class NurseSchedulesTest : public ::testing::Test {
+class NurseSchedulesTest : public DemoClinicTest {
  protected:
-  static void SetUpTestSuite() { clinic_ = std::make_unique<DemoClinic>(); }
-  static void TearDownTestSuite() { clinic_.reset(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return clinic_->as(role, method, target, body);
-  }
   static json rows() {
     const auto r = as("nurse", verb::get, "/api/v1/nurse/schedules");
     EXPECT_EQ(r.status, 200u) << r.body;
     return r.body;
   }
-  static std::unique_ptr<DemoClinic> clinic_;
 };
-std::unique_ptr<DemoClinic> NurseSchedulesTest::clinic_;
 
 TEST_F(NurseSchedulesTest, SavingTheSameNurseFloorAndDayTwiceKeepsOneRowWithTheLaterTimes) {
   const std::string nurse = clinic_->user_id("nurse");
@@ -78,7 +70,7 @@ TEST_F(NurseSchedulesTest, SavingTheSameNurseFloorAndDayTwiceKeepsOneRowWithTheL
 TEST_F(NurseSchedulesTest, OnlyNursesOfTheClinicAndSoundRowsAreSaved) {
   const std::string nurse = clinic_->user_id("nurse");
   const std::string beta = clinic_->found_clinic("owner@nurse-beta.uz", "nurse-beta");
-  const auto beta_me = call(clinic_->port(), verb::get, "/auth/v1/user", nullptr, beta);
+  const auto beta_me = call(port(), verb::get, "/auth/v1/user", nullptr, beta);
   ASSERT_EQ(beta_me.status, 200u) << beta_me.body;
   struct Case {
     json body;
@@ -110,14 +102,13 @@ TEST_F(NurseSchedulesTest, OnlyNursesOfTheClinicAndSoundRowsAreSaved) {
   const auto ours = as("clinic_admin", verb::post, "/api/v1/nurse/schedules",
                        {{"nurse_id", nurse}, {"floor", 3}, {"day_of_week", 5}});
   ASSERT_EQ(ours.status, 200u);
-  EXPECT_EQ(call(clinic_->port(), verb::get, "/api/v1/nurse/schedules", nullptr, beta).body,
-            json::array());
-  EXPECT_EQ(call(clinic_->port(), verb::patch,
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/nurse/schedules", nullptr, beta).body, json::array());
+  EXPECT_EQ(call(port(), verb::patch,
                  "/api/v1/nurse/schedules/" + ours.body["id"].get<std::string>() + "/delete",
                  json::object(), beta)
                 .status,
             404u);
-  EXPECT_EQ(call(clinic_->port(), verb::post, "/api/v1/nurse/schedules",
+  EXPECT_EQ(call(port(), verb::post, "/api/v1/nurse/schedules",
                  {{"nurse_id", nurse}, {"floor", 3}, {"day_of_week", 5}}, beta)
                 .status,
             422u);
@@ -170,7 +161,7 @@ TEST_F(NurseSchedulesTest, TheStaffListShowsTheClinicsMembersOnly) {
   EXPECT_EQ(n["is_active"], true);
 
   const std::string beta = clinic_->found_clinic("owner@staff-beta.uz", "staff-beta");
-  const auto theirs = call(clinic_->port(), verb::get, "/api/v1/staff", nullptr, beta);
+  const auto theirs = call(port(), verb::get, "/api/v1/staff", nullptr, beta);
   ASSERT_EQ(theirs.status, 200u);
   ASSERT_EQ(theirs.body.size(), 1u) << theirs.body;
   EXPECT_EQ(theirs.body[0]["email"], "owner@staff-beta.uz");

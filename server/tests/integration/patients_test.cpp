@@ -3,62 +3,22 @@
 // never reaching another's patients.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "http_client.h"
-#include "server_process.h"
+#include "demo_clinic.h"
 
 namespace tulpor::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using boost::beast::http::verb;
 using nlohmann::json;
 
-struct Reply {
-  unsigned status;
-  json body;
-};
+using clinic::call;
+using clinic::DemoClinicTest;
+using clinic::Reply;
 
-Reply call(std::uint16_t port, verb method, const std::string& target, const json& body,
-           const std::string& bearer) {
-  Headers headers = {{"Content-Type", "application/json"}};
-  if (!bearer.empty())
-    headers.emplace_back("Authorization", "Bearer " + bearer);
-  const auto r = fetch(port, method, target, body.is_null() ? "" : body.dump(), headers);
-  return {r.result_int(), r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false)};
-}
-
-class PatientsTest : public ::testing::Test {
+class PatientsTest : public DemoClinicTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    server_ =
-        std::make_unique<ServerProcess>(dir_->path() / "data", std::vector<std::string>{"--demo"});
-    std::ifstream in(dir_->path() / "data" / "demo-accounts.json");
-    for (const auto& a : json::parse(in)) {
-      if (!a.contains("email"))
-        continue;  // a shift operator's PIN entry
-      const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
-                          {{"email", a["email"]}, {"password", a["password"]}}, {});
-      tokens_.emplace(a["role"].get<std::string>(),
-                      s.body["access_token"].get<std::string>());  // the first account of each role
-    }
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    dir_.reset();
-  }
-  static std::uint16_t port() { return server_->port(); }
-  static const std::string& token(const std::string& role) { return tokens_.at(role); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return call(port(), method, target, body, token(role));
-  }
   // A list query's full names, in order.
   static std::vector<std::string> names(const std::string& role, const std::string& query) {
     const auto r = as(role, verb::get, "/api/v1/patients" + query);
@@ -68,14 +28,7 @@ class PatientsTest : public ::testing::Test {
       out.push_back(item["full_name"]);
     return out;
   }
-
-  static std::unique_ptr<TempDir> dir_;
-  static std::unique_ptr<ServerProcess> server_;
-  static std::map<std::string, std::string> tokens_;
 };
-std::unique_ptr<TempDir> PatientsTest::dir_;
-std::unique_ptr<ServerProcess> PatientsTest::server_;
-std::map<std::string, std::string> PatientsTest::tokens_;
 
 TEST_F(PatientsTest, CreateGetSearchUpdateArchive) {
   const auto made = as("receptionist", verb::post, "/api/v1/patients",

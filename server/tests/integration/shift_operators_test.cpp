@@ -14,17 +14,12 @@ namespace {
 using boost::beast::http::verb;
 using nlohmann::json;
 
-class ShiftOperatorsTest : public ::testing::Test {
+class ShiftOperatorsTest : public DemoClinicTest {
  protected:
   static void SetUpTestSuite() {
-    clinic_ = std::make_unique<DemoClinic>();
+    DemoClinicTest::SetUpTestSuite();
     for (const auto& o : as("cashier", verb::get, "/api/v1/shift-operators").body)
       seeded_.insert(o["id"].get<std::string>());
-  }
-  static void TearDownTestSuite() { clinic_.reset(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return clinic_->as(role, method, target, body);
   }
   static std::string create(const json& body) {
     const auto r = as("clinic_admin", verb::post, "/api/v1/shift-operators", body);
@@ -42,10 +37,8 @@ class ShiftOperatorsTest : public ::testing::Test {
     return out;
   }
 
-  static std::unique_ptr<DemoClinic> clinic_;
   static std::set<std::string> seeded_;
 };
-std::unique_ptr<DemoClinic> ShiftOperatorsTest::clinic_;
 std::set<std::string> ShiftOperatorsTest::seeded_;
 
 // No answer anywhere carries the PIN or its hash.
@@ -206,7 +199,7 @@ TEST_F(ShiftOperatorsTest, DesksReadAdministratorsWrite) {
       EXPECT_EQ(r.body["error"]["code"], "FORBIDDEN");
     }
   }
-  EXPECT_EQ(call(clinic_->port(), verb::get, "/api/v1/shift-operators", nullptr, {}).status, 401u);
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/shift-operators", nullptr, {}).status, 401u);
 }
 
 TEST_F(ShiftOperatorsTest, AClinicNeverReachesAnotherClinicsOperators) {
@@ -214,16 +207,16 @@ TEST_F(ShiftOperatorsTest, AClinicNeverReachesAnotherClinicsOperators) {
   const std::string ours = create({{"full_name", "Kamola Ergasheva"}, {"pin", "4321"}});
   const std::string path = "/api/v1/shift-operators/" + ours;
 
-  const auto theirs = call(clinic_->port(), verb::post, "/api/v1/shift-operators",
+  const auto theirs = call(port(), verb::post, "/api/v1/shift-operators",
                            {{"full_name", "Beta Navbatchi"}, {"pin", "9876"}}, beta);
   ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  const auto list = call(clinic_->port(), verb::get, "/api/v1/shift-operators?includeArchived=true",
-                         nullptr, beta);
+  const auto list =
+      call(port(), verb::get, "/api/v1/shift-operators?includeArchived=true", nullptr, beta);
   ASSERT_EQ(list.body.size(), 1u) << list.body;
   EXPECT_EQ(list.body[0]["full_name"], "Beta Navbatchi");
-  EXPECT_EQ(call(clinic_->port(), verb::patch, path, {{"sort_order", 9}}, beta).status, 404u);
-  EXPECT_EQ(call(clinic_->port(), verb::post, path + "/pin", {{"pin", "0000"}}, beta).status, 404u);
-  EXPECT_EQ(call(clinic_->port(), verb::delete_, path, nullptr, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::patch, path, {{"sort_order", 9}}, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::post, path + "/pin", {{"pin", "0000"}}, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
   // A member of our clinic cannot be linked from theirs.
   const auto foreign = call(
       clinic_->port(), verb::post, "/api/v1/shift-operators",

@@ -15,17 +15,12 @@ namespace {
 using boost::beast::http::verb;
 using nlohmann::json;
 
-class ShiftSchedulesTest : public ::testing::Test {
+class ShiftSchedulesTest : public DemoClinicTest {
  protected:
   static void SetUpTestSuite() {
-    clinic_ = std::make_unique<DemoClinic>();
+    DemoClinicTest::SetUpTestSuite();
     for (const auto& s : as("cashier", verb::get, "/api/v1/shift-schedules").body)
       seeded_.insert(s["id"].get<std::string>());
-  }
-  static void TearDownTestSuite() { clinic_.reset(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return clinic_->as(role, method, target, body);
   }
   static std::string schedule(const std::string& name, const std::string& start,
                               const std::string& end, const json& days) {
@@ -54,10 +49,8 @@ class ShiftSchedulesTest : public ::testing::Test {
     return out;
   }
 
-  static std::unique_ptr<DemoClinic> clinic_;
   static std::set<std::string> seeded_;
 };
-std::unique_ptr<DemoClinic> ShiftSchedulesTest::clinic_;
 std::set<std::string> ShiftSchedulesTest::seeded_;
 
 TEST_F(ShiftSchedulesTest, CreateUpdateArchive) {
@@ -306,7 +299,7 @@ TEST_F(ShiftSchedulesTest, DesksReadAdministratorsWrite) {
 TEST_F(ShiftSchedulesTest, AClinicNeverReachesAnotherClinicsSchedules) {
   const std::string beta = clinic_->found_clinic("owner@sch-beta.uz", "sch-beta");
   const auto on_beta = [&](verb method, const std::string& target, const json& body = nullptr) {
-    return call(clinic_->port(), method, target, body, beta);
+    return call(port(), method, target, body, beta);
   };
   const std::string ours = schedule("Bizning smena", "08:00", "20:00", {1, 2, 3, 4, 5, 6, 7});
   const std::string our_op = operator_named("Feruza Tojiyeva");

@@ -12,17 +12,9 @@ namespace {
 using boost::beast::http::verb;
 using nlohmann::json;
 
-class ShiftsTest : public ::testing::Test {
+class ShiftsTest : public DemoClinicTest {
  protected:
-  static void SetUpTestSuite() { clinic_ = std::make_unique<DemoClinic>(); }
-  static void TearDownTestSuite() { clinic_.reset(); }
-  static Reply as(const std::string& role, verb method, const std::string& target,
-                  const json& body = nullptr) {
-    return clinic_->as(role, method, target, body);
-  }
-  static std::unique_ptr<DemoClinic> clinic_;
 };
-std::unique_ptr<DemoClinic> ShiftsTest::clinic_;
 
 TEST_F(ShiftsTest, WrongPinsAreCountedTheSixthIsLockedAndOneShiftIsOpenAtATime) {
   const std::string locked = make_operator(*clinic_, "Dilnoza Karimova", "4821");

@@ -3,6 +3,7 @@
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
 #include "api/money/fields.h"
+#include "api/request_params.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 #include "ledger/ledger.h"
@@ -64,7 +65,7 @@ Response cash_on_hand(tulpor::db::Database& db, RequestContext& ctx) {
 Response cash_on_hand_entries(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const std::string register_ = money::register_of_query(ctx.query.get("register"));
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 200, 1000);
+  const std::int64_t limit = query_count(ctx, "limit", 200, 1000);
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
         "SELECT p.id, p.kind, e.amount_uzs, p.reason, p.created_at, p.author_name, p.shift_id, "

@@ -8,6 +8,7 @@
 #include "api/money/author.h"
 #include "api/money/fields.h"
 #include "api/money/roles.h"
+#include "api/request_params.h"
 #include "api/shifts/shift_record.h"
 #include "db/database.h"
 #include "db/sqlite.h"
@@ -187,7 +188,7 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response debtors(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 500, 2000);
+  const std::int64_t limit = query_count(ctx, "limit", 500, 2000);
   return db.read([&](tulpor::db::Connection& c) {
     return Response::json(debtor_rows(c, clinic, limit, false));
   });
@@ -195,7 +196,7 @@ Response debtors(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response top_debtors(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 5, 100);
+  const std::int64_t limit = query_count(ctx, "limit", 5, 100);
   return db.read([&](tulpor::db::Connection& c) {
     return Response::json(debtor_rows(c, clinic, limit, true));
   });

@@ -5,6 +5,7 @@
 #include "api/money/author.h"
 #include "api/money/fields.h"
 #include "api/money/roles.h"
+#include "api/request_params.h"
 #include "auth/crypto.h"
 #include "db/database.h"
 #include "db/sqlite.h"
@@ -47,8 +48,9 @@ struct LiveDeposit {
   std::string reason;
 };
 
-std::optional<LiveDeposit> live_deposit(tulpor::db::Connection& c, const std::string& clinic,
-                                        const std::string& deposit_id) {
+// The live deposit of the clinic; 404 when there is none or it was removed.
+LiveDeposit live_deposit(tulpor::db::Connection& c, const std::string& clinic,
+                         const std::string& deposit_id) {
   auto s = c.prepare(
       std::string("SELECT p.id, p.register, coalesce(p.reason, ''), (SELECT e.amount_uzs "
                   "FROM ledger_entries e WHERE e.posting_id = p.id AND e.account = 'safe:' "
@@ -58,8 +60,18 @@ std::optional<LiveDeposit> live_deposit(tulpor::db::Connection& c, const std::st
       kLive);
   s.bind(1, clinic).bind(2, deposit_id);
   if (!s.step())
-    return std::nullopt;
+    throw ApiError(404, "NOT_FOUND", "Seyf yozuvi topilmadi yoki allaqachon o'chirilgan");
   return LiveDeposit{s.column_text(0), s.column_text(1), s.column_int(3), s.column_text(2)};
+}
+
+// Reverses a live deposit (the reversal kept for audit) in the name of `who`; the author.
+money::Author reverse_deposit(tulpor::db::Connection& c, const std::string& clinic,
+                              const tulpor::auth::Principal& who, const LiveDeposit& live,
+                              const std::string& reason) {
+  auto author = money::author_of(c, who);
+  tulpor::ledger::reverse(c, clinic, live.posting_id, kDepositReversalKind, reason, author.id,
+                          author.name);
+  return author;
 }
 
 std::string post_deposit(tulpor::db::Connection& c, const std::string& clinic,
@@ -80,10 +92,6 @@ std::string post_deposit(tulpor::db::Connection& c, const std::string& clinic,
                                .reverses_posting_id = std::nullopt,
                                .entries = {{tulpor::ledger::safe(register_), amount},
                                            {std::string(tulpor::ledger::kOwnerEquity), -amount}}});
-}
-
-ApiError deposit_not_found() {
-  return ApiError(404, "NOT_FOUND", "Seyf yozuvi topilmadi yoki allaqachon o'chirilgan");
 }
 
 }  // namespace
@@ -119,7 +127,7 @@ Response safe_balance(tulpor::db::Database& db, RequestContext& ctx) {
 Response safe_entries(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const std::string register_ = money::register_of_query(ctx.query.get("register"));
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 200, 1000);
+  const std::int64_t limit = query_count(ctx, "limit", 200, 1000);
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(std::string("SELECT p.id, p.kind, p.ref_id, e.amount_uzs, p.reason, "
                                    "p.created_at, p.author_name FROM ledger_entries e JOIN "
@@ -191,14 +199,10 @@ Response update_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     const auto live = live_deposit(c, clinic, ctx.param("id"));
-    if (!live)
-      throw deposit_not_found();
-    const auto author = money::author_of(c, who);
-    tulpor::ledger::reverse(c, clinic, live->posting_id, kDepositReversalKind,
-                            "Tahrirlandi: " + reason.value_or(live->reason), author.id,
-                            author.name);
-    post_deposit(c, clinic, live->register_, ctx.param("id"), amount.value_or(live->amount_uzs),
-                 reason.value_or(live->reason), author);
+    const auto author =
+        reverse_deposit(c, clinic, who, live, "Tahrirlandi: " + reason.value_or(live.reason));
+    post_deposit(c, clinic, live.register_, ctx.param("id"), amount.value_or(live.amount_uzs),
+                 reason.value_or(live.reason), author);
     tx.commit();
   });
   return Response::json({{"ok", true}});
@@ -210,12 +214,7 @@ Response delete_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *who.clinic_id;
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
-    const auto live = live_deposit(c, clinic, ctx.param("id"));
-    if (!live)
-      throw deposit_not_found();
-    const auto author = money::author_of(c, who);
-    tulpor::ledger::reverse(c, clinic, live->posting_id, kDepositReversalKind,
-                            std::string("O'chirildi"), author.id, author.name);
+    reverse_deposit(c, clinic, who, live_deposit(c, clinic, ctx.param("id")), "O'chirildi");
     tx.commit();
   });
   return Response::json({{"ok", true}});

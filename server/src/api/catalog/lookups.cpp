@@ -5,9 +5,9 @@
 #include "api/catalog/access.h"
 #include "api/catalog/display_name.h"
 #include "api/catalog/entities.h"
-#include "api/catalog/query.h"
 #include "api/catalog/store.h"
 #include "api/middleware.h"
+#include "api/request_params.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 

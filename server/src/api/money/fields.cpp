@@ -1,8 +1,5 @@
 #include "api/money/fields.h"
 
-#include <algorithm>
-#include <charconv>
-
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 
@@ -38,21 +35,6 @@ std::string register_of(BodyFields& body, const std::optional<std::string>& quer
   if (body.failed("register"))
     return "reception";  // refused; done() answers
   return register_of_query(query_value);
-}
-
-std::int64_t query_limit(const std::optional<std::string>& value, const char* key,
-                         std::int64_t fallback, std::int64_t max) {
-  if (!value || value->empty())
-    return fallback;
-  std::int64_t n = 0;
-  const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-  if (ec != std::errc{} || end != value->data() + value->size())
-    throw tulpor::http::ApiError::validation({{key, {rule_message("integer")}}});
-  if (n < 1) {
-    const json one = 1;
-    throw tulpor::http::ApiError::validation({{key, {rule_message("minimum", &one)}}});
-  }
-  return std::min(n, max);
 }
 
 }  // namespace tulpor::api::money

@@ -29,8 +29,4 @@ std::string register_of_query(const std::optional<std::string>& value);
 // The register of a body's optional `register`, else of the query.
 std::string register_of(BodyFields& body, const std::optional<std::string>& query_value);
 
-// A positive count of the query, `fallback` when absent, at most `max`; 422 naming the key.
-std::int64_t query_limit(const std::optional<std::string>& value, const char* key,
-                         std::int64_t fallback, std::int64_t max);
-
 }  // namespace tulpor::api::money

@@ -3,12 +3,11 @@
 // every statement is scoped by the caller's clinic.
 #include "api/routes.h"
 
-#include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "api/middleware.h"
 #include "api/patients/record.h"
+#include "api/request_params.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 #include "http/error.h"
@@ -25,45 +24,6 @@ using tulpor::http::Response;
 
 constexpr std::int64_t kDefaultPageSize = 20;
 constexpr std::int64_t kMaxPageSize = 100;
-
-json checked(std::string_view schema, const RequestContext& ctx) {
-  auto result = tulpor::validation::validate(schema, ctx.body);
-  if (!result.ok) {
-    if (!result.form_errors.empty())
-      throw ApiError(422, "VALIDATION_ERROR", tulpor::http::messages::kValidation,
-                     json{{"fieldErrors", json::object()}, {"formErrors", result.form_errors}});
-    throw ApiError::validation(std::move(result.field_errors));
-  }
-  return std::move(result.value);
-}
-
-// A positive whole number of the query, `fallback` when absent; 422 naming the key otherwise.
-std::int64_t query_count(const RequestContext& ctx, const char* key, std::int64_t fallback,
-                         std::int64_t max) {
-  const auto text = ctx.query.get(key);
-  if (!text || text->empty())
-    return fallback;
-  std::int64_t n = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-  if (ec != std::errc{} || end != text->data() + text->size())
-    throw ApiError::validation({{key, {tulpor::validation::rule_message("integer")}}});
-  if (n < 1) {
-    const json one = 1;
-    throw ApiError::validation({{key, {tulpor::validation::rule_message("minimum", &one)}}});
-  }
-  return std::min(n, max);
-}
-
-// `text` made literal for LIKE ... ESCAPE '\', wrapped in % on both sides.
-std::string contains_pattern(std::string_view text) {
-  std::string out = "%";
-  for (const char ch : text) {
-    if (ch == '%' || ch == '_' || ch == '\\')
-      out += '\\';
-    out += ch;
-  }
-  return out + "%";
-}
 
 std::string digits_of(std::string_view text) {
   std::string out;
@@ -145,7 +105,7 @@ Response get(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response create(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const json fields = checked("CreatePatientSchema", ctx);
+  const json fields = checked_body("CreatePatientSchema", ctx);
   const std::string full_name = full_name_of(fields);
   auto record = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
@@ -159,7 +119,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response update(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const json changes = checked("UpdatePatientSchema", ctx);
+  const json changes = checked_body("UpdatePatientSchema", ctx);
   auto record = db.write([&](tulpor::db::Connection& c) -> std::optional<json> {
     tulpor::db::Transaction tx(c);
     auto current = load_patient(c, clinic, ctx.param("id"));

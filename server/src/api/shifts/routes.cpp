@@ -9,6 +9,7 @@
 #include "api/middleware.h"
 #include "api/money/author.h"
 #include "api/money/fields.h"
+#include "api/request_params.h"
 #include "api/shift_operators/pin.h"
 #include "api/shifts/pin_pass.h"
 #include "api/shifts/shift_record.h"
@@ -45,6 +46,26 @@ std::optional<std::string> pin_of(BodyFields& body) {
   return pin;
 }
 
+// Books the cash movement of opening or closing a shift in the name of `who`.
+void post_shift_cash(tulpor::db::Connection& c, const tulpor::auth::Principal& who,
+                     const std::string& register_, const std::string& shift_id, const char* kind,
+                     const std::optional<std::string>& reason,
+                     std::vector<tulpor::ledger::Entry> entries) {
+  const auto author = money::author_of(c, who);
+  tulpor::ledger::post(c, {.clinic_id = *who.clinic_id,
+                           .register_ = register_,
+                           .shift_id = shift_id,
+                           .kind = kind,
+                           .method = "cash",
+                           .ref_type = "shift",
+                           .ref_id = shift_id,
+                           .reason = reason,
+                           .author_id = author.id,
+                           .author_name = author.name,
+                           .reverses_posting_id = std::nullopt,
+                           .entries = std::move(entries)});
+}
+
 // An ISO moment of the query (compared as UTC text); 422 naming the key otherwise.
 std::optional<std::string> moment_of_query(const RequestContext& ctx, const char* key) {
   const auto text = ctx.query.get(key);
@@ -70,7 +91,7 @@ Response active(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 5, 50);
+  const std::int64_t limit = query_count(ctx, "limit", 5, 50);
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
         "SELECT s.id, o.full_name, s.opened_at, s.closed_at, s.expected_cash_uzs, "
@@ -97,7 +118,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const auto from = moment_of_query(ctx, "from");
   const auto to = moment_of_query(ctx, "to");
-  const std::int64_t limit = money::query_limit(ctx.query.get("limit"), "limit", 200, 500);
+  const std::int64_t limit = query_count(ctx, "limit", 200, 500);
   const auto reg = ctx.query.get("register");
   const std::string register_ = reg ? money::register_of_query(reg) : std::string();
   return db.read([&](tulpor::db::Connection& c) {
@@ -176,20 +197,9 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
     ins.bind(10, tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_)));
     ins.step();
     if (opening > 0) {
-      const auto author = money::author_of(c, who);
-      tulpor::ledger::post(c, {.clinic_id = clinic,
-                               .register_ = register_,
-                               .shift_id = shift_id,
-                               .kind = "shift_open",
-                               .method = "cash",
-                               .ref_type = "shift",
-                               .ref_id = shift_id,
-                               .reason = std::nullopt,
-                               .author_id = author.id,
-                               .author_name = author.name,
-                               .reverses_posting_id = std::nullopt,
-                               .entries = {{tulpor::ledger::float_of(register_), opening},
-                                           {std::string(tulpor::ledger::kOwnerEquity), -opening}}});
+      post_shift_cash(c, who, register_, shift_id, "shift_open", std::nullopt,
+                      {{tulpor::ledger::float_of(register_), opening},
+                       {std::string(tulpor::ledger::kOwnerEquity), -opening}});
     }
     tx.commit();
     return shift_id;
@@ -228,22 +238,11 @@ Response close(tulpor::db::Database& db, RequestContext& ctx) {
     const std::int64_t float_left =
         tulpor::ledger::shift_balance(c, shift_id, tulpor::ledger::float_of(register_));
     if (float_left != 0 || diff != 0) {
-      const auto author = money::author_of(c, who);
-      tulpor::ledger::post(c, {.clinic_id = clinic,
-                               .register_ = register_,
-                               .shift_id = shift_id,
-                               .kind = "shift_close",
-                               .method = "cash",
-                               .ref_type = "shift",
-                               .ref_id = shift_id,
-                               .reason = notes,
-                               .author_id = author.id,
-                               .author_name = author.name,
-                               .reverses_posting_id = std::nullopt,
-                               .entries = {{tulpor::ledger::float_of(register_), -float_left},
-                                           {std::string(tulpor::ledger::kOwnerEquity), float_left},
-                                           {tulpor::ledger::drawer(register_), diff},
-                                           {tulpor::ledger::cash_over_short(register_), -diff}}});
+      post_shift_cash(c, who, register_, shift_id, "shift_close", notes,
+                      {{tulpor::ledger::float_of(register_), -float_left},
+                       {std::string(tulpor::ledger::kOwnerEquity), float_left},
+                       {tulpor::ledger::drawer(register_), diff},
+                       {tulpor::ledger::cash_over_short(register_), -diff}});
     }
     auto upd = c.prepare(
         "UPDATE shifts SET status = 'closed', closed_at = ?3, closed_by = ?4, "

@@ -1,4 +1,4 @@
-#include "api/catalog/query.h"
+#include "api/request_params.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 
-namespace tulpor::api::catalog {
+namespace tulpor::api {
 
 using nlohmann::json;
 using tulpor::http::ApiError;
@@ -44,4 +44,25 @@ std::string query_text(const tulpor::http::RequestContext& ctx, const char* key)
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-}  // namespace tulpor::api::catalog
+std::string contains_pattern(std::string_view text) {
+  std::string out = "%";
+  for (const char ch : text) {
+    if (ch == '%' || ch == '_' || ch == '\\')
+      out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
+
+json checked_body(std::string_view schema, const tulpor::http::RequestContext& ctx) {
+  auto result = tulpor::validation::validate(schema, ctx.body);
+  if (!result.ok) {
+    if (!result.form_errors.empty())
+      throw ApiError(422, "VALIDATION_ERROR", tulpor::http::messages::kValidation,
+                     json{{"fieldErrors", json::object()}, {"formErrors", result.form_errors}});
+    throw ApiError::validation(std::move(result.field_errors));
+  }
+  return std::move(result.value);
+}
+
+}  // namespace tulpor::api

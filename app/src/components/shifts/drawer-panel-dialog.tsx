@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import type { CashRegister } from "@tulpor/api-client";
-import { Button, Dialog, cn } from "@tulpor/ui-web";
+import { Button, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,6 +10,7 @@ import { fullMoment } from "../../lib/shifts/moment-format";
 import { CASHIER_KEYS } from "../../lib/shifts/query-keys";
 import { EncashDialog } from "./encash-dialog";
 import { LedgerTypePill, signedAmount } from "./ledger-type-pill";
+import { ViewDialog } from "../closable-dialog";
 
 /** "Seyfga o'tmagan naqd": cash taken at the desk and not yet moved to the safe, with its entries. */
 export function DrawerPanelDialog({ register, onClose }: { register: CashRegister; onClose: () => void }) {
@@ -30,22 +31,14 @@ export function DrawerPanelDialog({ register, onClose }: { register: CashRegiste
 
   return (
     <>
-      <Dialog
-        open
-        onOpenChange={(next) => {
-          if (!next) onClose();
-        }}
+      <ViewDialog
+        onClose={onClose}
         title={t("cashier.drawer.title", "Seyfga o'tmagan naqd")}
         description={t(
           "cashier.drawer.hint",
           "Kassada yig'ilgan, hali seyfga o'tkazilmagan naqd pul. \"Hammasini seyfga olish\" tugmasi butun summani seyfga o'tkazadi.",
         )}
         widthClass="max-w-4xl"
-        footer={
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.close", "Yopish")}
-          </Button>
-        }
       >
         <div className="flex flex-wrap items-center justify-between gap-3 rounded-lg border border-border p-4">
           <div>
@@ -94,7 +87,7 @@ export function DrawerPanelDialog({ register, onClose }: { register: CashRegiste
             </table>
           </div>
         )}
-      </Dialog>
+      </ViewDialog>
       {encashing && (
         <EncashDialog
           register={register}

@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { ScheduleOperator } from "@tulpor/api-client";
-import { Button, Dialog, TextField, cn } from "@tulpor/ui-web";
+import { TextField, cn } from "@tulpor/ui-web";
 import { readWholeNumber } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,6 +13,7 @@ import { scheduleName, scheduleWindow } from "../../lib/shifts/schedule-text";
 import { toastError } from "../../lib/toast-error";
 import { OperatorMark } from "../operator-mark";
 import { PinField } from "../pin-field";
+import { FormDialog } from "../closable-dialog";
 
 /** "Smenani ochish": today's schedule, the duty operator, the operator's PIN and the opening cash. */
 export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
@@ -60,27 +61,17 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
   const canOpen = operator !== null && isPinComplete(pin) && !open.isPending;
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("cashier.shift.openShift", "Smenani ochish")}
       description={t(
         "cashier.shift.openHint",
         "Smenani tanlang, navbatchi operatorni tanlang va PIN-kodingizni kiriting.",
       )}
       widthClass="max-w-xl"
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!canOpen} onClick={() => open.mutate()}>
-            {t("cashier.shift.openShift", "Smenani ochish")}
-          </Button>
-        </>
-      }
+      submitLabel={t("cashier.shift.openShift", "Smenani ochish")}
+      submitDisabled={!canOpen}
+      onSubmit={() => open.mutate()}
     >
       <section className="flex flex-col gap-2">
         <h3 className="text-sm font-medium">{t("cashier.shift.schedule", "Smena jadvali")}</h3>
@@ -160,6 +151,6 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
           onChange={(event) => setOpeningCash(event.target.value)}
         />
       </div>
-    </Dialog>
+    </FormDialog>
   );
 }

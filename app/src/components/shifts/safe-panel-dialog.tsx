@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
-import { Button, Dialog, cn } from "@tulpor/ui-web";
+import { Button, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -13,6 +13,7 @@ import { LedgerTypePill, signedAmount } from "./ledger-type-pill";
 import { SafeDepositDialog } from "./safe-deposit-dialog";
 import { SafeEntryDeleteDialog } from "./safe-entry-delete-dialog";
 import { SafeEntryDetailsDialog } from "./safe-entry-details-dialog";
+import { ViewDialog } from "../closable-dialog";
 
 type SubDialog = { kind: "add" } | { kind: "edit" | "details" | "delete"; entry: SafeEntry } | null;
 
@@ -38,22 +39,14 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
 
   return (
     <>
-      <Dialog
-        open
-        onOpenChange={(next) => {
-          if (!next) onClose();
-        }}
+      <ViewDialog
+        onClose={onClose}
         title={register === "inpatient" ? t("cashier.safe.titleInpatient", "Seyf (statsionar)") : t("cashier.safe.title", "Seyf")}
         description={t(
           "cashier.safe.hint",
           "Kassadan inkasatsiya qilingan va qo'lda qo'shilgan pul. Maosh, vozvrat va rasxotlar shu yerdan olinishi mumkin.",
         )}
         widthClass="max-w-5xl"
-        footer={
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.close", "Yopish")}
-          </Button>
-        }
       >
         <div className="grid gap-3 sm:grid-cols-3" data-testid="safe-balance">
           <div className="rounded-lg border border-border p-3">
@@ -147,7 +140,7 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
             </table>
           </div>
         )}
-      </Dialog>
+      </ViewDialog>
       {sub?.kind === "add" && <SafeDepositDialog register={register} onClose={() => setSub(null)} />}
       {sub?.kind === "edit" && <SafeDepositDialog register={register} entry={sub.entry} onClose={() => setSub(null)} />}
       {sub?.kind === "details" && <SafeEntryDetailsDialog entry={sub.entry} onClose={() => setSub(null)} />}

@@ -1,27 +1,15 @@
-import type { Browser, Locator, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchBrowser, openPage } from "../fixtures/browser";
+import type { Locator } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
+import { firstDemoOperator, NBSP, openDayShift, ownerOnDashboard, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { signInWithPassword } from "../fixtures/sign-in";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-
-const NBSP = "\u00a0";
-const onPath = (path: string) => (url: URL) => url.pathname === path;
-const toastWith = (page: Page, text: string) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+const browser = useBrowser();
 
 describe("the safe", () => {
   it("an owner adds a manual deposit, sees it in the balance and removes it again", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
-    const owner = accountOf(inject("demoAccounts"), "clinic_owner");
-    await signInWithPassword(page, owner.email, owner.password);
-    await page.waitForURL(onPath("/dashboard"));
+    const { page, problems } = await ownerOnDashboard(browser());
     await page.goto("/cashier");
     await page.getByTestId("cashier-page").getByRole("button", { name: "Seyf", exact: true }).click();
     const safe = page.getByRole("dialog", { name: "Seyf" });
@@ -55,23 +43,16 @@ describe("the safe", () => {
 
 describe("encashment", () => {
   it("is refused with a wrong PIN, passes with the operator's PIN and lowers the expected cash", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const { page, problems } = await openPage(browser(), inject("serverUrl"));
     const cashier = accountOf(inject("demoAccounts"), "cashier");
-    const demo = inject("demoOperators")[0];
-    if (!demo) throw new Error("the demo clinic has no shift operator");
+    const demo = firstDemoOperator();
     await signInWithPassword(page, cashier.email, cashier.password);
     await page.waitForURL((url) => url.pathname !== "/login");
 
     // A shift with 100 000 so'm of opening cash.
     await page.goto("/reception");
     const bar = page.getByTestId("shift-bar");
-    await bar.getByRole("button", { name: "Smenani ochish" }).click();
-    const open = page.getByRole("dialog", { name: "Smenani ochish" });
-    await open.getByRole("radio", { name: /Kunduzgi smena/ }).click();
-    await open.getByRole("radio", { name: demo.operator }).click();
-    await open.getByLabel("PIN kod").fill(demo.pin);
-    await open.getByLabel("Ochilish kassasi (so‘m)").fill("100000");
-    await open.getByRole("button", { name: "Smenani ochish" }).click();
+    await openDayShift(page, bar, demo, "100000");
     await bar.getByText(`(boshl.: 100${NBSP}000 so‘m)`).waitFor();
 
     // The expected cash before the encashment: the opening cash plus whatever earlier shifts of

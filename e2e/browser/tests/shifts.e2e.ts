@@ -1,33 +1,18 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchBrowser, openPage } from "../fixtures/browser";
+import { describe, expect, inject, it } from "vitest";
+import { openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
+import { firstDemoOperator, NBSP, onPath, openDayShift, ownerOnDashboard, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";
 import { signInWithPassword } from "../fixtures/sign-in";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-
-const NBSP = "\u00a0";
-const onPath = (path: string) => (url: URL) => url.pathname === path;
-
-function toastWith(page: Page, text: string) {
-  return page.locator("[data-sonner-toast]").filter({ hasText: text });
-}
+const browser = useBrowser();
 
 describe("a cash shift at the reception desk", () => {
   it("opens with an operator's PIN, counts banknotes, needs a reason for the difference, closes and shows in the history", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const { page, problems } = await openPage(browser(), inject("serverUrl"));
     const receptionist = accountOf(inject("demoAccounts"), "receptionist");
-    // The demo day schedule has both demo operators; the first one is its primary.
-    const demo = inject("demoOperators")[0];
-    if (!demo) throw new Error("the demo clinic has no shift operator");
-    const { operator, pin } = demo;
+    const demo = firstDemoOperator();
+    const { operator } = demo;
 
     await signInWithPassword(page, receptionist.email, receptionist.password);
     await page.waitForURL(onPath("/reception"));
@@ -35,12 +20,7 @@ describe("a cash shift at the reception desk", () => {
     await bar.getByText("Smena yopiq").waitFor();
 
     // Open: choose the demo day schedule and operator, type the operator's PIN.
-    await bar.getByRole("button", { name: "Smenani ochish" }).click();
-    const openDialog = page.getByRole("dialog", { name: "Smenani ochish" });
-    await openDialog.getByRole("radio", { name: /Kunduzgi smena/ }).click();
-    await openDialog.getByRole("radio", { name: operator }).click();
-    await openDialog.getByLabel("PIN kod").fill(pin);
-    await openDialog.getByRole("button", { name: "Smenani ochish" }).click();
+    const openDialog = await openDayShift(page, bar, demo);
     await toastWith(page, "Smena ochildi").waitFor();
     await openDialog.waitFor({ state: "detached" });
     await bar.getByText("Smena ochiq").waitFor();
@@ -89,10 +69,7 @@ describe("a cash shift at the reception desk", () => {
 
 describe("shift operators in the settings", () => {
   it("an owner adds an operator with a PIN and sees it listed as active", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
-    const owner = accountOf(inject("demoAccounts"), "clinic_owner");
-    await signInWithPassword(page, owner.email, owner.password);
-    await page.waitForURL(onPath("/dashboard"));
+    const { page, problems } = await ownerOnDashboard(browser());
     await page.goto("/settings/shift-operators");
     const pageRoot = page.getByTestId("shift-operators-page");
     await pageRoot.getByRole("heading", { name: "Navbatchilar (PIN bilan)" }).waitFor();

@@ -11,7 +11,7 @@ export type {
 export type { Doctor, DoctorsGroup, PayrollDoctor } from "./groups/doctors";
 export type { I18nText } from "./groups/i18n-text";
 export type { BookableService, ServicesGroup, ServicesListParams } from "./groups/services";
-export { queryString, type QueryValue } from "./query-string";
+export { queryString, type QueryValue } from "./query";
 export type * from "./groups/cashier";
 export type * from "./groups/nurse";
 export type * from "./groups/shift-operators";

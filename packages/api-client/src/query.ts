@@ -1,26 +1,23 @@
-/** A query value as callers give it; what each builder does with absent and empty ones differs. */
+/** A query value as callers give it; what becomes of absent and empty ones is each group's rule. */
 export type QueryValue = string | number | boolean | null | undefined;
 
-function pair(key: string, value: string | number | boolean): string {
-  return `${encodeURIComponent(key)}=${encodeURIComponent(String(value))}`;
-}
-
-function join(pairs: string[]): string {
+function build(params: Readonly<Record<string, QueryValue>>, keepEmptyText: boolean): string {
+  const pairs: string[] = [];
+  for (const [key, value] of Object.entries(params)) {
+    if (value === undefined || value === null) continue;
+    if (value === "" && !keepEmptyText) continue;
+    pairs.push(`${encodeURIComponent(key)}=${encodeURIComponent(String(value))}`);
+  }
   return pairs.length > 0 ? `?${pairs.join("&")}` : "";
 }
 
 /**
- * "?a=1&b=x" from the keys whose value is present: absent, null and empty text are left out, and
- * the "?" comes only when a key remains. Values are percent-encoded (free text may hold "&", "#",
- * "+" or letters outside ASCII).
+ * "?a=1&b=x" from the given parameters in their order, leaving out keys whose value is absent,
+ * null or empty text; "" when nothing is left. Values are percent-encoded (free text may hold
+ * "&", "#", "+" or letters outside ASCII).
  */
-export function filteredQuery(params: Readonly<Record<string, QueryValue>>): string {
-  const pairs: string[] = [];
-  for (const [key, value] of Object.entries(params)) {
-    if (value === undefined || value === null || value === "") continue;
-    pairs.push(pair(key, value));
-  }
-  return join(pairs);
+export function queryString(params: Readonly<Record<string, QueryValue>>): string {
+  return build(params, false);
 }
 
 /**
@@ -28,10 +25,5 @@ export function filteredQuery(params: Readonly<Record<string, QueryValue>>): str
  * included; values percent-encoded.
  */
 export function givenQuery(params: Readonly<Record<string, QueryValue>>): string {
-  const pairs: string[] = [];
-  for (const [key, value] of Object.entries(params)) {
-    if (value === undefined || value === null) continue;
-    pairs.push(pair(key, value));
-  }
-  return join(pairs);
+  return build(params, true);
 }

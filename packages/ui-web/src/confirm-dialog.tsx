@@ -1,6 +1,6 @@
-import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { Button } from "./button";
+import { DialogFrame, DialogFrameClose, DialogFrameDescription, DialogFrameTitle } from "./dialog-frame";
 
 export interface ConfirmDialogProps {
   open: boolean;
@@ -19,31 +19,30 @@ export interface ConfirmDialogProps {
  */
 export function ConfirmDialog({ open, onOpenChange, title, message, confirmLabel, cancelLabel, onConfirm }: ConfirmDialogProps) {
   return (
-    <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/40" />
-        <Dialog.Content
-          role="alertdialog"
-          className="fixed top-1/2 left-1/2 z-50 w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-card p-6 text-card-foreground shadow-lg"
+    <DialogFrame
+      open={open}
+      onOpenChange={onOpenChange}
+      overlayClassName="fixed inset-0 z-50 bg-black/40"
+      contentClassName="fixed top-1/2 left-1/2 z-50 w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-card p-6 text-card-foreground shadow-lg"
+      role="alertdialog"
+      described
+    >
+      <DialogFrameTitle>{title}</DialogFrameTitle>
+      <DialogFrameDescription className="mt-2">{message}</DialogFrameDescription>
+      <div className="mt-6 flex justify-end gap-2">
+        <DialogFrameClose asChild>
+          <Button variant="outline">{cancelLabel}</Button>
+        </DialogFrameClose>
+        <Button
+          className="bg-red-600 text-white hover:bg-red-700"
+          onClick={() => {
+            onOpenChange(false);
+            onConfirm();
+          }}
         >
-          <Dialog.Title className="text-lg font-semibold">{title}</Dialog.Title>
-          <Dialog.Description className="mt-2 text-sm text-muted-foreground">{message}</Dialog.Description>
-          <div className="mt-6 flex justify-end gap-2">
-            <Dialog.Close asChild>
-              <Button variant="outline">{cancelLabel}</Button>
-            </Dialog.Close>
-            <Button
-              className="bg-red-600 text-white hover:bg-red-700"
-              onClick={() => {
-                onOpenChange(false);
-                onConfirm();
-              }}
-            >
-              {confirmLabel}
-            </Button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          {confirmLabel}
+        </Button>
+      </div>
+    </DialogFrame>
   );
 }

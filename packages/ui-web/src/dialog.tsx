@@ -1,6 +1,6 @@
-import * as RadixDialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { cn } from "./cn";
+import { DialogFrame, DialogFrameDescription, DialogFrameTitle } from "./dialog-frame";
 
 export interface DialogProps {
   open: boolean;
@@ -20,27 +20,23 @@ export interface DialogProps {
  */
 export function Dialog({ open, onOpenChange, title, description, footer, widthClass, children }: DialogProps) {
   return (
-    <RadixDialog.Root open={open} onOpenChange={onOpenChange}>
-      <RadixDialog.Portal>
-        <RadixDialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <RadixDialog.Content
-          className={cn(
-            "fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 flex-col",
-            "gap-4 overflow-y-auto rounded-xl border border-border bg-card p-6 text-card-foreground shadow-lg",
-            widthClass ?? "max-w-lg",
-          )}
-          {...(description === undefined ? { "aria-describedby": undefined } : {})}
-        >
-          <div className="flex flex-col gap-1.5">
-            <RadixDialog.Title className="text-lg font-semibold">{title}</RadixDialog.Title>
-            {description !== undefined && (
-              <RadixDialog.Description className="text-sm text-muted-foreground">{description}</RadixDialog.Description>
-            )}
-          </div>
-          {children}
-          {footer !== undefined && <div className="flex flex-wrap justify-end gap-2">{footer}</div>}
-        </RadixDialog.Content>
-      </RadixDialog.Portal>
-    </RadixDialog.Root>
+    <DialogFrame
+      open={open}
+      onOpenChange={onOpenChange}
+      overlayClassName="fixed inset-0 z-50 bg-black/50"
+      contentClassName={cn(
+        "fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 flex-col",
+        "gap-4 overflow-y-auto rounded-xl border border-border bg-card p-6 text-card-foreground shadow-lg",
+        widthClass ?? "max-w-lg",
+      )}
+      described={description !== undefined}
+    >
+      <div className="flex flex-col gap-1.5">
+        <DialogFrameTitle>{title}</DialogFrameTitle>
+        {description !== undefined && <DialogFrameDescription>{description}</DialogFrameDescription>}
+      </div>
+      {children}
+      {footer !== undefined && <div className="flex flex-wrap justify-end gap-2">{footer}</div>}
+    </DialogFrame>
   );
 }

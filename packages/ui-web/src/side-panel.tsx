@@ -1,5 +1,5 @@
-import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
+import { DialogFrame, DialogFrameDescription, DialogFrameTitle } from "./dialog-frame";
 
 export interface SidePanelProps {
   open: boolean;
@@ -15,21 +15,19 @@ export interface SidePanelProps {
 /** A modal panel sliding in from the right, for forms that edit one record. */
 export function SidePanel({ open, onOpenChange, title, description, children, footer }: SidePanelProps) {
   return (
-    <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Content
-          {...(description === undefined ? { "aria-describedby": undefined } : {})}
-          className="fixed inset-y-0 right-0 z-40 flex w-full max-w-lg flex-col border-l border-border bg-card text-card-foreground shadow-xl"
-        >
-          <div className="border-b border-border px-6 py-4">
-            <Dialog.Title className="text-lg font-semibold">{title}</Dialog.Title>
-            {description !== undefined && <Dialog.Description className="text-sm text-muted-foreground">{description}</Dialog.Description>}
-          </div>
-          <div className="flex-1 overflow-y-auto px-6 py-4">{children}</div>
-          {footer !== undefined && <div className="flex justify-end gap-2 border-t border-border px-6 py-4">{footer}</div>}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogFrame
+      open={open}
+      onOpenChange={onOpenChange}
+      overlayClassName="fixed inset-0 z-40 bg-black/30"
+      contentClassName="fixed inset-y-0 right-0 z-40 flex w-full max-w-lg flex-col border-l border-border bg-card text-card-foreground shadow-xl"
+      described={description !== undefined}
+    >
+      <div className="border-b border-border px-6 py-4">
+        <DialogFrameTitle>{title}</DialogFrameTitle>
+        {description !== undefined && <DialogFrameDescription>{description}</DialogFrameDescription>}
+      </div>
+      <div className="flex-1 overflow-y-auto px-6 py-4">{children}</div>
+      {footer !== undefined && <div className="flex justify-end gap-2 border-t border-border px-6 py-4">{footer}</div>}
+    </DialogFrame>
   );
 }

@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Button, Dialog, FIELD_CLASS, TextField } from "@tulpor/ui-web";
+import { FIELD_CLASS, TextField } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -7,6 +7,7 @@ import { api } from "../../lib/api";
 import { readFloor } from "../../lib/shifts/nurse-rows";
 import { NURSE_WEEKDAYS } from "../../lib/shifts/weekdays";
 import { toastError } from "../../lib/toast-error";
+import { FormDialog } from "../closable-dialog";
 
 /** "Yangi navbatchilik qatori": one nurse × floor × weekday row; saving an existing triple replaces it. */
 export function NurseRowDialog({ onClose }: { onClose: () => void }) {
@@ -39,22 +40,12 @@ export function NurseRowDialog({ onClose }: { onClose: () => void }) {
   });
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("settings.nurseRows.newTitle", "Yangi navbatchilik qatori")}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={nurseId === "" || save.isPending} onClick={() => save.mutate()}>
-            {t("settings.operators.save", "Saqlash")}
-          </Button>
-        </>
-      }
+      submitLabel={t("settings.operators.save", "Saqlash")}
+      submitDisabled={nurseId === "" || save.isPending}
+      onSubmit={() => save.mutate()}
     >
       <label className="flex flex-col gap-1.5 text-sm font-medium">
         {t("settings.nurseRows.nurse", "Hamshira *")}
@@ -105,6 +96,6 @@ export function NurseRowDialog({ onClose }: { onClose: () => void }) {
           "Bir hamshira bir qavatda bir kun ichida bitta qatorga ega bo‘ladi. Mavjud bo‘lsa qayta yozadi (upsert).",
         )}
       </p>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { ShiftOperator } from "@tulpor/api-client";
-import { Button, Dialog, FIELD_CLASS, TextField } from "@tulpor/ui-web";
+import { FIELD_CLASS, TextField } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -10,6 +10,7 @@ import { isPinComplete } from "../../lib/shifts/pin-digits";
 import { toastError } from "../../lib/toast-error";
 import { ColourPalette } from "../colour-palette";
 import { PinField } from "../pin-field";
+import { FormDialog } from "../closable-dialog";
 
 /** "Yangi navbatchi" / "Navbatchini tahrirlash". The PIN is asked only when creating. */
 export function OperatorFormDialog({ operator, onClose }: { operator?: ShiftOperator; onClose: () => void }) {
@@ -41,27 +42,17 @@ export function OperatorFormDialog({ operator, onClose }: { operator?: ShiftOper
   });
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={operator ? t("settings.operators.editTitle", "Navbatchini tahrirlash") : t("settings.operators.newTitle", "Yangi navbatchi")}
       description={
         operator
           ? t("settings.operators.editHint", "Navbatchi ma‘lumotlarini yangilang.")
           : t("settings.operators.newHint", "PIN-kod Argon2id bilan xeshlanadi, hech qachon ochiq ko‘rinmaydi.")
       }
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!valid || save.isPending} onClick={() => save.mutate()}>
-            {t("settings.operators.save", "Saqlash")}
-          </Button>
-        </>
-      }
+      submitLabel={t("settings.operators.save", "Saqlash")}
+      submitDisabled={!valid || save.isPending}
+      onSubmit={() => save.mutate()}
     >
       <TextField
         label={t("settings.operators.fullName", "To‘liq ism")}
@@ -88,6 +79,6 @@ export function OperatorFormDialog({ operator, onClose }: { operator?: ShiftOper
       </label>
       <ColourPalette label={t("settings.operators.colour", "Rang")} value={color} onChange={setColor} />
       {!operator && <PinField label={t("settings.operators.pin", "PIN kod (4-8 raqam)")} value={pin} onChange={setPin} />}
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,6 +1,5 @@
 import { useMutation } from "@tanstack/react-query";
 import type { ShiftOperator } from "@tulpor/api-client";
-import { Button, Dialog } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -8,6 +7,7 @@ import { api } from "../../lib/api";
 import { isPinComplete } from "../../lib/shifts/pin-digits";
 import { toastError } from "../../lib/toast-error";
 import { PinField } from "../pin-field";
+import { FormDialog } from "../closable-dialog";
 
 /** "PIN yangilash": a new PIN for an operator; the old one stops working at once. */
 export function OperatorPinDialog({ operator, onClose }: { operator: ShiftOperator; onClose: () => void }) {
@@ -23,29 +23,19 @@ export function OperatorPinDialog({ operator, onClose }: { operator: ShiftOperat
     onError: (error) => toastError(error),
   });
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("settings.operators.pinTitle", "PIN yangilash")}
       description={t(
         "settings.operators.pinHint",
         "{{name}} uchun yangi 4-8 raqamli PIN kiriting. Eski PIN darhol bekor qilinadi.",
         { name: operator.full_name },
       )}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!isPinComplete(pin) || change.isPending} onClick={() => change.mutate()}>
-            {t("settings.operators.pinSubmit", "Yangilash")}
-          </Button>
-        </>
-      }
+      submitLabel={t("settings.operators.pinSubmit", "Yangilash")}
+      submitDisabled={!isPinComplete(pin) || change.isPending}
+      onSubmit={() => change.mutate()}
     >
       <PinField label={t("settings.operators.pin", "PIN kod (4-8 raqam)")} value={pin} onChange={setPin} autoFocus />
-    </Dialog>
+    </FormDialog>
   );
 }

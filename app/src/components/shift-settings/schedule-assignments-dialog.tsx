@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { ShiftSchedule } from "@tulpor/api-client";
-import { Button, Dialog, cn } from "@tulpor/ui-web";
+import { Button, cn } from "@tulpor/ui-web";
 import { Plus, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -8,6 +8,7 @@ import { SHIFT_KEYS } from "../../lib/shifts/query-keys";
 import { scheduleName } from "../../lib/shifts/schedule-text";
 import { toastError } from "../../lib/toast-error";
 import { OperatorMark } from "../operator-mark";
+import { ViewDialog } from "../closable-dialog";
 
 /** "<name> — navbatchilar": which operators work this schedule; every click saves at once. */
 export function ScheduleAssignmentsDialog({ schedule, onClose }: { schedule: ShiftSchedule; onClose: () => void }) {
@@ -32,18 +33,10 @@ export function ScheduleAssignmentsDialog({ schedule, onClose }: { schedule: Shi
   const rows = [...(operators.data ?? [])].sort((a, b) => a.sort_order - b.sort_order);
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <ViewDialog
+      onClose={onClose}
       title={t("settings.schedules.assignTitle", "{{name}} — navbatchilar", { name: scheduleName(schedule.name_i18n) })}
       description={t("settings.schedules.assignHint", "Ushbu jadvalda ishlaydigan navbatchilarni tanlang.")}
-      footer={
-        <Button variant="outline" onClick={onClose}>
-          {t("cashier.shift.close", "Yopish")}
-        </Button>
-      }
     >
       {operators.isPending || assignments.isPending ? (
         <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
@@ -90,6 +83,6 @@ export function ScheduleAssignmentsDialog({ schedule, onClose }: { schedule: Shi
           })}
         </ul>
       )}
-    </Dialog>
+    </ViewDialog>
   );
 }

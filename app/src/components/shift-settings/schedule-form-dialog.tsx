@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { ShiftSchedule } from "@tulpor/api-client";
-import { Button, Dialog, TextField, cn } from "@tulpor/ui-web";
+import { TextField, cn } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -10,6 +10,7 @@ import { timeHHMM } from "../../lib/shifts/schedule-text";
 import { SCHEDULE_WEEKDAYS, toggleWeekday } from "../../lib/shifts/weekdays";
 import { toastError } from "../../lib/toast-error";
 import { ColourPalette } from "../colour-palette";
+import { FormDialog } from "../closable-dialog";
 
 function formOf(schedule: ShiftSchedule | undefined): ScheduleForm {
   if (!schedule) return EMPTY_SCHEDULE_FORM;
@@ -46,23 +47,13 @@ export function ScheduleFormDialog({ schedule, onClose }: { schedule?: ShiftSche
   });
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={schedule ? t("settings.schedules.editTitle", "Jadvalni tahrirlash") : t("settings.schedules.newTitle", "Yangi smena jadvali")}
       description={t("settings.schedules.formHint", "Jadval vaqtini va amal qilish kunlarini kiriting.")}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!isScheduleFormValid(form) || save.isPending} onClick={() => save.mutate()}>
-            {t("settings.operators.save", "Saqlash")}
-          </Button>
-        </>
-      }
+      submitLabel={t("settings.operators.save", "Saqlash")}
+      submitDisabled={!isScheduleFormValid(form) || save.isPending}
+      onSubmit={() => save.mutate()}
     >
       <div className="grid gap-3 sm:grid-cols-2">
         <TextField
@@ -119,6 +110,6 @@ export function ScheduleFormDialog({ schedule, onClose }: { schedule?: ShiftSche
         </div>
       </div>
       <ColourPalette label={t("settings.operators.colour", "Rang")} value={form.color} onChange={(color) => set({ color })} />
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { ActiveShift } from "@tulpor/api-client";
-import { Button, Dialog, FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
+import { Button, FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
 import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
 import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,6 +10,7 @@ import { cashDifference, type CashDifferenceKind } from "../../lib/shifts/cash-d
 import { SHIFT_KEYS, refreshAfterShiftChange } from "../../lib/shifts/query-keys";
 import { toastError } from "../../lib/toast-error";
 import { DenominationCounter } from "./denomination-counter";
+import { FormDialog } from "../closable-dialog";
 
 type CountMode = "simple" | "banknotes";
 
@@ -74,24 +75,15 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
         : t("cashier.shift.notePlaceholderEven", "Masalan: kichik chegirma");
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("cashier.shift.closeShift", "Smenani yopish")}
       description={t("cashier.shift.closeHint", "Kutilgan summa hisobotdan, sizdagi naqd haqiqiy kassada bor pul.")}
       widthClass="max-w-xl"
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button variant={hasDifference ? "danger" : "primary"} disabled={disabled} onClick={() => close.mutate()}>
-            {t("cashier.shift.close", "Yopish")}
-          </Button>
-        </>
-      }
+      submitLabel={t("cashier.shift.close", "Yopish")}
+      submitVariant={hasDifference ? "danger" : "primary"}
+      submitDisabled={disabled}
+      onSubmit={() => close.mutate()}
     >
       <div className="rounded-lg border border-border bg-muted/40 p-3" data-testid="expected-cash">
         <p className="text-xs text-muted-foreground">{t("cashier.shift.expected", "Kutilgan kassa qoldigi")}</p>
@@ -161,6 +153,6 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
           {t("cashier.shift.noteMissing", "Naqd farqi bor — yopish uchun sababini yozing.")}
         </p>
       )}
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CashRegister, EncashDestination } from "@tulpor/api-client";
-import { Button, Dialog, FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
+import { FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
 import { formatUzs, readWholeNumber } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,6 +10,7 @@ import { isPinComplete } from "../../lib/shifts/pin-digits";
 import { refreshCashierReads } from "../../lib/shifts/query-keys";
 import { toastError } from "../../lib/toast-error";
 import { PinField } from "../pin-field";
+import { FormDialog } from "../closable-dialog";
 
 export const ENCASH_DESTINATIONS: readonly EncashDestination[] = ["Bank", "Seyf", "Inkassator", "Boshqa"];
 
@@ -63,26 +64,16 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
   const canSend = amount > 0 && isPinComplete(pin) && !encash.isPending;
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("cashier.encash.title", "Inkasatsiya (pulni olib chiqish)")}
       description={t(
         "cashier.encash.hint",
         "Kassadagi naqd pulni bank yoki seyfga o'tkazish. Bu amal smena yopilganda kutilgan kassa qoldigini kamaytiradi.",
       )}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!canSend} onClick={() => encash.mutate()}>
-            {t("cashier.encash.send", "O'tkazish")}
-          </Button>
-        </>
-      }
+      submitLabel={t("cashier.encash.send", "O'tkazish")}
+      submitDisabled={!canSend}
+      onSubmit={() => encash.mutate()}
     >
       <div className="flex flex-col gap-1">
         <TextField
@@ -127,6 +118,6 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
         onChange={setPin}
         onEnter={() => canSend && encash.mutate()}
       />
-    </Dialog>
+    </FormDialog>
   );
 }

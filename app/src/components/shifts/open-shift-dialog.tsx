@@ -1,8 +1,8 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { ScheduleOperator } from "@tulpor/api-client";
-import { Button, Dialog, TextField, cn } from "@tulpor/ui-web";
+import { TextField, cn } from "@tulpor/ui-web";
 import { readWholeNumber } from "@tulpor/utils";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { api } from "../../lib/api";
@@ -13,6 +13,37 @@ import { scheduleName, scheduleWindow } from "../../lib/shifts/schedule-text";
 import { toastError } from "../../lib/toast-error";
 import { OperatorMark } from "../operator-mark";
 import { PinField } from "../pin-field";
+import { FormDialog } from "../closable-dialog";
+
+/** One choice of a radio group drawn as a bordered card. */
+function RadioCard({
+  checked,
+  onSelect,
+  layoutClassName,
+  children,
+}: {
+  checked: boolean;
+  onSelect: () => void;
+  /** Layout classes put before the card's own. */
+  layoutClassName?: string;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={checked}
+      onClick={onSelect}
+      className={cn(
+        layoutClassName,
+        "rounded-lg border px-3 py-2 text-left text-sm",
+        checked ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
+      )}
+    >
+      {children}
+    </button>
+  );
+}
 
 /** "Smenani ochish": today's schedule, the duty operator, the operator's PIN and the opening cash. */
 export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
@@ -60,27 +91,17 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
   const canOpen = operator !== null && isPinComplete(pin) && !open.isPending;
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("cashier.shift.openShift", "Smenani ochish")}
       description={t(
         "cashier.shift.openHint",
         "Smenani tanlang, navbatchi operatorni tanlang va PIN-kodingizni kiriting.",
       )}
       widthClass="max-w-xl"
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!canOpen} onClick={() => open.mutate()}>
-            {t("cashier.shift.openShift", "Smenani ochish")}
-          </Button>
-        </>
-      }
+      submitLabel={t("cashier.shift.openShift", "Smenani ochish")}
+      submitDisabled={!canOpen}
+      onSubmit={() => open.mutate()}
     >
       <section className="flex flex-col gap-2">
         <h3 className="text-sm font-medium">{t("cashier.shift.schedule", "Smena jadvali")}</h3>
@@ -96,23 +117,17 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
         ) : (
           <div className="grid grid-cols-2 gap-2" role="radiogroup" aria-label={t("cashier.shift.schedule", "Smena jadvali")}>
             {scheduleList.map((s) => (
-              <button
+              <RadioCard
                 key={s.id}
-                type="button"
-                role="radio"
-                aria-checked={s.id === schedule?.id}
-                onClick={() => {
+                checked={s.id === schedule?.id}
+                onSelect={() => {
                   setPickedScheduleId(s.id);
                   setPickedOperatorId(null);
                 }}
-                className={cn(
-                  "rounded-lg border px-3 py-2 text-left text-sm",
-                  s.id === schedule?.id ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
-                )}
               >
                 <span className="block font-medium">{scheduleName(s.name_i18n)}</span>
                 <span className="block text-xs text-muted-foreground">{scheduleWindow(s.start_time, s.end_time)}</span>
-              </button>
+              </RadioCard>
             ))}
           </div>
         )}
@@ -129,23 +144,18 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
         ) : (
           <div className="flex flex-col gap-1.5" role="radiogroup" aria-label={t("cashier.shift.operator", "Navbatchi")}>
             {candidates.map((op) => (
-              <button
+              <RadioCard
                 key={op.id}
-                type="button"
-                role="radio"
-                aria-checked={op.id === operator?.id}
-                onClick={() => setPickedOperatorId(op.id)}
-                className={cn(
-                  "flex items-center gap-3 rounded-lg border px-3 py-2 text-left text-sm",
-                  op.id === operator?.id ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
-                )}
+                layoutClassName="flex items-center gap-3"
+                checked={op.id === operator?.id}
+                onSelect={() => setPickedOperatorId(op.id)}
               >
                 <OperatorMark name={op.full_name} color={op.color} />
                 <span className="flex flex-col">
                   <span className="font-medium">{op.full_name}</span>
                   <span className="text-xs text-muted-foreground">{operatorRoleLabel(op.role)}</span>
                 </span>
-              </button>
+              </RadioCard>
             ))}
           </div>
         )}
@@ -160,6 +170,6 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
           onChange={(event) => setOpeningCash(event.target.value)}
         />
       </div>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
-import { Button, Dialog, TextField } from "@tulpor/ui-web";
+import { TextField } from "@tulpor/ui-web";
 import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -8,6 +8,7 @@ import { toast } from "sonner";
 import { api } from "../../lib/api";
 import { refreshCashierReads } from "../../lib/shifts/query-keys";
 import { toastError } from "../../lib/toast-error";
+import { FormDialog } from "../closable-dialog";
 
 const MIN_REASON_LENGTH = 3;
 
@@ -45,11 +46,8 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
   });
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={entry ? t("cashier.safe.editTitle", "Yozuvni tahrirlash") : t("cashier.safe.addTitle", "Seyfga pul qo'shish")}
       {...(entry
         ? {}
@@ -59,16 +57,9 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
               "Inkasatsiya'dan tashqari qo'lda pul kiritish (masalan, eski naqd yoki egasidan).",
             ),
           })}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button disabled={!valid || save.isPending} onClick={() => save.mutate()}>
-            {entry ? t("cashier.safe.save", "Saqlash") : t("cashier.safe.add", "Qo'shish")}
-          </Button>
-        </>
-      }
+      submitLabel={entry ? t("cashier.safe.save", "Saqlash") : t("cashier.safe.add", "Qo'shish")}
+      submitDisabled={!valid || save.isPending}
+      onSubmit={() => save.mutate()}
     >
       <div className="flex flex-col gap-1">
         <TextField
@@ -88,6 +79,6 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
         value={reason}
         onChange={(event) => setReason(event.target.value)}
       />
-    </Dialog>
+    </FormDialog>
   );
 }

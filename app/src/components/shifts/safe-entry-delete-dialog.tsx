@@ -1,6 +1,5 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { SafeEntry } from "@tulpor/api-client";
-import { Button, Dialog } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -8,6 +7,7 @@ import { api } from "../../lib/api";
 import { fullMoment } from "../../lib/shifts/moment-format";
 import { refreshCashierReads } from "../../lib/shifts/query-keys";
 import { toastError } from "../../lib/toast-error";
+import { FormDialog } from "../closable-dialog";
 
 /** "Yozuvni o'chirish?": removes a manual deposit from the balance; the record stays for audit. */
 export function SafeEntryDeleteDialog({ entry, onClose }: { entry: SafeEntry; onClose: () => void }) {
@@ -23,31 +23,22 @@ export function SafeEntryDeleteDialog({ entry, onClose }: { entry: SafeEntry; on
     onError: (error) => toastError(error),
   });
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <FormDialog
+      onClose={onClose}
       title={t("cashier.safe.deleteTitle", "Yozuvni o'chirish?")}
       description={t(
         "cashier.safe.deleteHint",
         "Bu yozuv soft-delete bo'ladi (audit izi saqlanadi). Seyf balansi shunga ko'ra yangilanadi.",
       )}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.cancel", "Bekor qilish")}
-          </Button>
-          <Button variant="danger" disabled={remove.isPending} onClick={() => remove.mutate()}>
-            {t("cashier.safe.confirmDelete", "Ha, o'chirish")}
-          </Button>
-        </>
-      }
+      submitLabel={t("cashier.safe.confirmDelete", "Ha, o'chirish")}
+      submitVariant="danger"
+      submitDisabled={remove.isPending}
+      onSubmit={() => remove.mutate()}
     >
       <div className="rounded-lg border border-border p-3 text-sm">
         <p className="font-medium">{`${formatUzs(entry.amount_uzs)} so'm — ${entry.reason ?? "—"}`}</p>
         <p className="text-xs text-muted-foreground">{`${fullMoment(entry.created_at)} · ${entry.author ?? "—"}`}</p>
       </div>
-    </Dialog>
+    </FormDialog>
   );
 }

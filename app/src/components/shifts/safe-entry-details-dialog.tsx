@@ -1,9 +1,9 @@
 import type { SafeEntry } from "@tulpor/api-client";
-import { Button, Dialog } from "@tulpor/ui-web";
 import { useTranslation } from "react-i18next";
 import { entryLabel, SAFE_ENTRY_LABELS } from "../../lib/shifts/ledger-labels";
 import { fullMoment } from "../../lib/shifts/moment-format";
 import { signedAmount } from "./ledger-type-pill";
+import { ViewDialog } from "../closable-dialog";
 
 /** "Batafsil": one safe entry in full. */
 export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; onClose: () => void }) {
@@ -18,17 +18,9 @@ export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; o
     [t("cashier.ledger.author", "Kim"), entry.author ?? "—"],
   ];
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <ViewDialog
+      onClose={onClose}
       title={`${entry.direction === "in" ? "↓" : "↑"} ${entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)}`}
-      footer={
-        <Button variant="outline" onClick={onClose}>
-          {t("cashier.shift.close", "Yopish")}
-        </Button>
-      }
     >
       <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
         {rows.map(([label, value]) => (
@@ -43,6 +35,6 @@ export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; o
         <p className="whitespace-pre-wrap">{entry.reason ?? "—"}</p>
       </div>
       <p className="text-xs text-muted-foreground">ID: {entry.ref_id}</p>
-    </Dialog>
+    </ViewDialog>
   );
 }

@@ -1,18 +1,18 @@
 import { useQuery } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
-import { Button, Dialog, cn } from "@tulpor/ui-web";
+import { Button, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
-import { entryLabel, SAFE_ADMIN_ROLES, SAFE_ENTRY_LABELS } from "../../lib/shifts/ledger-labels";
-import { fullMoment } from "../../lib/shifts/moment-format";
+import { SAFE_ADMIN_ROLES, SAFE_ENTRY_LABELS } from "../../lib/shifts/ledger-labels";
 import { CASHIER_KEYS } from "../../lib/shifts/query-keys";
 import { useAuth } from "../../providers/auth-context";
-import { LedgerTypePill, signedAmount } from "./ledger-type-pill";
 import { SafeDepositDialog } from "./safe-deposit-dialog";
 import { SafeEntryDeleteDialog } from "./safe-entry-delete-dialog";
 import { SafeEntryDetailsDialog } from "./safe-entry-details-dialog";
+import { ViewDialog } from "../closable-dialog";
+import { LedgerEntriesTable } from "./ledger-entries-table";
 
 type SubDialog = { kind: "add" } | { kind: "edit" | "details" | "delete"; entry: SafeEntry } | null;
 
@@ -38,22 +38,14 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
 
   return (
     <>
-      <Dialog
-        open
-        onOpenChange={(next) => {
-          if (!next) onClose();
-        }}
+      <ViewDialog
+        onClose={onClose}
         title={register === "inpatient" ? t("cashier.safe.titleInpatient", "Seyf (statsionar)") : t("cashier.safe.title", "Seyf")}
         description={t(
           "cashier.safe.hint",
           "Kassadan inkasatsiya qilingan va qo'lda qo'shilgan pul. Maosh, vozvrat va rasxotlar shu yerdan olinishi mumkin.",
         )}
         widthClass="max-w-5xl"
-        footer={
-          <Button variant="outline" onClick={onClose}>
-            {t("cashier.shift.close", "Yopish")}
-          </Button>
-        }
       >
         <div className="grid gap-3 sm:grid-cols-3" data-testid="safe-balance">
           <div className="rounded-lg border border-border p-3">
@@ -92,62 +84,34 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
           </Button>
         </div>
 
-        {entries.isPending ? (
-          <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
-        ) : rows.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">{t("cashier.safe.empty", "Seyfda hali amaliyot yo'q")}</p>
-        ) : (
-          <div className="max-h-[45vh] overflow-y-auto">
-            <table className="w-full text-sm">
-              <thead className="sticky top-0 bg-card">
-                <tr className="text-left text-xs text-muted-foreground">
-                  <th className="py-2 font-medium">{t("cashier.ledger.date", "Sana")}</th>
-                  <th className="py-2 font-medium">{t("cashier.ledger.type", "Turi")}</th>
-                  <th className="py-2 font-medium">{t("cashier.ledger.reason", "Sabab / Izoh")}</th>
-                  <th className="py-2 font-medium">{t("cashier.ledger.author", "Kim")}</th>
-                  <th className="py-2 text-right font-medium">{t("cashier.ledger.amount", "Summa")}</th>
-                  <th className="py-2 text-right font-medium">{t("cashier.safe.actions", "Amallar")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {rows.map((entry) => (
-                  <tr key={entry.id} className="border-t border-border">
-                    <td className="py-2 whitespace-nowrap">{fullMoment(entry.created_at)}</td>
-                    <td className="py-2">
-                      <LedgerTypePill direction={entry.direction} label={entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)} />
-                    </td>
-                    <td className="max-w-xs truncate py-2">{entry.reason ?? "—"}</td>
-                    <td className="py-2">{entry.author ?? "—"}</td>
-                    <td className="py-2 text-right tabular-nums">{signedAmount(entry.direction, entry.amount_uzs)}</td>
-                    <td className="py-2">
-                      <div className="flex justify-end gap-1">
-                        <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "details", entry })}>
-                          {t("cashier.safe.details", "Batafsil")}
-                        </Button>
-                        {isAdmin && entry.ref_type === "manual_deposit" && (
-                          <>
-                            <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "edit", entry })}>
-                              {t("cashier.safe.edit", "Tahrirlash")}
-                            </Button>
-                            <Button
-                              size="sm"
-                              variant="ghost"
-                              className="text-red-600"
-                              onClick={() => setSub({ kind: "delete", entry })}
-                            >
-                              {t("cashier.safe.delete", "O'chirish")}
-                            </Button>
-                          </>
-                        )}
-                      </div>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-        )}
-      </Dialog>
+        <LedgerEntriesTable
+          pending={entries.isPending}
+          rows={rows}
+          emptyText={t("cashier.safe.empty", "Seyfda hali amaliyot yo'q")}
+          labels={SAFE_ENTRY_LABELS}
+          reasonClassName="max-w-xs truncate py-2"
+          actions={{
+            header: t("cashier.safe.actions", "Amallar"),
+            cell: (entry) => (
+              <div className="flex justify-end gap-1">
+                <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "details", entry })}>
+                  {t("cashier.safe.details", "Batafsil")}
+                </Button>
+                {isAdmin && entry.ref_type === "manual_deposit" && (
+                  <>
+                    <Button size="sm" variant="ghost" onClick={() => setSub({ kind: "edit", entry })}>
+                      {t("cashier.safe.edit", "Tahrirlash")}
+                    </Button>
+                    <Button size="sm" variant="ghost" className="text-red-600" onClick={() => setSub({ kind: "delete", entry })}>
+                      {t("cashier.safe.delete", "O'chirish")}
+                    </Button>
+                  </>
+                )}
+              </div>
+            ),
+          }}
+        />
+      </ViewDialog>
       {sub?.kind === "add" && <SafeDepositDialog register={register} onClose={() => setSub(null)} />}
       {sub?.kind === "edit" && <SafeDepositDialog register={register} entry={sub.entry} onClose={() => setSub(null)} />}
       {sub?.kind === "details" && <SafeEntryDetailsDialog entry={sub.entry} onClose={() => setSub(null)} />}

@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import type { ShiftRecord } from "@tulpor/api-client";
-import { Button, Dialog, TextField, cn } from "@tulpor/ui-web";
+import { Button, TextField, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,6 +9,7 @@ import { defaultHistoryDates, historyPeriod } from "../../lib/shifts/local-dates
 import { shortMoment } from "../../lib/shifts/moment-format";
 import { SHIFT_KEYS } from "../../lib/shifts/query-keys";
 import { api } from "../../lib/api";
+import { ViewDialog } from "../closable-dialog";
 
 const STATUS_CLASSES: Readonly<Record<string, string>> = {
   open: "bg-emerald-100 text-emerald-800 dark:bg-emerald-900/40 dark:text-emerald-300",
@@ -35,19 +36,11 @@ export function ShiftHistoryDialog({ onClose, onReport }: { onClose: () => void;
   const rows = shifts.data ?? [];
 
   return (
-    <Dialog
-      open
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
+    <ViewDialog
+      onClose={onClose}
       title={t("cashier.shift.history", "Smenalar tarixi")}
       description={t("cashier.shift.historyHint", "Sana oralig‘ini tanlang va smena hisobotini ko‘ring.")}
       widthClass="max-w-4xl"
-      footer={
-        <Button variant="outline" onClick={onClose}>
-          {t("cashier.shift.close", "Yopish")}
-        </Button>
-      }
     >
       <div className="grid grid-cols-2 gap-3 sm:max-w-md">
         <TextField
@@ -119,6 +112,6 @@ export function ShiftHistoryDialog({ onClose, onReport }: { onClose: () => void;
           </table>
         </div>
       )}
-    </Dialog>
+    </ViewDialog>
   );
 }

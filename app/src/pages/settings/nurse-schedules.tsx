@@ -1,59 +1,46 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Button, Card, cn } from "@tulpor/ui-web";
-import { Plus, Trash2 } from "lucide-react";
+import { useQuery } from "@tanstack/react-query";
+import { Card, cn } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { EmptyState } from "../../components/empty-state";
 import { NurseRowDialog } from "../../components/shift-settings/nurse-row-dialog";
 import { api } from "../../lib/api";
 import { groupNurseRows } from "../../lib/shifts/nurse-rows";
 import { nurseWeekdayLabel } from "../../lib/shifts/weekdays";
-import { toastError } from "../../lib/toast-error";
+import { RemoveRowButton, ShiftSettingsPage, useRowRemoval } from "./shift-settings-page";
 
 /** Nurse duty rows: which nurse works which floor on which weekday, grouped by floor. */
 export function SettingsNurseSchedulesPage() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [adding, setAdding] = useState(false);
   const rows = useQuery({ queryKey: ["nurse", "schedules"], queryFn: () => api.nurse.listSchedules() });
-  const remove = useMutation({
-    mutationFn: (id: string) => api.nurse.deleteSchedule(id),
-    onSuccess: async () => {
-      toast.success(t("settings.nurseRows.deleted", "O‘chirildi"));
-      await queryClient.invalidateQueries({ queryKey: ["nurse", "schedules"] });
-    },
-    onError: (error) => toastError(error),
-  });
+  const remove = useRowRemoval((id) => api.nurse.deleteSchedule(id), t("settings.nurseRows.deleted", "O‘chirildi"), [
+    "nurse",
+    "schedules",
+  ]);
   const groups = groupNurseRows(rows.data ?? []);
 
   return (
-    <section className="flex max-w-5xl flex-1 flex-col gap-4" data-testid="nurse-schedules-page">
-      <header className="flex flex-wrap items-start justify-between gap-3">
-        <div>
-          <h1 className="text-2xl font-semibold">{t("settings.nurseRows.title", "Hamshira navbatchilik jadvali")}</h1>
-          <p className="text-sm text-muted-foreground">
-            {t(
-              "settings.nurseRows.description",
-              "Qaysi hamshira qaysi qavatda qaysi kunlari ishlaydi. Doktor retsept yozsa, tizim shu jadvalga qarab vazifani avtomatik tegishli hamshiraga yo‘naltiradi.",
-            )}
-          </p>
-        </div>
-        <Button onClick={() => setAdding(true)}>
-          <Plus className="h-4 w-4" aria-hidden />
-          {t("settings.nurseRows.add", "Yangi qator")}
-        </Button>
-      </header>
-
-      {rows.isPending ? (
-        <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
-      ) : groups.length === 0 ? (
+    <ShiftSettingsPage
+      testId="nurse-schedules-page"
+      title={t("settings.nurseRows.title", "Hamshira navbatchilik jadvali")}
+      description={t(
+        "settings.nurseRows.description",
+        "Qaysi hamshira qaysi qavatda qaysi kunlari ishlaydi. Doktor retsept yozsa, tizim shu jadvalga qarab vazifani avtomatik tegishli hamshiraga yo‘naltiradi.",
+      )}
+      addLabel={t("settings.nurseRows.add", "Yangi qator")}
+      onAdd={() => setAdding(true)}
+      pending={rows.isPending}
+      isEmpty={groups.length === 0}
+      emptyState={
         <EmptyState
           title={t("settings.nurseRows.emptyTitle", "Hali jadval yo‘q")}
           hint={t("settings.nurseRows.emptyHint", "Birinchi qatorni qo‘shing — hamshira × qavat × kun.")}
         />
-      ) : (
-        groups.map((group) => (
+      }
+      dialog={adding && <NurseRowDialog onClose={() => setAdding(false)} />}
+    >
+        {groups.map((group) => (
           <Card key={group.floor} className="overflow-x-auto">
             <h2 className="px-4 pt-3 font-semibold">
               {t("settings.nurseRows.floorTitle", "{{floor}}-qavat", { floor: group.floor })}
@@ -85,26 +72,19 @@ export function SettingsNurseSchedulesPage() {
                       </span>
                     </td>
                     <td className="px-4 py-2 text-right">
-                      <Button
-                        size="icon"
-                        variant="ghost"
+                      <RemoveRowButton
                         className="text-red-600"
-                        aria-label={t("settings.nurseRows.delete", "O‘chirish")}
+                        label={t("settings.nurseRows.delete", "O‘chirish")}
                         disabled={remove.isPending}
                         onClick={() => remove.mutate(row.id)}
-                      >
-                        <Trash2 className="h-4 w-4" aria-hidden />
-                      </Button>
+                      />
                     </td>
                   </tr>
                 ))}
               </tbody>
             </table>
           </Card>
-        ))
-      )}
-
-      {adding && <NurseRowDialog onClose={() => setAdding(false)} />}
-    </section>
+        ))}
+    </ShiftSettingsPage>
   );
 }

@@ -1,10 +1,9 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import type { ShiftOperator } from "@tulpor/api-client";
 import { Button, Card, cn } from "@tulpor/ui-web";
-import { KeyRound, Pencil, Plus, Trash2 } from "lucide-react";
+import { KeyRound } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { EmptyState } from "../../components/empty-state";
 import { OperatorMark } from "../../components/operator-mark";
 import { OperatorFormDialog } from "../../components/shift-settings/operator-form-dialog";
@@ -12,7 +11,7 @@ import { OperatorPinDialog } from "../../components/shift-settings/operator-pin-
 import { api } from "../../lib/api";
 import { operatorRoleColour, operatorRoleLabel, operatorState } from "../../lib/shifts/operator-roles";
 import { SHIFT_KEYS } from "../../lib/shifts/query-keys";
-import { toastError } from "../../lib/toast-error";
+import { EditRowButton, RemoveRowButton, ShiftSettingsPage, useRowRemoval } from "./shift-settings-page";
 
 type OperatorDialog = { kind: "new" } | { kind: "edit" | "pin"; operator: ShiftOperator } | null;
 
@@ -25,17 +24,11 @@ const STATE_CLASSES = {
 /** Shift operators: people who open cash shifts with a personal PIN. */
 export function SettingsShiftOperatorsPage() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [dialog, setDialog] = useState<OperatorDialog>(null);
   const operators = useQuery({ queryKey: SHIFT_KEYS.operators, queryFn: () => api.shiftOperators.list() });
-  const archive = useMutation({
-    mutationFn: (id: string) => api.shiftOperators.archive(id),
-    onSuccess: async () => {
-      toast.success(t("settings.operators.archived", "Operator arxivlandi"));
-      await queryClient.invalidateQueries({ queryKey: ["shift-operators"] });
-    },
-    onError: (error) => toastError(error),
-  });
+  const archive = useRowRemoval((id) => api.shiftOperators.archive(id), t("settings.operators.archived", "Operator arxivlandi"), [
+    "shift-operators",
+  ]);
   const rows = [...(operators.data ?? [])].sort((a, b) => a.sort_order - b.sort_order);
   const now = new Date();
   const stateLabel = {
@@ -45,26 +38,18 @@ export function SettingsShiftOperatorsPage() {
   };
 
   return (
-    <section className="flex max-w-5xl flex-1 flex-col gap-4" data-testid="shift-operators-page">
-      <header className="flex flex-wrap items-start justify-between gap-3">
-        <div>
-          <h1 className="text-2xl font-semibold">{t("settings.operators.title", "Navbatchilar (PIN bilan)")}</h1>
-          <p className="text-sm text-muted-foreground">
-            {t(
-              "settings.operators.description",
-              "Kassa va qabulxona navbatchilarini PIN-kod orqali autentifikatsiya qilamiz. PIN faqat Argon2id xesh shaklida saqlanadi.",
-            )}
-          </p>
-        </div>
-        <Button onClick={() => setDialog({ kind: "new" })}>
-          <Plus className="h-4 w-4" aria-hidden />
-          {t("settings.operators.add", "Navbatchi qo‘shish")}
-        </Button>
-      </header>
-
-      {operators.isPending ? (
-        <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
-      ) : rows.length === 0 ? (
+    <ShiftSettingsPage
+      testId="shift-operators-page"
+      title={t("settings.operators.title", "Navbatchilar (PIN bilan)")}
+      description={t(
+        "settings.operators.description",
+        "Kassa va qabulxona navbatchilarini PIN-kod orqali autentifikatsiya qilamiz. PIN faqat Argon2id xesh shaklida saqlanadi.",
+      )}
+      addLabel={t("settings.operators.add", "Navbatchi qo‘shish")}
+      onAdd={() => setDialog({ kind: "new" })}
+      pending={operators.isPending}
+      isEmpty={rows.length === 0}
+      emptyState={
         <EmptyState
           title={t("settings.operators.emptyTitle", "Hali navbatchilar yo‘q")}
           hint={t("settings.operators.emptyHint", "Birinchi navbatchini qo‘shing va unga PIN bering")}
@@ -74,7 +59,15 @@ export function SettingsShiftOperatorsPage() {
             </Button>
           }
         />
-      ) : (
+      }
+      dialog={
+        <>
+          {dialog?.kind === "new" && <OperatorFormDialog onClose={() => setDialog(null)} />}
+          {dialog?.kind === "edit" && <OperatorFormDialog operator={dialog.operator} onClose={() => setDialog(null)} />}
+          {dialog?.kind === "pin" && <OperatorPinDialog operator={dialog.operator} onClose={() => setDialog(null)} />}
+        </>
+      }
+    >
         <Card className="overflow-x-auto">
           <table className="w-full text-sm" data-testid="operators-table">
             <thead>
@@ -118,20 +111,13 @@ export function SettingsShiftOperatorsPage() {
                           <KeyRound className="h-4 w-4" aria-hidden />
                           {t("settings.operators.pinButton", "PIN")}
                         </Button>
-                        <Button size="sm" variant="ghost" onClick={() => setDialog({ kind: "edit", operator: op })}>
-                          <Pencil className="h-4 w-4" aria-hidden />
-                          {t("settings.operators.edit", "Tahrir")}
-                        </Button>
-                        <Button
-                          size="icon"
-                          variant="ghost"
+                        <EditRowButton onClick={() => setDialog({ kind: "edit", operator: op })} />
+                        <RemoveRowButton
                           className="text-red-600"
-                          aria-label={t("settings.operators.archive", "Arxivlash")}
+                          label={t("settings.operators.archive", "Arxivlash")}
                           disabled={archive.isPending}
                           onClick={() => archive.mutate(op.id)}
-                        >
-                          <Trash2 className="h-4 w-4" aria-hidden />
-                        </Button>
+                        />
                       </div>
                     </td>
                   </tr>
@@ -140,11 +126,6 @@ export function SettingsShiftOperatorsPage() {
             </tbody>
           </table>
         </Card>
-      )}
-
-      {dialog?.kind === "new" && <OperatorFormDialog onClose={() => setDialog(null)} />}
-      {dialog?.kind === "edit" && <OperatorFormDialog operator={dialog.operator} onClose={() => setDialog(null)} />}
-      {dialog?.kind === "pin" && <OperatorPinDialog operator={dialog.operator} onClose={() => setDialog(null)} />}
-    </section>
+    </ShiftSettingsPage>
   );
 }

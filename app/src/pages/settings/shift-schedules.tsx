@@ -1,57 +1,42 @@
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import type { ShiftSchedule } from "@tulpor/api-client";
 import { Button, Card, cn } from "@tulpor/ui-web";
-import { Pencil, Plus, Trash2, Users } from "lucide-react";
+import { Users } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { EmptyState } from "../../components/empty-state";
 import { ScheduleAssignmentsDialog } from "../../components/shift-settings/schedule-assignments-dialog";
 import { ScheduleFormDialog } from "../../components/shift-settings/schedule-form-dialog";
 import { api } from "../../lib/api";
 import { scheduleName, scheduleWindow } from "../../lib/shifts/schedule-text";
 import { SCHEDULE_WEEKDAYS } from "../../lib/shifts/weekdays";
-import { toastError } from "../../lib/toast-error";
+import { EditRowButton, RemoveRowButton, ShiftSettingsPage, useRowRemoval } from "./shift-settings-page";
 
 type ScheduleDialog = { kind: "new" } | { kind: "edit" | "assign"; schedule: ShiftSchedule } | null;
 
 /** Shift schedules: the time windows of the desk's shifts and the operators of each. */
 export function SettingsShiftSchedulesPage() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [dialog, setDialog] = useState<ScheduleDialog>(null);
   const schedules = useQuery({ queryKey: ["shift-schedules", "list"], queryFn: () => api.shiftSchedules.list() });
-  const archive = useMutation({
-    mutationFn: (id: string) => api.shiftSchedules.archive(id),
-    onSuccess: async () => {
-      toast.success(t("settings.schedules.archived", "Arxivlandi"));
-      await queryClient.invalidateQueries({ queryKey: ["shift-schedules"] });
-    },
-    onError: (error) => toastError(error),
-  });
+  const archive = useRowRemoval((id) => api.shiftSchedules.archive(id), t("settings.schedules.archived", "Arxivlandi"), [
+    "shift-schedules",
+  ]);
   const rows = schedules.data ?? [];
 
   return (
-    <section className="flex max-w-5xl flex-1 flex-col gap-4" data-testid="shift-schedules-page">
-      <header className="flex flex-wrap items-start justify-between gap-3">
-        <div>
-          <h1 className="text-2xl font-semibold">{t("settings.schedules.title", "Smena jadvallari")}</h1>
-          <p className="text-sm text-muted-foreground">
-            {t(
-              "settings.schedules.description",
-              "Smena vaqt oynalarini aniqlang va navbatchilarni biriktiring. Smenani ochganda shu jadvaldagi operatorlar tanlanadi.",
-            )}
-          </p>
-        </div>
-        <Button onClick={() => setDialog({ kind: "new" })}>
-          <Plus className="h-4 w-4" aria-hidden />
-          {t("settings.schedules.add", "Jadval qo‘shish")}
-        </Button>
-      </header>
-
-      {schedules.isPending ? (
-        <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>
-      ) : rows.length === 0 ? (
+    <ShiftSettingsPage
+      testId="shift-schedules-page"
+      title={t("settings.schedules.title", "Smena jadvallari")}
+      description={t(
+        "settings.schedules.description",
+        "Smena vaqt oynalarini aniqlang va navbatchilarni biriktiring. Smenani ochganda shu jadvaldagi operatorlar tanlanadi.",
+      )}
+      addLabel={t("settings.schedules.add", "Jadval qo‘shish")}
+      onAdd={() => setDialog({ kind: "new" })}
+      pending={schedules.isPending}
+      isEmpty={rows.length === 0}
+      emptyState={
         <EmptyState
           title={t("settings.schedules.emptyTitle", "Jadvallar yo‘q")}
           hint={t(
@@ -64,7 +49,15 @@ export function SettingsShiftSchedulesPage() {
             </Button>
           }
         />
-      ) : (
+      }
+      dialog={
+        <>
+          {dialog?.kind === "new" && <ScheduleFormDialog onClose={() => setDialog(null)} />}
+          {dialog?.kind === "edit" && <ScheduleFormDialog schedule={dialog.schedule} onClose={() => setDialog(null)} />}
+          {dialog?.kind === "assign" && <ScheduleAssignmentsDialog schedule={dialog.schedule} onClose={() => setDialog(null)} />}
+        </>
+      }
+    >
         <div className="grid gap-3 md:grid-cols-2">
           {rows.map((schedule) => (
             <Card key={schedule.id} className="flex overflow-hidden" data-testid="schedule-card">
@@ -96,30 +89,18 @@ export function SettingsShiftSchedulesPage() {
                     <Users className="h-4 w-4" aria-hidden />
                     {t("settings.schedules.operators", "Navbatchilar")}
                   </Button>
-                  <Button size="sm" variant="ghost" onClick={() => setDialog({ kind: "edit", schedule })}>
-                    <Pencil className="h-4 w-4" aria-hidden />
-                    {t("settings.operators.edit", "Tahrir")}
-                  </Button>
-                  <Button
-                    size="icon"
-                    variant="ghost"
+                  <EditRowButton onClick={() => setDialog({ kind: "edit", schedule })} />
+                  <RemoveRowButton
                     className="ml-auto text-red-600"
-                    aria-label={t("settings.operators.archive", "Arxivlash")}
+                    label={t("settings.operators.archive", "Arxivlash")}
                     disabled={archive.isPending}
                     onClick={() => archive.mutate(schedule.id)}
-                  >
-                    <Trash2 className="h-4 w-4" aria-hidden />
-                  </Button>
+                  />
                 </div>
               </div>
             </Card>
           ))}
         </div>
-      )}
-
-      {dialog?.kind === "new" && <ScheduleFormDialog onClose={() => setDialog(null)} />}
-      {dialog?.kind === "edit" && <ScheduleFormDialog schedule={dialog.schedule} onClose={() => setDialog(null)} />}
-      {dialog?.kind === "assign" && <ScheduleAssignmentsDialog schedule={dialog.schedule} onClose={() => setDialog(null)} />}
-    </section>
+    </ShiftSettingsPage>
   );
 }

@@ -1,5 +1,5 @@
 import type { HttpMethods } from "../client";
-import { queryString } from "../query-string";
+import { queryString } from "../query";
 
 /** The two cash registers of a clinic. */
 export type CashRegister = "reception" | "inpatient";

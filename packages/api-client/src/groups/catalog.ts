@@ -1,5 +1,5 @@
 import type { HttpMethods } from "../client";
-import { filteredQuery } from "../query";
+import { queryString } from "../query";
 
 /** A catalog row: `id` always; `version` on versioned entities, `is_archived` on archivable ones. */
 export interface CatalogRow {
@@ -45,7 +45,7 @@ export function createCatalogGroup(http: HttpMethods): CatalogGroup {
     list: (entity, params = {}) =>
       http.get(
         base(entity) +
-          filteredQuery({
+          queryString({
             page: params.page,
             pageSize: params.pageSize,
             q: params.q,
@@ -55,7 +55,7 @@ export function createCatalogGroup(http: HttpMethods): CatalogGroup {
     create: (entity, body) => http.post(base(entity), body),
     update: (entity, id, body, version) =>
       http.patch(`${base(entity)}/${id}${version !== undefined && version > 0 ? `?version=${version}` : ""}`, body),
-    archive: (entity, id, reason) => http.delete(`${base(entity)}/${id}${filteredQuery({ reason })}`),
+    archive: (entity, id, reason) => http.delete(`${base(entity)}/${id}${queryString({ reason })}`),
     restore: (entity, id) => http.post(`${base(entity)}/${id}/restore`),
     history: (entity, id) => http.get(`${base(entity)}/${id}/history`),
   };

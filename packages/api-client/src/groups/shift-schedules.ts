@@ -1,5 +1,5 @@
 import type { HttpMethods } from "../client";
-import { queryString } from "../query-string";
+import { queryString } from "../query";
 
 /** Texts by locale ("uz-Latn", "ru", …). */
 export type I18nText = Partial<Record<string, string>>;

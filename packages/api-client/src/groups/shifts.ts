@@ -1,5 +1,5 @@
 import type { HttpMethods } from "../client";
-import { queryString } from "../query-string";
+import { queryString } from "../query";
 
 /** The duty operator as a shift carries it. */
 export interface ShiftOperatorRef {

@@ -7,6 +7,12 @@ import { createShiftOperatorsGroup } from "./groups/shift-operators";
 import { createShiftSchedulesGroup } from "./groups/shift-schedules";
 import { createShiftsGroup } from "./groups/shifts";
 import { createStaffGroup } from "./groups/staff";
+import { createAppointmentsGroup } from "./groups/appointments";
+import { createPatientsGroup } from "./groups/patients";
+import { createPaymentQrGroup } from "./groups/payment-qr";
+import { createPrintersGroup } from "./groups/printers";
+import { createReceptionGroup } from "./groups/reception";
+import { createReferralsGroup } from "./groups/referrals";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
 /**
@@ -45,6 +51,12 @@ export class TulporApiClient implements HttpMethods {
   readonly shiftSchedules = createShiftSchedulesGroup(this);
   readonly nurse = createNurseGroup(this);
   readonly staff = createStaffGroup(this);
+  readonly patients = createPatientsGroup(this);
+  readonly appointments = createAppointmentsGroup(this);
+  readonly reception = createReceptionGroup(this);
+  readonly paymentQr = createPaymentQrGroup(this);
+  readonly referrals = createReferralsGroup(this);
+  readonly printers = createPrintersGroup(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

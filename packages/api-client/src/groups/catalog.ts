@@ -32,8 +32,8 @@ export interface CatalogGroup {
   /** `version` (when > 0) must be the row's current one, or the server refuses the change. */
   update<Row extends CatalogRow = CatalogRow>(entity: string, id: string, body: CatalogBody, version?: number): Promise<Row>;
   /** Marks the row archived; it stays and can be restored. */
-  archive(entity: string, id: string, reason?: string): Promise<void>;
-  restore(entity: string, id: string): Promise<void>;
+  archive(entity: string, id: string, reason?: string): Promise<unknown>;
+  restore(entity: string, id: string): Promise<unknown>;
   /** The row's earlier versions. */
   history<Row extends CatalogRow = CatalogRow>(entity: string, id: string): Promise<Row[]>;
 }

@@ -1,0 +1,70 @@
+import type { HttpMethods } from "../client";
+
+export interface CheckoutItem {
+  service_id: string;
+  quantity: number;
+  /** The catalogue price as the desk shows it; the server refuses a price that has changed. */
+  unit_price_uzs: number;
+  discount_uzs: number;
+}
+
+export interface CheckoutPaymentLeg {
+  method: string;
+  amount_uzs: number;
+}
+
+/** An existing patient, or the fields of a new one the server registers. */
+export type CheckoutPatient =
+  | { id: string }
+  | { first_name: string; last_name: string; phone?: string; dob?: string; gender?: "male" | "female" | "other" };
+
+export interface CheckoutBody {
+  patient: CheckoutPatient;
+  doctor_id: string | null;
+  items: CheckoutItem[];
+  /** A payment method code, or "debt" when nothing is paid now. */
+  payment_method: string;
+  paid_amount_uzs: number;
+  debt_uzs: number;
+  payments?: CheckoutPaymentLeg[];
+  notes?: string;
+  add_to_queue: boolean;
+  shift_id?: string | null;
+  provider_reference?: string;
+  existing_appointment_id?: string | null;
+}
+
+export interface CheckoutResult {
+  patient_id: string;
+  transaction_id: string;
+  total_uzs: number;
+  paid_uzs: number;
+  debt_uzs: number;
+  appointment_id: string | null;
+  queue_id: string | null;
+  ticket_no: string | null;
+  shift_id: string | null;
+  doctor_name: string | null;
+  doctor_specialty: string | null;
+  cashier_name: string | null;
+}
+
+export interface OpenAppointment {
+  id: string;
+  doctor_id: string | null;
+  doctor: { full_name: string } | null;
+  service_name_snapshot: string | null;
+  status: string;
+  scheduled_at: string;
+  checked_in_at: string | null;
+}
+
+export function createReceptionGroup(http: HttpMethods) {
+  return {
+    checkout: (body: CheckoutBody) => http.post<CheckoutResult>("/api/v1/reception/checkout", body),
+    openAppointments: (patientId: string) =>
+      http.get<OpenAppointment[]>(`/api/v1/reception/open-appointments?patient_id=${encodeURIComponent(patientId)}`),
+  };
+}
+
+export type ReceptionGroup = ReturnType<typeof createReceptionGroup>;

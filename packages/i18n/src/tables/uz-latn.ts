@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
+import { receptionDeskUzLatn } from "./uz-latn-reception";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
 export const uzLatn: TranslationTable = {
@@ -159,6 +160,7 @@ export const uzLatn: TranslationTable = {
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },
   cashier: cashDeskUzLatn.cashier,
+  reception: { desk: receptionDeskUzLatn },
   settings: {
     ...cashDeskUzLatn.settings,
     groupClinic: "Klinika",

@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import type { BookableService, ReferralRow } from "@tulpor/api-client";
+import type { BookableService, CheckoutBody, ReferralRow } from "@tulpor/api-client";
 import { Card } from "@tulpor/ui-web";
 import { readNonNegativeWhole } from "@tulpor/utils";
 import { useEffect, useRef, useState, type ReactNode } from "react";
@@ -88,7 +88,7 @@ export function ReceptionPage() {
 
   useEffect(() => () => window.clearTimeout(confirmTimer.current), []);
 
-  const checkout = useMutation({ mutationFn: api.reception.checkout });
+  const checkout = useMutation({ mutationFn: (body: CheckoutBody) => api.reception.checkout(body) });
 
   const complete = (withReceipt: boolean) => {
     const built = buildCheckoutBody(form);

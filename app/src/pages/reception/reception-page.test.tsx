@@ -1,0 +1,154 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { toast } from "sonner";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { service } from "./desk-test-data";
+import { draftKey } from "./reception-draft";
+import { ReceptionPage } from "./reception-page";
+
+const api = vi.hoisted(() => ({
+  get: vi.fn(),
+  doctors: { list: vi.fn() },
+  services: { list: vi.fn() },
+  shifts: { active: vi.fn() },
+  cashier: { kpis: vi.fn() },
+  patients: { list: vi.fn() },
+  reception: { checkout: vi.fn() },
+}));
+vi.mock("../../lib/api", () => ({ api }));
+
+const printing = vi.hoisted(() => ({
+  printReceiptHybrid: vi.fn(),
+  paymentReceiptHtml: vi.fn(),
+  setReceiptSettingsCache: vi.fn(),
+}));
+vi.mock("../../lib/print-receipt", () => printing);
+
+const ultrasound = service("s-uzi", 80_000, { "uz-Latn": "UZI" });
+const consult = service("s-kon", 50_000, { "uz-Latn": "Konsultatsiya" });
+const patient = { id: "p1", full_name: "Karimova Aziza", last_name: "Karimova", phone: "+998901112233", dob: null };
+
+function renderPage() {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  return render(
+    <QueryClientProvider client={client}>
+      <ReceptionPage />
+    </QueryClientProvider>,
+  );
+}
+
+const cartTotal = () => screen.getByTestId("cart-total").textContent;
+
+beforeEach(() => {
+  window.localStorage.clear();
+  vi.clearAllMocks();
+  api.get.mockResolvedValue({ clinic: { name: "Shifo Nur", receipt_settings: { paper_width: "58mm" } } });
+  api.doctors.list.mockResolvedValue([{ id: "d1", full_name: "Olimov Bekzod", role: "doctor", specialization: "Terapevt" }]);
+  api.services.list.mockResolvedValue([ultrasound, consult]);
+  api.shifts.active.mockResolvedValue({ id: "shift-1", opened_at: new Date().toISOString(), operator: null, opening_cash_uzs: 0 });
+  api.cashier.kpis.mockResolvedValue({ today: 0 });
+  api.patients.list.mockResolvedValue({ items: [patient], total: 1 });
+  printing.paymentReceiptHtml.mockReturnValue("<p>chek</p>");
+  printing.printReceiptHybrid.mockResolvedValue({ method: "browser" });
+});
+
+describe("ReceptionPage", () => {
+  it("takes a visit from search to printed receipt and starts the next one empty", async () => {
+    api.reception.checkout.mockResolvedValue({
+      patient_id: "p1",
+      transaction_id: "t1",
+      total_uzs: 210_000,
+      paid_uzs: 210_000,
+      debt_uzs: 0,
+      ticket_no: "A-3",
+      doctor_name: "Olimov Bekzod",
+      doctor_specialty: "Terapevt",
+      cashier_name: "Nodira",
+    });
+    renderPage();
+    await waitFor(() => expect(printing.setReceiptSettingsCache).toHaveBeenCalledWith({ paper_width: "58mm" }));
+
+    fireEvent.change(screen.getByLabelText("Ism, familiya yoki telefon..."), { target: { value: "Ka" } });
+    const row = await screen.findByRole("list", { name: "Topilgan bemorlar" });
+    fireEvent.click(within(row).getByRole("button", { name: /Karimova Aziza/ }));
+    expect(api.patients.list).toHaveBeenCalledWith({ q: "Ka", page: 1, pageSize: 20 });
+    expect(screen.getByTestId("selected-patient").textContent).toContain("+998901112233");
+
+    fireEvent.click(await screen.findByRole("button", { name: /Olimov Bekzod/ }));
+    fireEvent.click(await screen.findByRole("button", { name: /^Konsultatsiya/ }));
+    fireEvent.click(screen.getByRole("button", { name: /^UZI/ }));
+    fireEvent.keyDown(document.body, { key: "+" });
+    expect(cartTotal()).toBe("210\u00a0000 so‘m");
+    // Typing in a field never changes the cart.
+    fireEvent.keyDown(screen.getByLabelText("Izoh"), { key: "-" });
+    expect(cartTotal()).toBe("210\u00a0000 so‘m");
+    expect(screen.getByLabelText("To‘langan")).toHaveProperty("value", "210000");
+
+    fireEvent.click(screen.getByRole("button", { name: "Qabulni yakunlash" }));
+    const confirm = await screen.findByRole("dialog", { name: "Qabulni yakunlash" });
+    expect(confirm.textContent).toContain("Karimova Aziza — 2 ta xizmat, jami 210\u00a0000 so‘m. Yakunlash usulini tanlang.");
+    fireEvent.click(within(confirm).getByRole("button", { name: "Chek bilan yakunlash" }));
+
+    const receipt = await screen.findByRole("dialog", { name: "Chek tayyor" });
+    expect(api.reception.checkout).toHaveBeenCalledWith({
+      patient: { id: "p1" },
+      doctor_id: "d1",
+      items: [
+        { service_id: "s-kon", quantity: 1, unit_price_uzs: 50_000, discount_uzs: 0 },
+        { service_id: "s-uzi", quantity: 2, unit_price_uzs: 80_000, discount_uzs: 0 },
+      ],
+      payment_method: "cash",
+      paid_amount_uzs: 210_000,
+      debt_uzs: 0,
+      add_to_queue: true,
+    });
+    expect(within(receipt).getByTestId("ticket").textContent).toContain("A-3");
+    expect(within(receipt).queryByText("Qarz")).toBeNull();
+
+    fireEvent.click(within(receipt).getByRole("button", { name: "Chop etish" }));
+    await waitFor(() => expect(printing.printReceiptHybrid).toHaveBeenCalledTimes(1));
+    const [content, html, kind] = printing.printReceiptHybrid.mock.calls[0] as [{ header: string; lines: { text: string }[] }, string, string];
+    expect({ header: content.header, html, kind }).toEqual({ header: "Shifo Nur", html: "<p>chek</p>", kind: "receipt" });
+    expect(content.lines.map((l) => l.text)).toContain("Navbat: A-3");
+    expect(printing.paymentReceiptHtml).toHaveBeenCalledWith(expect.objectContaining({ clinicName: "Shifo Nur", ticketNo: "A-3", cashierName: "Nodira" }));
+
+    fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.getByText("Xizmatlarni tanlang")).toBeTruthy();
+    expect(screen.queryByTestId("selected-patient")).toBeNull();
+    for (const field of ["patient", "doctor", "cart", "paid", "debt"] as const) expect(window.localStorage.getItem(draftKey(field))).toBeNull();
+  }, 30_000);
+
+  it("restores a stored visit, keeps completion shut without a shift and keeps the form when checkout fails", async () => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }]));
+    window.localStorage.setItem(draftKey("paymentMethod"), JSON.stringify("debt"));
+    window.localStorage.setItem(draftKey("notes"), JSON.stringify("ertaga keladi"));
+    let shiftOpen = false;
+    api.shifts.active.mockImplementation(() => Promise.resolve(shiftOpen ? { id: "shift-1", opened_at: new Date().toISOString(), operator: null } : null));
+    api.reception.checkout.mockRejectedValue(new Error("Narx o‘zgargan"));
+    const errors = vi.spyOn(toast, "error");
+
+    const view = renderPage();
+    await screen.findByText("Smena yopiq. Avval yuqoridan smenani oching.");
+    expect(screen.getByTestId("selected-patient").textContent).toContain("Karimova Aziza");
+    expect(cartTotal()).toBe("100\u00a0000 so‘m");
+    expect(screen.getByLabelText("Izoh")).toHaveProperty("value", "ertaga keladi");
+    expect(screen.getByRole("button", { name: "Qarz" }).getAttribute("aria-pressed")).toBe("true");
+    expect([screen.getByLabelText("To‘langan"), screen.getByLabelText("Qarz")].map((f) => (f as HTMLInputElement).value)).toEqual(["0", "100000"]);
+    expect(screen.getByRole("button", { name: "Qabulni yakunlash" })).toHaveProperty("disabled", true);
+
+    shiftOpen = true;
+    view.unmount();
+    renderPage();
+    const complete = await screen.findByRole("button", { name: "Qabulni yakunlash" });
+    await waitFor(() => expect(complete).toHaveProperty("disabled", false));
+    fireEvent.click(complete);
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(errors).toHaveBeenCalledWith("Narx o‘zgargan"));
+    expect(api.reception.checkout).toHaveBeenCalledWith(expect.objectContaining({ payment_method: "debt", paid_amount_uzs: 0, debt_uzs: 100_000, notes: "ertaga keladi", add_to_queue: false }));
+    await act(() => Promise.resolve());
+    expect(screen.getByTestId("selected-patient")).toBeTruthy();
+    expect(cartTotal()).toBe("100\u00a0000 so‘m");
+  }, 30_000);
+});

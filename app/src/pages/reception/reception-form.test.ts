@@ -43,7 +43,7 @@ describe("split payment", () => {
     const onCard = run({}, [add("a", 150_000), { type: "setMethod", method: "card" }, { type: "typePaid", text: "1" }, { type: "setSplit", on: true }]);
     expect(onCard).toMatchObject({ split: true, legs: [{ method: "card", amount_uzs: 150_000 }], paid: "150000", debt: "0" });
     const inDebt = run({}, [add("a", 150_000), { type: "setMethod", method: "debt" }, { type: "setSplit", on: true }]);
-    expect(inDebt.legs).toEqual([{ method: "cash", amount_uzs: 150_000 }]);
+    expect(inDebt).toMatchObject({ paymentMethod: "cash", legs: [{ method: "cash", amount_uzs: 150_000 }], paid: "150000", debt: "0" });
   });
 
   it("sets paid to the legs' sum and debt to the rest; switching off keeps them", () => {

@@ -127,8 +127,18 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       return { ...form, paid: text(total), debt: "0", paidEdited: false };
     case "setSplit": {
       if (!action.on) return { ...form, split: false };
+      // A split is a payment: from "debt" it starts in cash, and the method follows, so that the
+      // checkout does not send "debt" with paid legs.
       const method = form.paymentMethod === "debt" ? "cash" : form.paymentMethod;
-      return { ...form, split: true, legs: [{ method, amount_uzs: total }], paid: text(total), debt: "0", paidEdited: true };
+      return {
+        ...form,
+        paymentMethod: method,
+        split: true,
+        legs: [{ method, amount_uzs: total }],
+        paid: text(total),
+        debt: "0",
+        paidEdited: true,
+      };
     }
     case "setLegs": {
       const sum = action.legs.reduce((acc, leg) => acc + leg.amount_uzs, 0);

@@ -24,6 +24,19 @@ const printing = vi.hoisted(() => ({
 }));
 vi.mock("../../lib/print-receipt", () => printing);
 
+// The QR dialog is its own piece; here it only reports what it was opened with and pays on request.
+vi.mock("../../components/payments/qr-payment-dialog", () => ({
+  QrPaymentDialog: (props: { open: boolean; provider: string; amountUzs: number; patientId: string | null; shiftId: string | null; onPaid: (id: string) => void }) =>
+    props.open ? (
+      <div role="dialog" aria-label="QR">
+        <span data-testid="qr-props">{[props.provider, props.amountUzs, props.patientId, props.shiftId].join(" ")}</span>
+        <button type="button" onClick={() => props.onPaid("inv-7")}>
+          pay
+        </button>
+      </div>
+    ) : null,
+}));
+
 const ultrasound = service("s-uzi", 80_000, { "uz-Latn": "UZI" });
 const consult = service("s-kon", 50_000, { "uz-Latn": "Konsultatsiya" });
 const patient = { id: "p1", full_name: "Karimova Aziza", last_name: "Karimova", phone: "+998901112233", dob: null };
@@ -150,5 +163,33 @@ describe("ReceptionPage", () => {
     await act(() => Promise.resolve());
     expect(screen.getByTestId("selected-patient")).toBeTruthy();
     expect(cartTotal()).toBe("100\u00a0000 so‘m");
+  }, 30_000);
+
+  it("takes a Click QR payment before the confirmation and sends the paid invoice", async () => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }]));
+    api.reception.checkout.mockResolvedValue({ transaction_id: "t9", total_uzs: 100_000, paid_uzs: 100_000, debt_uzs: 0, ticket_no: null });
+    renderPage();
+    const panel = await screen.findByTestId("payment-panel");
+    fireEvent.click(within(panel).getByRole("button", { name: "Click QR" }));
+    const payByQr = within(panel).getByRole("button", { name: "QR orqali to‘lov" });
+    await waitFor(() => expect(payByQr).toHaveProperty("disabled", false));
+    fireEvent.click(payByQr);
+
+    const qr = await screen.findByRole("dialog", { name: "QR" });
+    expect(within(qr).getByTestId("qr-props").textContent).toBe("click 100000 p1 shift-1");
+    fireEvent.click(within(qr).getByRole("button", { name: "pay" }));
+    const confirm = await screen.findByRole("dialog", { name: "Qabulni yakunlash" });
+    expect(screen.queryByRole("dialog", { name: "QR" })).toBeNull();
+    expect(within(panel).getByText("QR to‘lov tasdiqlandi. Qabulni yakunlashingiz mumkin.")).toBeTruthy();
+    fireEvent.click(within(confirm).getByRole("button", { name: "Chek bilan yakunlash" }));
+
+    const receipt = await screen.findByRole("dialog", { name: "Chek tayyor" });
+    expect(api.reception.checkout).toHaveBeenCalledWith(expect.objectContaining({ payment_method: "click", paid_amount_uzs: 100_000, provider_reference: "inv-7" }));
+    expect(within(receipt).queryByTestId("ticket")).toBeNull();
+    fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
+    // The reset forgets the invoice; the method stays for the next patient.
+    await waitFor(() => expect(within(panel).queryByText(/QR to‘lov tasdiqlandi/)).toBeNull());
+    expect(within(panel).getByRole("button", { name: "QR orqali to‘lov" })).toHaveProperty("disabled", true);
   }, 30_000);
 });

@@ -91,16 +91,16 @@ describe("the reception desk", () => {
     await serviceTile(page, THERAPIST).click();
     await serviceTile(page, ULTRASOUND).click();
     await serviceTile(page, ULTRASOUND).click();
-    expect(await quantities(page)).toEqual(["1", "2"]);
-    await page.keyboard.press("+");
-    expect(await quantities(page)).toEqual(["1", "3"]);
+    await expect.poll(() => quantities(page)).toEqual(["1", "2"]);
+    await page.keyboard.type("+");
+    await expect.poll(() => quantities(page)).toEqual(["1", "3"]);
     await cartTotal(page).getByText(sum("570 000")).waitFor();
-    await page.keyboard.press("-");
-    await page.keyboard.press("-");
-    await page.keyboard.press("-");
-    expect(await quantities(page)).toEqual(["1"]);
+    await page.keyboard.type("-");
+    await page.keyboard.type("-");
+    await page.keyboard.type("-");
+    await expect.poll(() => quantities(page)).toEqual(["1"]);
     await serviceTile(page, ULTRASOUND).click();
-    await page.keyboard.press("=");
+    await page.keyboard.type("=");
     await cartTotal(page).getByText(sum("420 000")).waitFor();
     expect(await page.getByLabel("To‘langan").inputValue()).toBe("420000");
 
@@ -169,7 +169,7 @@ describe("the reception desk", () => {
     await page.getByRole("button", { name: new RegExp(`^${DOCTOR}`) }).click();
     await serviceTile(page, THERAPIST).click();
     await serviceTile(page, ULTRASOUND).click();
-    await page.keyboard.press("+");
+    await page.keyboard.type("+");
     await page.getByRole("button", { name: "Plastik", exact: true }).click();
     await page.getByLabel("To‘langan").fill("300000");
     await page.getByLabel("Izoh").fill("ertaga natija uchun keladi");
@@ -179,7 +179,7 @@ describe("the reception desk", () => {
     await page.getByTestId("selected-patient").getByText(lastName).waitFor();
     await page.getByTestId("cart-doctor").getByText(DOCTOR).waitFor();
     await cartTotal(page).getByText(sum("420 000")).waitFor();
-    expect(await quantities(page)).toEqual(["1", "2"]);
+    await expect.poll(() => quantities(page)).toEqual(["1", "2"]);
     expect(await page.getByRole("button", { name: "Plastik", exact: true }).getAttribute("aria-pressed")).toBe("true");
     expect(await page.getByLabel("To‘langan").inputValue()).toBe("300000");
     expect(await page.getByLabel("Qarz").inputValue()).toBe("120000");

@@ -105,13 +105,14 @@ export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEdito
         <p className="text-sm tabular-nums" data-testid="split-summary">
           {t("reception.split.sum", "Jami: {{sum}}", { sum: formatUzs(sum) })}
           {target !== undefined && ` / ${formatUzs(target)}`}
+          {remaining !== 0 && " "}
           {remaining > 0 && (
-            <span className="ml-1 text-amber-600 dark:text-amber-400">
+            <span className="text-amber-600 dark:text-amber-400">
               {t("reception.split.missing", "(qoldi {{amount}})", { amount: formatUzs(remaining) })}
             </span>
           )}
           {remaining < 0 && (
-            <span className="ml-1 text-red-600 dark:text-red-400">
+            <span className="text-red-600 dark:text-red-400">
               {t("reception.split.over", "(ortiqcha {{amount}})", { amount: formatUzs(-remaining) })}
             </span>
           )}

@@ -52,7 +52,7 @@ describe("ReferralsInbox", () => {
     api.referrals.list.mockResolvedValue([]);
     const { view } = renderInbox();
     await waitFor(() => expect(api.referrals.list).toHaveBeenCalledWith({ status: "pending" }));
-    await act(async () => undefined);
+    await act(() => Promise.resolve());
     expect(view.container.innerHTML).toBe("");
   });
 

@@ -57,29 +57,33 @@ export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEdito
       {legs.map((leg, index) => (
         // Legs have no identity of their own; a row is its position.
         <div key={index} className="flex items-center gap-2" data-testid="split-leg">
-          <select
-            aria-label={t("reception.split.method", "To'lov turi {{n}}", { n: index + 1 })}
-            className={cn(FIELD_CLASS, "w-36 shrink-0")}
-            value={leg.method}
-            onChange={(event) => replace(index, { ...leg, method: event.target.value })}
-          >
-            {SPLIT_METHODS.some((method) => method.code === leg.method) ? null : (
-              <option value={leg.method}>{leg.method}</option>
-            )}
-            {SPLIT_METHODS.map((method) => (
-              <option key={method.code} value={method.code}>
-                {method.label}
-              </option>
-            ))}
-          </select>
-          <input
-            aria-label={t("reception.split.amount", "Summa {{n}}", { n: index + 1 })}
-            className={cn(FIELD_CLASS, "tabular-nums")}
-            inputMode="numeric"
-            placeholder="0"
-            value={leg.amount_uzs === 0 ? "" : String(leg.amount_uzs)}
-            onChange={(event) => replace(index, { ...leg, amount_uzs: readNonNegativeWhole(event.target.value) })}
-          />
+          <div className="w-36 shrink-0">
+            <select
+              aria-label={t("reception.split.method", "To'lov turi {{n}}", { n: index + 1 })}
+              className={FIELD_CLASS}
+              value={leg.method}
+              onChange={(event) => replace(index, { ...leg, method: event.target.value })}
+            >
+              {SPLIT_METHODS.some((method) => method.code === leg.method) ? null : (
+                <option value={leg.method}>{leg.method}</option>
+              )}
+              {SPLIT_METHODS.map((method) => (
+                <option key={method.code} value={method.code}>
+                  {method.label}
+                </option>
+              ))}
+            </select>
+          </div>
+          <div className="min-w-0 flex-1">
+            <input
+              aria-label={t("reception.split.amount", "Summa {{n}}", { n: index + 1 })}
+              className={cn(FIELD_CLASS, "tabular-nums")}
+              inputMode="numeric"
+              placeholder="0"
+              value={leg.amount_uzs === 0 ? "" : String(leg.amount_uzs)}
+              onChange={(event) => replace(index, { ...leg, amount_uzs: readNonNegativeWhole(event.target.value) })}
+            />
+          </div>
           {legs.length > 1 && (
             <Button
               variant="ghost"

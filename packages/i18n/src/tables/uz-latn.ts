@@ -1,6 +1,7 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
 import { receptionDeskUzLatn } from "./uz-latn-reception";
+import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
 export const uzLatn: TranslationTable = {
@@ -160,7 +161,8 @@ export const uzLatn: TranslationTable = {
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },
   cashier: cashDeskUzLatn.cashier,
-  reception: { desk: receptionDeskUzLatn },
+  reception: { ...receptionPartsUzLatn.reception, desk: receptionDeskUzLatn },
+  patient: receptionPartsUzLatn.patient,
   settings: {
     ...cashDeskUzLatn.settings,
     groupClinic: "Klinika",

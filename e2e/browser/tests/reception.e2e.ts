@@ -139,10 +139,12 @@ describe("the reception desk", () => {
     const panel = page.getByTestId("payment-panel");
     await panel.getByLabel("Aralash to‘lov").check();
     // One leg of the whole total in cash; make it 200 000 and put the rest on a card.
-    const amounts = panel.getByPlaceholder("0");
-    await amounts.first().fill("200000");
+    expect(await panel.getByLabel("Summa 1").inputValue()).toBe("270000");
+    expect(await panel.getByLabel("To'lov turi 1").inputValue()).toBe("cash");
+    await panel.getByLabel("Summa 1").fill("200000");
     await panel.getByRole("button", { name: "To'lov turi qo'shish" }).click();
-    expect(await amounts.nth(1).inputValue()).toBe("70000");
+    expect(await panel.getByLabel("Summa 2").inputValue()).toBe("70000");
+    expect(await panel.getByLabel("To'lov turi 2").inputValue()).toBe("card");
     expect(await panel.getByLabel("To‘langan").inputValue()).toBe("270000");
     expect(await panel.getByLabel("Qarz").inputValue()).toBe("0");
 

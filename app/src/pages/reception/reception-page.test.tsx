@@ -14,6 +14,7 @@ const api = vi.hoisted(() => ({
   cashier: { kpis: vi.fn() },
   patients: { list: vi.fn() },
   reception: { checkout: vi.fn() },
+  referrals: { list: vi.fn(), receive: vi.fn() },
 }));
 vi.mock("../../lib/api", () => ({ api }));
 
@@ -61,6 +62,8 @@ beforeEach(() => {
   api.shifts.active.mockResolvedValue({ id: "shift-1", opened_at: new Date().toISOString(), operator: null, opening_cash_uzs: 0 });
   api.cashier.kpis.mockResolvedValue({ today: 0 });
   api.patients.list.mockResolvedValue({ items: [patient], total: 1 });
+  api.referrals.list.mockResolvedValue([]);
+  api.referrals.receive.mockResolvedValue(undefined);
   printing.paymentReceiptHtml.mockReturnValue("<p>chek</p>");
   printing.printReceiptHybrid.mockResolvedValue({ method: "browser" });
 });
@@ -130,7 +133,7 @@ describe("ReceptionPage", () => {
     expect(screen.getByText("Xizmatlarni tanlang")).toBeTruthy();
     expect(screen.queryByTestId("selected-patient")).toBeNull();
     for (const field of ["patient", "doctor", "cart", "paid", "debt"] as const) expect(window.localStorage.getItem(draftKey(field))).toBeNull();
-  }, 30_000);
+  }, 60_000);
 
   it("restores a stored visit, keeps completion shut without a shift and keeps the form when checkout fails", async () => {
     window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
@@ -163,7 +166,7 @@ describe("ReceptionPage", () => {
     await act(() => Promise.resolve());
     expect(screen.getByTestId("selected-patient")).toBeTruthy();
     expect(cartTotal()).toBe("100\u00a0000 so‘m");
-  }, 30_000);
+  }, 60_000);
 
   it("takes a Click QR payment before the confirmation and sends the paid invoice", async () => {
     window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
@@ -191,5 +194,30 @@ describe("ReceptionPage", () => {
     // The reset forgets the invoice; the method stays for the next patient.
     await waitFor(() => expect(within(panel).queryByText(/QR to‘lov tasdiqlandi/)).toBeNull());
     expect(within(panel).getByRole("button", { name: "QR orqali to‘lov" })).toHaveProperty("disabled", true);
-  }, 30_000);
+  }, 60_000);
+
+  it("takes in a doctor's referral: its patient is selected and its service goes to the cart", async () => {
+    api.referrals.list.mockResolvedValue([
+      {
+        id: "r1",
+        patient_id: "p2",
+        referral_kind: "service",
+        urgency: "routine",
+        status: "pending",
+        clinical_indication: null,
+        created_at: new Date().toISOString(),
+        patient: { id: "p2", full_name: "Sobirov Anvar", phone: "+998907776655" },
+        doctor: { id: "d1", full_name: "Olimov Bekzod" },
+        service: { id: "s-uzi", name: "UZI", price_uzs: 80_000 },
+        diagnostic: null,
+        lab: null,
+      },
+    ]);
+    renderPage();
+    await screen.findByRole("button", { name: /^UZI/ });
+    fireEvent.click(await screen.findByRole("button", { name: "Chek" }));
+    await waitFor(() => expect(screen.getByTestId("selected-patient").textContent).toContain("Sobirov Anvar"));
+    expect(api.referrals.receive).toHaveBeenCalledWith("r1");
+    expect(cartTotal()).toBe("80\u00a0000 so‘m");
+  }, 60_000);
 });

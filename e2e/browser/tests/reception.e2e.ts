@@ -192,4 +192,37 @@ describe("the reception desk", () => {
     expectNoProblems(problems);
     await page.context().close();
   });
+
+  it("takes a Click QR payment that the patient pays on the sandbox page", async () => {
+    const { page, problems } = await receptionistAtDesk();
+    await registerPatient(page);
+    await serviceTile(page, THERAPIST).click();
+    const panel = page.getByTestId("payment-panel");
+    await panel.getByRole("button", { name: "Click QR", exact: true }).click();
+    await panel.getByRole("button", { name: "QR orqali to‘lov" }).click();
+
+    const qr = page.getByRole("dialog", { name: /Click orqali to‘lov/ });
+    await qr.getByText(`Jami: ${"120 000".replace(/ /g, NBSP)} so‘m`).waitFor();
+    const created = page.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/api/v1/payment-qr");
+    const polled = page.waitForResponse((r) => /^\/api\/v1\/payment-qr\/[^/]+\/status$/.test(new URL(r.url()).pathname) && r.ok());
+    await qr.getByRole("button", { name: "To‘lovni yaratish" }).click();
+    const invoice = (await (await created).json()) as { id: string };
+    // The code the patient scans is the address of the payment page; the status answer carries it.
+    const { qr_payload: payload } = (await (await polled).json()) as { qr_payload?: string | null };
+    expect(payload).toContain(`/sandbox/pay/${invoice.id}`);
+
+    const payer = await page.context().newPage();
+    await payer.goto(new URL(payload ?? "", inject("serverUrl")).toString());
+    await payer.getByRole("button", { name: "To‘lash" }).click();
+
+    await toastWith(page, "Click to‘lovi qabul qilindi").waitFor();
+    await qr.waitFor({ state: "detached" });
+    await panel.getByText("QR to‘lov tasdiqlandi. Qabulni yakunlashingiz mumkin.").waitFor();
+    await page.getByRole("dialog", { name: "Qabulni yakunlash" }).waitFor();
+    const body = await complete(page, "Chek bilan yakunlash");
+    expect(body).toMatchObject({ payment_method: "click", paid_amount_uzs: 120_000, debt_uzs: 0, provider_reference: invoice.id });
+    await page.getByRole("dialog", { name: "Chek tayyor" }).waitFor();
+    expectNoProblems(problems);
+    await page.context().close();
+  });
 });

@@ -48,24 +48,26 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove }:
           {cart.map((item) => {
             const name = pickName(item.service);
             return (
-              <li key={item.service.id} className="flex items-center gap-2 py-2" data-testid="cart-line">
-                <div className="min-w-0 flex-1">
-                  <div className="truncate text-sm font-medium">{name}</div>
-                  <div className="text-xs text-muted-foreground">{currency(item.service.price_uzs)}</div>
+              <li key={item.service.id} className="flex flex-col gap-1.5 py-2" data-testid="cart-line">
+                <div className="flex items-start gap-2">
+                  <span className="min-w-0 flex-1 text-sm font-medium">{name}</span>
+                  <Button variant="ghost" size="icon" className="h-7 w-7 shrink-0" aria-label={t("reception.desk.removeLine", "{{name}} — olib tashlash", { name })} onClick={() => onRemove(item.service.id)}>
+                    <Trash2 className="h-3.5 w-3.5" aria-hidden />
+                  </Button>
                 </div>
-                <Button variant="outline" size="icon" className="h-7 w-7" aria-label={`− ${name}`} onClick={() => onQuantity(item.service.id, -1)}>
-                  <Minus className="h-3.5 w-3.5" aria-hidden />
-                </Button>
-                <span className="w-6 text-center text-sm font-semibold" data-testid="cart-quantity">
-                  {item.quantity}
-                </span>
-                <Button variant="outline" size="icon" className="h-7 w-7" aria-label={`+ ${name}`} onClick={() => onQuantity(item.service.id, 1)}>
-                  <Plus className="h-3.5 w-3.5" aria-hidden />
-                </Button>
-                <span className="w-28 text-right text-sm">{currency(lineAmount(item))}</span>
-                <Button variant="ghost" size="icon" className="h-7 w-7" aria-label={t("reception.desk.removeLine", "{{name}} — olib tashlash", { name })} onClick={() => onRemove(item.service.id)}>
-                  <Trash2 className="h-3.5 w-3.5" aria-hidden />
-                </Button>
+                <div className="flex items-center gap-2">
+                  <span className="flex-1 text-xs text-muted-foreground">{currency(item.service.price_uzs)}</span>
+                  <Button variant="outline" size="icon" className="h-7 w-7" aria-label={`− ${name}`} onClick={() => onQuantity(item.service.id, -1)}>
+                    <Minus className="h-3.5 w-3.5" aria-hidden />
+                  </Button>
+                  <span className="w-6 text-center text-sm font-semibold" data-testid="cart-quantity">
+                    {item.quantity}
+                  </span>
+                  <Button variant="outline" size="icon" className="h-7 w-7" aria-label={`+ ${name}`} onClick={() => onQuantity(item.service.id, 1)}>
+                    <Plus className="h-3.5 w-3.5" aria-hidden />
+                  </Button>
+                  <span className="w-28 text-right text-sm font-medium">{currency(lineAmount(item))}</span>
+                </div>
               </li>
             );
           })}

@@ -433,6 +433,56 @@ TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(CheckoutTest, APaidQrInvoicePaysForOneCheckoutOnly) {
+  // The QR routes write invoices; here the store gets them directly.
+  const std::string clinic =
+      as("receptionist", verb::get, "/api/v1/patients/" + patient_).body["clinic_id"];
+  const auto invoice = [&](const std::string& id, const std::string& provider,
+                           const std::string& status, std::int64_t amount) {
+    execute(store_file(clinic_->data_dir()),
+            "INSERT INTO payment_qr_invoices (id, clinic_id, provider, flow, status, amount_uzs, "
+            "created_at, updated_at) VALUES ('" +
+                id + "', '" + clinic + "', '" + provider + "', 'merchant_qr', '" + status + "', " +
+                std::to_string(amount) +
+                ", '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')");
+  };
+  invoice("qr-paid", "click", "succeeded", 220000);
+  invoice("qr-pending", "click", "pending", 220000);
+  invoice("qr-short", "click", "succeeded", 219000);
+  invoice("qr-payme", "payme", "succeeded", 220000);
+  const auto pay = [&](const std::string& reference) {
+    json body = desk_body();
+    body["payment_method"] = "click";
+    body["provider_reference"] = reference;
+    return as("receptionist", verb::post, "/api/v1/reception/checkout", body);
+  };
+  const Snapshot before = snapshot();
+  for (const std::string refused : {"qr-pending", "qr-short", "qr-payme"}) {
+    const auto r = pay(refused);
+    EXPECT_EQ(r.status, 409u) << refused << r.body;
+    EXPECT_EQ(r.body["error"]["code"], "QR_PAYMENT_INVALID");
+  }
+  EXPECT_EQ(snapshot(), before);
+
+  const auto paid = pay("qr-paid");
+  ASSERT_EQ(paid.status, 201u) << paid.body;
+  EXPECT_EQ(
+      posting_of(paid.body["transaction_id"]),
+      (std::map<std::string, std::int64_t>{{"provider:click", 220000}, {"revenue", -220000}}));
+  {
+    tulpor::db::Connection c(store_file(clinic_->data_dir()),
+                             tulpor::db::Connection::Mode::ReadOnly);
+    auto s = c.prepare("SELECT used_transaction_id FROM payment_qr_invoices WHERE id = 'qr-paid'");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column_text(0), paid.body["transaction_id"]);
+  }
+  const Snapshot after = snapshot();
+  const auto twice = pay("qr-paid");
+  EXPECT_EQ(twice.status, 409u) << twice.body;
+  EXPECT_EQ(twice.body["error"]["message"], "Bu QR to‘lov allaqachon boshqa qabulga ishlatilgan");
+  EXPECT_EQ(snapshot(), after);
+}
+
 TEST_F(CheckoutTest, ClosedShiftRefusesPaymentsUntilOneIsOpen) {
   close_shift();
   const Snapshot before = snapshot();

@@ -139,12 +139,14 @@ std::string referring_doctor(tulpor::db::Connection& c, const tulpor::auth::Prin
                              const RequestContext& ctx) {
   if (who.role == "doctor" || !ctx.body.is_object())
     return who.user_id;
-  const auto it = ctx.body.find("doctor_id");
-  if (it == ctx.body.end() || it->is_null())
+  BodyFields f(ctx.body);
+  const auto named = f.text("doctor_id", {.max = 64});
+  f.done();
+  if (!named)
     return who.user_id;
-  if (!it->is_string() || !is_doctor(c, *who.clinic_id, it->get<std::string>()))
+  if (!is_doctor(c, *who.clinic_id, *named))
     throw ApiError::validation({{"doctor_id", {"Shifokor topilmadi"}}});
-  return it->get<std::string>();
+  return *named;
 }
 
 Response create(tulpor::db::Database& db, RequestContext& ctx) {

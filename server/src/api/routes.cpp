@@ -27,6 +27,8 @@ void register_all(tulpor::http::Router& router, Services& services) {
   cashier::register_routes(signed_in, services);
   payment_qr::register_routes(signed_in, services);
   referrals::register_routes(signed_in, services);
+  reception::register_routes(signed_in, services);
+  appointments::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -36,8 +36,9 @@ class QrCheckoutTest : public DemoClinicTest {
                            {{"provider", "click"}, {"amount_uzs", amount}}, token);
     EXPECT_EQ(made.status, 201u) << made.body;
     const std::string id = made.body.value("id", "");
-    if (pay)
+    if (pay) {
       EXPECT_EQ(fetch(port(), verb::post, "/sandbox/pay/" + id + "/confirm").result_int(), 200);
+    }
     return id;
   }
   static std::string token_of(const std::string& role) { return clinic_->token(role); }

@@ -105,15 +105,18 @@ TEST_F(ReferralsTest, StateMachine) {
   // How to bring a fresh referral into each status.
   const auto in_status = [&](const std::string& status) {
     const std::string id = refer()["id"];
-    if (status == "received" || status == "billed" || status == "completed")
+    if (status == "received" || status == "billed" || status == "completed") {
       EXPECT_EQ(move(id, "receive").status, 200u);
+    }
     if (status == "billed")  // the checkout's mark; no route of this group sets it
       execute(store_file(clinic_->data_dir()),
               "UPDATE referrals SET status = 'billed' WHERE id = '" + id + "'");
-    if (status == "completed")
+    if (status == "completed") {
       EXPECT_EQ(move(id, "complete").status, 200u);
-    if (status == "canceled")
+    }
+    if (status == "canceled") {
       EXPECT_EQ(move(id, "cancel").status, 200u);
+    }
     return id;
   };
   struct Case {
@@ -208,7 +211,7 @@ TEST_F(ReferralsTest, ListFilters) {
 
 TEST_F(ReferralsTest, RefusedBodies) {
   const std::string archived = make_patient(*clinic_, "Arxiv Bemor");
-  ASSERT_EQ(as("clinic_owner", verb::del, "/api/v1/patients/" + archived).status, 204u);
+  ASSERT_EQ(as("clinic_owner", verb::delete_, "/api/v1/patients/" + archived).status, 204u);
   const std::vector<std::pair<json, std::string>> cases = {
       {{{"patient_id", nullptr}}, "patient_id"},
       {{{"patient_id", "not-a-uuid"}}, "patient_id"},
@@ -245,7 +248,8 @@ TEST_F(ReferralsTest, WhoMayDoWhat) {
   const json named = refer({{"doctor_id", clinic_->user_id("doctor")}}, "lab_technician");
   EXPECT_EQ(named["doctor_id"], clinic_->user_id("doctor"));
   EXPECT_EQ(named["created_by"], clinic_->user_id("lab_technician"));
-  EXPECT_EQ(refer({}, "lab_technician")["doctor_id"], clinic_->user_id("lab_technician"));
+  EXPECT_EQ(refer(json::object(), "lab_technician")["doctor_id"],
+            clinic_->user_id("lab_technician"));
   // A doctor always refers in their own name.
   EXPECT_EQ(refer({{"doctor_id", clinic_->user_id("lab_technician")}})["doctor_id"],
             clinic_->user_id("doctor"));

@@ -73,16 +73,8 @@ function expectNoProblems(problems: PageProblems): void {
 }
 
 describe("the reception desk", () => {
-  it("registers a patient, fills the cart with the mouse and the keys, completes in cash and prints the receipt", async () => {
+  it("registers a patient, fills the cart with the mouse and the keys, completes in cash and shows the ticket", async () => {
     const { page, problems } = await receptionistAtDesk();
-    // The browser's print dialog is never opened: print() in any frame only counts.
-    await page.addInitScript(() => {
-      window.print = () => {
-        const top: (Window & { __printCalls?: number }) | null = window.top;
-        if (top) top.__printCalls = (top.__printCalls ?? 0) + 1;
-      };
-    });
-    await page.reload();
     const lastName = await registerPatient(page);
 
     await page.getByRole("button", { name: new RegExp(`^${DOCTOR}`) }).click();
@@ -116,15 +108,33 @@ describe("the reception desk", () => {
     expect(ticket).toMatch(/^Navbat raqami\S+/);
     await page.screenshot({ path: artifactPath("reception-receipt.png") });
 
-    // Printing takes the browser path: a hidden print frame with the receipt.
-    await receipt.getByRole("button", { name: "Chop etish" }).click();
-    await expect.poll(() => page.evaluate(() => (window as Window & { __printCalls?: number }).__printCalls ?? 0)).toBeGreaterThan(0);
-    expect(await page.locator("iframe").count()).toBeGreaterThan(0);
-
     await receipt.getByRole("button", { name: "Yangi qabul" }).click();
     await receipt.waitFor({ state: "detached" });
     await page.getByText("Xizmatlarni tanlang").waitFor();
     expect(await page.getByTestId("selected-patient").count()).toBe(0);
+    expectNoProblems(problems);
+    await page.context().close();
+  });
+
+  it("prints the receipt through the browser's hidden print frame", async () => {
+    const { page, problems } = await receptionistAtDesk();
+    // No print dialog in a test: print() in any frame of the page only counts the calls.
+    await page.addInitScript(() => {
+      window.print = () => {
+        const top: (Window & { __printCalls?: number }) | null = window.top;
+        if (top) top.__printCalls = (top.__printCalls ?? 0) + 1;
+      };
+    });
+    await page.reload();
+    await registerPatient(page);
+    await serviceTile(page, THERAPIST).click();
+    await complete(page, "Chek bilan yakunlash");
+    const receipt = page.getByRole("dialog", { name: "Chek tayyor" });
+    expect(await receipt.getByTestId("ticket").count()).toBe(0);
+
+    await receipt.getByRole("button", { name: "Chop etish" }).click();
+    await expect.poll(() => page.evaluate(() => (window as Window & { __printCalls?: number }).__printCalls ?? 0)).toBeGreaterThan(0);
+    expect(await page.locator("iframe").count()).toBeGreaterThan(0);
     expectNoProblems(problems);
     await page.context().close();
   });

@@ -21,6 +21,7 @@
 #include "http/dispatcher.h"
 #include "http/server.h"
 #include "http/static_site.h"
+#include "printing/raw_printer_link.h"
 #include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 
@@ -153,7 +154,9 @@ int main(int argc, char** argv) {
     }
 
     const auto google = tulpor::auth::load_google_config(options.data_dir);
-    tulpor::api::Services services{db, auth, google ? &*google : nullptr, options.cors_origins};
+    tulpor::printing::RawPrinterLink printer_link;
+    tulpor::api::Services services{db, auth, google ? &*google : nullptr, options.cors_origins,
+                                   &printer_link};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 

@@ -8,6 +8,9 @@ class Database;
 #include <string>
 #include <vector>
 
+namespace tulpor::printing {
+class RawPrinterLink;
+}
 namespace tulpor::auth {
 class AuthService;
 struct OAuthConfig;
@@ -22,6 +25,8 @@ struct Services {
   const tulpor::auth::OAuthConfig* google = nullptr;
   // Origins a sign-in may return to (besides the desktop callback).
   std::vector<std::string> redirect_origins;
+  // Raw TCP to the clinic's network printers; null: the print route answers 503.
+  tulpor::printing::RawPrinterLink* printer_link = nullptr;
 };
 
 }  // namespace tulpor::api

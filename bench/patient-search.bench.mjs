@@ -16,7 +16,8 @@ import { client, medianSeconds, signIn, startServer, stopServer } from './lib/se
 
 const PATIENTS = 100_000;
 const REQUESTS = 200;
-const SHELL_REPEATS = 200;
+const SHELL_REPEATS = 100;
+const SCAN_REPEATS = 10; // the scan reads every patient; fewer runs give a steady figure
 const NAME_QUERY = 'rustamov ulug';
 
 function sqlite(dbFile, script, readonly = true) {
@@ -86,8 +87,8 @@ function scanStatements(clinicId, q) {
 }
 
 // Seconds one run of `statements` takes inside the sqlite3 shell: the shell runs them
-// SHELL_REPEATS times, and the same shell running as many empty statements is taken off.
-function shellSeconds(dbFile, statements) {
+// `repeats` times, and the same shell running as many empty statements is taken off.
+function shellSeconds(dbFile, statements, repeats = SHELL_REPEATS) {
   const wall = (script) => {
     const t0 = process.hrtime.bigint();
     sqlite(dbFile, script);
@@ -95,9 +96,9 @@ function shellSeconds(dbFile, statements) {
   };
   const samples = [];
   for (let round = 0; round < 3; round++) {
-    const work = wall(Array(SHELL_REPEATS).fill(statements.join('\n')).join('\n'));
-    const empty = wall(Array(SHELL_REPEATS * statements.length).fill('SELECT 1;').join('\n'));
-    samples.push(Math.max(work - empty, 1e-9) / SHELL_REPEATS);
+    const work = wall(Array(repeats).fill(statements.join('\n')).join('\n'));
+    const empty = wall(Array(repeats * statements.length).fill('SELECT 1;').join('\n'));
+    samples.push(Math.max(work - empty, 1e-9) / repeats);
   }
   samples.sort((a, b) => a - b);
   return samples[1];
@@ -136,8 +137,8 @@ try {
 
   const nameShell = shellSeconds(dbFile, serverStatements(clinicId, NAME_QUERY));
   const phoneShell = shellSeconds(dbFile, serverStatements(clinicId, PHONE_QUERY));
-  const nameScan = shellSeconds(dbFile, scanStatements(clinicId, NAME_QUERY));
-  const phoneScan = shellSeconds(dbFile, scanStatements(clinicId, PHONE_QUERY));
+  const nameScan = shellSeconds(dbFile, scanStatements(clinicId, NAME_QUERY), SCAN_REPEATS);
+  const phoneScan = shellSeconds(dbFile, scanStatements(clinicId, PHONE_QUERY), SCAN_REPEATS);
 
   const ratio = (a, b) => (a / b).toFixed(2);
   console.log(`patient-search: name "${NAME_QUERY}": server search / health round trip = ${ratio(nameS, healthS)}`);

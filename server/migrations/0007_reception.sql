@@ -11,7 +11,11 @@ CREATE TABLE appointments (
   patient_id            TEXT NOT NULL REFERENCES patients (id),
   doctor_id             TEXT REFERENCES users (id),
   service_id            TEXT,
+  room_id               TEXT,
+  duration_min          INTEGER NOT NULL DEFAULT 30 CHECK (duration_min > 0),
   service_name_snapshot TEXT,
+  service_price_snapshot INTEGER,
+  reason                TEXT,
   status                TEXT NOT NULL DEFAULT 'scheduled'
                           CHECK (status IN ('scheduled', 'checked_in', 'in_progress', 'completed',
                                             'canceled', 'no_show')),

@@ -22,6 +22,8 @@ void register_all(tulpor::http::Router& router, Services& services) {
   staff::register_routes(signed_in, services);
   shifts::register_routes(signed_in, services);
   cashier::register_routes(signed_in, services);
+  reception::register_routes(signed_in, services);
+  appointments::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

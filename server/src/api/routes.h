@@ -50,6 +50,12 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace cashier {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace reception {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace appointments {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

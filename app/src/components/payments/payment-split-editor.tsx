@@ -1,5 +1,7 @@
-/* eslint-disable @typescript-eslint/no-unused-vars -- placeholder bodies; removed when built */
-// Placeholder until the split editor is built; the names and props are the ones pages use.
+import { Button, FIELD_CLASS, cn } from "@tulpor/ui-web";
+import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
+import { Plus, X } from "lucide-react";
+import { useTranslation } from "react-i18next";
 
 /** One part of a split payment. */
 export interface PaymentLeg {
@@ -7,10 +9,32 @@ export interface PaymentLeg {
   amount_uzs: number;
 }
 
-export const SPLIT_METHODS: readonly { code: string; label: string }[] = [];
+/** The methods a payment can be split over, in the order they are offered. */
+export const SPLIT_METHODS: readonly { code: string; label: string }[] = [
+  { code: "cash", label: "Naqd" },
+  { code: "card", label: "Plastik" },
+  { code: "transfer", label: "O'tkazma" },
+  { code: "humo", label: "Humo" },
+  { code: "uzcard", label: "Uzcard" },
+  { code: "click", label: "Click" },
+  { code: "payme", label: "Payme" },
+];
 
+/** The label of a split method; an unknown code is shown as it is. */
 export function methodLabel(code: string): string {
-  return code;
+  return SPLIT_METHODS.find((method) => method.code === code)?.label ?? code;
+}
+
+/** The method of a newly added leg. */
+const ADDED_LEG_METHOD = "card";
+
+export function legsSum(legs: readonly PaymentLeg[]): number {
+  return legs.reduce((sum, leg) => sum + leg.amount_uzs, 0);
+}
+
+/** What is still missing (positive) or paid over (negative); 0 without a target. */
+export function legsRemaining(legs: readonly PaymentLeg[], target: number | undefined): number {
+  return target === undefined ? 0 : target - legsSum(legs);
 }
 
 export interface PaymentSplitEditorProps {
@@ -20,6 +44,84 @@ export interface PaymentSplitEditorProps {
   target?: number;
 }
 
-export function PaymentSplitEditor(_props: PaymentSplitEditorProps) {
-  return null;
+/** Rows of method and amount, with the sum against the target beneath them. */
+export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEditorProps) {
+  const { t } = useTranslation();
+  const sum = legsSum(legs);
+  const remaining = legsRemaining(legs, target);
+
+  const replace = (index: number, leg: PaymentLeg) => onChange(legs.map((old, i) => (i === index ? leg : old)));
+
+  return (
+    <div className="flex flex-col gap-2">
+      {legs.map((leg, index) => (
+        // Legs have no identity of their own; a row is its position.
+        <div key={index} className="flex items-center gap-2" data-testid="split-leg">
+          <div className="w-36 shrink-0">
+            <select
+              aria-label={t("reception.split.method", "To'lov turi {{n}}", { n: index + 1 })}
+              className={FIELD_CLASS}
+              value={leg.method}
+              onChange={(event) => replace(index, { ...leg, method: event.target.value })}
+            >
+              {SPLIT_METHODS.some((method) => method.code === leg.method) ? null : (
+                <option value={leg.method}>{leg.method}</option>
+              )}
+              {SPLIT_METHODS.map((method) => (
+                <option key={method.code} value={method.code}>
+                  {method.label}
+                </option>
+              ))}
+            </select>
+          </div>
+          <div className="min-w-0 flex-1">
+            <input
+              aria-label={t("reception.split.amount", "Summa {{n}}", { n: index + 1 })}
+              className={cn(FIELD_CLASS, "tabular-nums")}
+              inputMode="numeric"
+              placeholder="0"
+              value={leg.amount_uzs === 0 ? "" : String(leg.amount_uzs)}
+              onChange={(event) => replace(index, { ...leg, amount_uzs: readNonNegativeWhole(event.target.value) })}
+            />
+          </div>
+          {legs.length > 1 && (
+            <Button
+              variant="ghost"
+              size="icon"
+              className="shrink-0"
+              aria-label={t("reception.split.remove", "To'lov turini olib tashlash")}
+              onClick={() => onChange(legs.filter((_, i) => i !== index))}
+            >
+              <X className="h-4 w-4" aria-hidden />
+            </Button>
+          )}
+        </div>
+      ))}
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <Button
+          variant="outline"
+          size="sm"
+          onClick={() => onChange([...legs, { method: ADDED_LEG_METHOD, amount_uzs: Math.max(0, remaining) }])}
+        >
+          <Plus className="h-4 w-4" aria-hidden />
+          {t("reception.split.add", "To'lov turi qo'shish")}
+        </Button>
+        <p className="text-sm tabular-nums" data-testid="split-summary">
+          {t("reception.split.sum", "Jami: {{sum}}", { sum: formatUzs(sum) })}
+          {target !== undefined && ` / ${formatUzs(target)}`}
+          {remaining !== 0 && " "}
+          {remaining > 0 && (
+            <span className="text-amber-600 dark:text-amber-400">
+              {t("reception.split.missing", "(qoldi {{amount}})", { amount: formatUzs(remaining) })}
+            </span>
+          )}
+          {remaining < 0 && (
+            <span className="text-red-600 dark:text-red-400">
+              {t("reception.split.over", "(ortiqcha {{amount}})", { amount: formatUzs(-remaining) })}
+            </span>
+          )}
+        </p>
+      </div>
+    </div>
+  );
 }

@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
+import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
 export const uzLatn: TranslationTable = {
@@ -159,6 +160,8 @@ export const uzLatn: TranslationTable = {
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },
   cashier: cashDeskUzLatn.cashier,
+  reception: receptionPartsUzLatn.reception,
+  patient: receptionPartsUzLatn.patient,
   settings: {
     ...cashDeskUzLatn.settings,
     groupClinic: "Klinika",

@@ -1,0 +1,185 @@
+// Visits booked ahead: GET /appointments (a range of the clinic's days, optionally one doctor's),
+// POST /appointments (book one), DELETE /appointments/:id (cancel one that is still scheduled).
+// Visits taken in at the desk are opened by the reception checkout.
+#include "api/routes.h"
+
+#include "api/appointments/moment.h"
+#include "api/appointments/record.h"
+#include "api/body_fields.h"
+#include "api/clinic/clinic_day.h"
+#include "api/middleware.h"
+#include "api/patients/record.h"
+#include "api/request_params.h"
+#include "auth/crypto.h"
+#include "db/database.h"
+#include "db/sqlite.h"
+#include "http/error.h"
+#include "ledger/ledger.h"
+
+namespace tulpor::api::appointments {
+
+namespace {
+
+using nlohmann::json;
+using tulpor::http::ApiError;
+using tulpor::http::RequestContext;
+using tulpor::http::Response;
+
+// A range longer than a quarter is a report, not a desk list.
+constexpr int kMaxRangeDays = 92;
+constexpr std::int64_t kDefaultLimit = 1000;
+constexpr std::int64_t kMaxLimit = 5000;
+
+Response list(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const std::string doctor = query_text(ctx, "doctor");
+  const std::int64_t limit = query_count(ctx, "limit", kDefaultLimit, kMaxLimit);
+  std::string from = query_text(ctx, "from");
+  std::string to = query_text(ctx, "to");
+  return db.read([&](tulpor::db::Connection& c) {
+    const std::string zone = clinic_time_zone(c, clinic);
+    const std::string today = local_date(zone, std::chrono::system_clock::now());
+    if (from.empty())
+      from = to.empty() ? today : to;
+    if (to.empty())
+      to = from;
+    json refused = json::object();
+    const auto first = parse_ymd(from), last = parse_ymd(to);
+    if (!first)
+      refused["from"].push_back("Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak");
+    if (!last)
+      refused["to"].push_back("Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak");
+    if (first && last) {
+      const auto days = (std::chrono::sys_days(*last) - std::chrono::sys_days(*first)).count();
+      if (days < 0)
+        refused["to"].push_back("Oxirgi sana boshlang‘ich sanadan oldin bo‘lmasligi kerak");
+      else if (days >= kMaxRangeDays)
+        refused["to"].push_back("Oraliq 92 kundan oshmasligi kerak");
+    }
+    if (!refused.empty())
+      throw ApiError::validation(refused);
+    const std::string start = utc_bounds_of_day(zone, from).first;
+    const std::string end = utc_bounds_of_day(zone, to).second;
+    auto s = c.prepare(std::string("SELECT ") + kAppointmentColumns +
+                       " FROM appointments a LEFT JOIN users d ON d.id = a.doctor_id WHERE "
+                       "a.clinic_id = ?1 AND a.scheduled_at >= ?2 AND a.scheduled_at < ?3 AND "
+                       "(?4 = '' OR a.doctor_id = ?4) ORDER BY a.scheduled_at, a.id LIMIT ?5");
+    s.bind(1, clinic).bind(2, start).bind(3, end).bind(4, doctor).bind(5, limit);
+    json out = json::array();
+    while (s.step())
+      out.push_back(appointment_json(s));
+    return Response::json(out);
+  });
+}
+
+Response create(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  BodyFields body(ctx.body);
+  const auto patient = body.text("patient_id", {.required = true, .max = 64});
+  const auto doctor = body.text("doctor_id", {.max = 64});
+  const auto service = body.text("service_id", {.max = 64});
+  const auto room = body.text("room_id", {.max = 64});
+  const auto when = body.text("scheduled_at", {.required = true, .max = 40});
+  const auto duration = body.integer("duration_min", {.min = 1, .max = 24 * 60});
+  const auto reason = body.text("reason", {.max = 2000});
+  const auto notes = body.text("notes", {.max = 2000});
+  std::optional<std::string> scheduled;
+  if (when) {
+    scheduled = iso_moment(*when);
+    if (!scheduled)
+      body.fail("scheduled_at", "Vaqt ISO ko‘rinishida bo‘lishi kerak (2026-03-01T09:30:00Z)");
+  }
+  body.done();
+
+  const json record = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    json refused = json::object();
+    if (!patients::load_patient(c, clinic, *patient))
+      refused["patient_id"].push_back("Bemor topilmadi");
+    if (doctor && !active_doctor_name(c, clinic, *doctor))
+      refused["doctor_id"].push_back("Shifokor topilmadi yoki faol emas");
+    std::optional<std::string> service_name;
+    std::optional<std::int64_t> service_price;
+    std::int64_t service_duration = 30;
+    if (service) {
+      auto s = c.prepare(
+          "SELECT display_name, json_extract(data, '$.price_uzs'), "
+          "json_extract(data, '$.duration_min') FROM catalog_rows WHERE clinic_id = ?1 AND "
+          "entity = 'services' AND id = ?2 AND is_archived = 0");
+      s.bind(1, clinic).bind(2, *service);
+      if (s.step()) {
+        service_name = s.column_text(0);
+        service_price = s.column_is_null(1) ? 0 : s.column_int(1);
+        if (!s.column_is_null(2) && s.column_int(2) > 0 && s.column_int(2) <= 24 * 60)
+          service_duration = s.column_int(2);
+      } else {
+        refused["service_id"].push_back("Xizmat topilmadi yoki arxivlangan");
+      }
+    }
+    if (!refused.empty())
+      throw ApiError::validation(refused);
+    const std::string now = tulpor::ledger::now_iso();
+    const std::string id = insert_appointment(c,
+                                              {.clinic_id = clinic,
+                                               .patient_id = *patient,
+                                               .doctor_id = doctor,
+                                               .service_id = service,
+                                               .service_name_snapshot = service_name,
+                                               .service_price_snapshot = service_price,
+                                               .room_id = room,
+                                               .duration_min = duration.value_or(service_duration),
+                                               .status = "scheduled",
+                                               .source = "reception",
+                                               .scheduled_at = *scheduled,
+                                               .checked_in_at = std::nullopt,
+                                               .transaction_id = std::nullopt,
+                                               .reason = reason,
+                                               .notes = notes,
+                                               .created_by = who.user_id},
+                                              now);
+    auto made = load_appointment(c, clinic, id);
+    tx.commit();
+    return *made;
+  });
+  return Response::json(record, 201);
+}
+
+// Cancels a visit that is still only booked; one that has begun (checked in, paid at the desk)
+// is refused.
+Response remove(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const std::string id = ctx.param("id");
+  db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    auto s = c.prepare("SELECT status FROM appointments WHERE clinic_id = ?1 AND id = ?2");
+    s.bind(1, clinic).bind(2, id);
+    if (!s.step())
+      throw ApiError::not_found();
+    if (s.column_text(0) != "scheduled")
+      throw ApiError(409, "APPOINTMENT_NOT_PENDING",
+                     "Faqat hali boshlanmagan (rejalashtirilgan) tashrifni o‘chirish mumkin");
+    const std::string now = tulpor::ledger::now_iso();
+    auto u = c.prepare(
+        "UPDATE appointments SET status = 'canceled', canceled_at = ?3, updated_at = ?3 WHERE "
+        "clinic_id = ?1 AND id = ?2 AND status = 'scheduled'");
+    u.bind(1, clinic).bind(2, id).bind(3, now);
+    u.step();
+    tx.commit();
+  });
+  return Response::json({{"ok", true}, {"appointment_id", id}});
+}
+
+}  // namespace
+
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
+  auto& db = services.db;
+  signed_in.get("/appointments",
+                needs("appointments.view", [&db](RequestContext& ctx) { return list(db, ctx); }));
+  signed_in.post("/appointments", needs("appointments.create",
+                                        [&db](RequestContext& ctx) { return create(db, ctx); }));
+  signed_in.del("/appointments/:id", needs("appointments.cancel",
+                                           [&db](RequestContext& ctx) { return remove(db, ctx); }));
+}
+
+}  // namespace tulpor::api::appointments

@@ -1,8 +1,9 @@
 // The reception desk's receipt, driven in the desktop window (loaded after page-driver.js and the
-// shell's settings, window.tulporE2eConfig): sign in as the receptionist, open a cash shift, take a
-// new patient with a doctor and two services, complete with a receipt and press "Chop etish" three
-// times — with the desktop printer set, with a printer that is gone (the clinic's network printer
-// takes it), and with neither (the hidden print frame).
+// shell's settings, window.tulporE2eConfig): sign in as the receptionist, open a cash shift, find
+// the patient (registered by the test through the API), pick a doctor and two services (one of
+// them twice), complete with a receipt and press "Chop etish" three times — with the desktop
+// printer set, with a printer that is gone (the clinic's network printer takes it), and with
+// neither (the hidden print frame).
 (function () {
   "use strict";
   var e2e = window.tulporE2e;
@@ -56,6 +57,9 @@
         var bar = document.querySelector("[data-testid=shift-bar]");
         await e2e.click("Smenani ochish", function () { return e2e.button("Smenani ochish", bar); });
         var dialog = await e2e.waitFor("the open-shift dialog", function () { return e2e.dialog("Smenani ochish"); });
+        await e2e.click("the operator " + cfg.operator, function () {
+          return e2e.containing("[role=radio]", cfg.operator, dialog);
+        });
         e2e.fill(await e2e.waitFor("PIN kod", function () { return e2e.field("PIN kod", dialog); }), cfg.pin);
         await e2e.click("Smenani ochish (submit)", function () { return e2e.button("Smenani ochish", dialog); });
         await e2e.waitFor("an open shift", function () {
@@ -64,14 +68,18 @@
       },
     ],
     [
-      "register the patient",
+      "find the patient",
       async function () {
-        await e2e.click("Yangi bemor", function () { return e2e.button("Yangi bemor"); });
-        var dialog = await e2e.waitFor("the new-patient dialog", function () { return e2e.dialog("Yangi bemor"); });
-        e2e.fill(await e2e.waitFor("Familiya", function () { return e2e.field("Familiya", dialog); }), cfg.lastName);
-        e2e.fill(e2e.field("Ism", dialog), cfg.firstName);
-        await e2e.click("Saqlash", function () { return e2e.button("Saqlash", dialog); });
-        await e2e.waitFor("the dialog to close", function () { return !e2e.dialog("Yangi bemor"); });
+        var search = await e2e.waitFor("the patient search", function () {
+          return e2e.field("Ism, familiya yoki telefon...");
+        });
+        e2e.fill(search, cfg.lastName);
+        await e2e.click("the patient " + cfg.lastName, function () {
+          return e2e.containing("li button", cfg.lastName);
+        });
+        await e2e.waitFor("the chosen patient", function () {
+          return e2e.containing("[data-testid=selected-patient]", cfg.lastName);
+        });
       },
     ],
     [

@@ -3,9 +3,10 @@
 # Xvfb and session bus, the real tulpor-server (demo clinic) at the address the build names, a
 # private CUPS with a raw queue whose device is a fake network printer, and a second fake printer
 # registered on the server as the clinic's default network (lan) printer.
-# A script the host evaluates in the page (TULPOR_DESKTOP_RUN_SCRIPT; reception-receipt.page.js
-# with page-driver.js) uses the page as the receptionist does: signs in, opens a shift, registers a
-# patient, picks a doctor and two services, completes with a receipt and presses "Chop etish":
+# The test registers a patient through the API; a script the host evaluates in the page
+# (TULPOR_DESKTOP_RUN_SCRIPT; reception-receipt.page.js with page-driver.js) then uses the page as
+# the receptionist does: signs in, opens a shift, finds the patient, picks a doctor and two
+# services, completes with a receipt and presses "Chop etish":
 #   1. with `tulpor.desktop.printer` naming the CUPS queue: the queue's printer receives exactly
 #      the bytes `tulpor-print render` makes of the desk's receipt document (header = clinic name,
 #      "TO'LOV CHEKI", "Sana: …", "Bemor: …", "Navbat: …", the items, totals, footer, cut), and
@@ -112,6 +113,9 @@ OWNER_TOKEN=$(owner_token) || fail "the clinic owner could not sign in"
 api() {
   curl -fsS -X "$1" "$API_URL$2" -H "Authorization: Bearer $OWNER_TOKEN" -H 'Content-Type: application/json' ${3:+-d "$3"}
 }
+
+api POST /api/v1/patients "{\"last_name\":\"$LAST_NAME\",\"first_name\":\"$FIRST_NAME\"}" >/dev/null ||
+  fail "registering the patient through the API"
 
 # --- printers: the CUPS queue for the desktop, the network printer for the server -------------
 private_cups_start "$WORK/cups" || fail "the private CUPS did not start"

@@ -2,6 +2,10 @@
 -- its provider (the built-in sandbox provider confirms on its local payment page), and expires.
 -- A succeeded invoice pays for exactly one checkout: the transaction names it in
 -- `provider_reference`, and `used_transaction_id` is set in the same database transaction.
+-- `gateway` names the implementation that issued the invoice ("sandbox" today: docs/payment-qr.md);
+-- `pass_code` is the sandbox's simulated customer code (shown on its page, so no more secret than
+-- the invoice id); real providers keep the customer's code on their side and leave it NULL.
+-- `pass_attempts` counts wrong customer codes; the fifth fails the invoice.
 CREATE TABLE payment_qr_invoices (
   id                  TEXT PRIMARY KEY NOT NULL,
   clinic_id           TEXT NOT NULL REFERENCES clinics (id),
@@ -17,6 +21,9 @@ CREATE TABLE payment_qr_invoices (
   qr_payload          TEXT,
   deep_link           TEXT,
   provider_invoice_id TEXT,
+  gateway             TEXT NOT NULL DEFAULT 'sandbox',
+  pass_code           TEXT,
+  pass_attempts       INTEGER NOT NULL DEFAULT 0 CHECK (pass_attempts >= 0),
   expires_at          TEXT,
   paid_at             TEXT,
   used_transaction_id TEXT,

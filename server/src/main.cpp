@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "api/payment_qr/sandbox_gateway.h"
 #include "api/routes.h"
 #include "auth/crypto.h"
 #include "auth/demo.h"
@@ -153,7 +154,15 @@ int main(int argc, char** argv) {
     }
 
     const auto google = tulpor::auth::load_google_config(options.data_dir);
-    tulpor::api::Services services{db, auth, google ? &*google : nullptr, options.cors_origins};
+    // QR invoices go to the sandbox provider until real Click/Payme adapters are configured
+    // (docs/payment-qr.md).
+    tulpor::api::payment_qr::SandboxGateway qr_sandbox;
+    tulpor::api::Services services{db,
+                                   auth,
+                                   google ? &*google : nullptr,
+                                   options.cors_origins,
+                                   &qr_sandbox,
+                                   options.public_url};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 

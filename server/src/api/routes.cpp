@@ -1,11 +1,14 @@
 #include "api/routes.h"
 
 #include "api/middleware.h"
+#include "sandbox/routes.h"
 
 namespace tulpor::api {
 
 void register_all(tulpor::http::Router& router, Services& services) {
   auth_service::register_routes(router, services);
+  // The sandbox provider's payment page (/sandbox/pay/:id), public: the invoice id is its key.
+  tulpor::sandbox::register_routes(router, services);
 
   auto api = router.group(kApiPrefix);
   health::register_routes(api, services);
@@ -22,6 +25,8 @@ void register_all(tulpor::http::Router& router, Services& services) {
   staff::register_routes(signed_in, services);
   shifts::register_routes(signed_in, services);
   cashier::register_routes(signed_in, services);
+  payment_qr::register_routes(signed_in, services);
+  referrals::register_routes(signed_in, services);
   reception::register_routes(signed_in, services);
   appointments::register_routes(signed_in, services);
 }

@@ -50,6 +50,12 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace cashier {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace payment_qr {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace referrals {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 namespace reception {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }

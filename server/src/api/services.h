@@ -15,6 +15,10 @@ struct OAuthConfig;
 
 namespace tulpor::api {
 
+namespace payment_qr {
+class Gateway;
+}
+
 struct Services {
   tulpor::db::Database& db;
   tulpor::auth::AuthService& auth;
@@ -22,6 +26,10 @@ struct Services {
   const tulpor::auth::OAuthConfig* google = nullptr;
   // Origins a sign-in may return to (besides the desktop callback).
   std::vector<std::string> redirect_origins;
+  // The provider of QR invoices (the sandbox until real adapters are configured).
+  payment_qr::Gateway* qr_gateway = nullptr;
+  // --public-url; empty: QR page addresses come from the request's Host header.
+  std::string public_url;
 };
 
 }  // namespace tulpor::api

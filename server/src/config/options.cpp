@@ -39,6 +39,21 @@ void check_origin(const std::string& origin) {
   }
 }
 
+// "http(s)://host[:port][/prefix]" without query, fragment or blanks; the trailing "/" dropped.
+std::string checked_public_url(std::string url) {
+  const bool scheme_ok = url.starts_with("http://") || url.starts_with("https://");
+  const auto host_start = url.find("://") + 3;
+  const bool ok = scheme_ok && url.size() > host_start && url[host_start] != '/' &&
+                  url.size() <= 200 && url.find_first_of("?#*\"'<>\\ \t\r\n") == std::string::npos;
+  if (!ok) {
+    throw UsageError("invalid --public-url '" + url +
+                     "' (expected http(s)://host[:port], for example http://192.168.1.10:4000)");
+  }
+  while (url.back() == '/')
+    url.pop_back();
+  return url;
+}
+
 void check_mail_domain(const std::string& domain) {
   const bool ok =
       !domain.empty() && domain.size() <= 200 && domain.front() != '.' && domain.back() != '.' &&
@@ -115,6 +130,8 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
         o.cors_origins.clear();
       origins_given = true;
       o.cors_origins.push_back(std::move(origin));
+    } else if (name == "--public-url") {
+      o.public_url = checked_public_url(value());
     } else if (name == "--demo") {
       no_value();
       o.demo = true;
@@ -186,6 +203,8 @@ Options:
   --database-url URL    store (default: the SQLite file DIR/tulpor.db; sqlite:PATH for another)
   --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
                         tulpor-app://localhost, http://localhost:5173, http://127.0.0.1:5173)
+  --public-url URL      the address phones of the clinic's network reach this server at, for
+                        the QR payment pages (default: the Host of the request)
   --demo                on a fresh store, create the demo clinic "Demo klinika" with one account
                         per role (passwords printed once, kept in DIR/demo-accounts.json);
                         also allows sign-up

@@ -41,6 +41,10 @@ struct Options {
   bool demo = false;
   bool allow_signup = false;  // --allow-signup (implied by --demo)
   std::string demo_mail_domain{kDefaultDemoMailDomain};
+  // --public-url: the address at which phones and browsers of the clinic's network reach this
+  // server ("scheme://host[:port][/prefix]", no trailing slash); empty: taken from the Host header
+  // of the request that needs it (see docs/payment-qr.md).
+  std::string public_url;
   // Access-token lifetime; TULPOR_ACCESS_TOKEN_SECONDS overrides it (for tests).
   std::int64_t access_token_seconds = 3600;
 };

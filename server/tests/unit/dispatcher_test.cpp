@@ -89,6 +89,8 @@ TEST_F(DispatcherTest, EveryFailureIsAnEnvelope) {
       {bhttp::verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
       {bhttp::verb::get, "/storage/v1/object/x", "", 404, "NOT_FOUND"},
       {bhttp::verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
+      // The sandbox payment pages are the server's, never the interface's.
+      {bhttp::verb::get, "/sandbox/pay/x", "", 404, "NOT_FOUND"},
       {bhttp::verb::post, "/api/v1/nope", "{bad", 400, "INVALID_JSON"},
       {bhttp::verb::post, "/api/v1/echo/1", "{\"a\":", 400, "INVALID_JSON"},
       {bhttp::verb::delete_, "/api/v1/health", "[1,]", 400, "INVALID_JSON"},

@@ -76,6 +76,18 @@ TEST(Options, SignInSettings) {
   }
 }
 
+TEST(Options, PublicUrl) {
+  EXPECT_EQ(parse({}).public_url, "");
+  EXPECT_EQ(parse({"--public-url", "http://192.168.1.10:4000/"}).public_url,
+            "http://192.168.1.10:4000");
+  EXPECT_EQ(parse({"--public-url=https://clinic.example/tulpor"}).public_url,
+            "https://clinic.example/tulpor");
+  for (const char* bad : {"192.168.1.10:4000", "ftp://h", "http://", "http:///x", "http://h?a=1",
+                          "http://h/#x", "http://h/\"<x>", "http://a b"}) {
+    EXPECT_THROW(parse({"--public-url", bad}), UsageError) << bad;
+  }
+}
+
 TEST(Options, DatabaseUrl) {
   EXPECT_EQ(database_file(parse({"--database-url", "sqlite:///var/t.db"})), "/var/t.db");
   EXPECT_EQ(database_file(parse({"--database-url", "sqlite:rel.db"})), "rel.db");

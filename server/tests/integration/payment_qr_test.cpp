@@ -1,0 +1,329 @@
+// QR payments against the real binary: an invoice paid on the sandbox page, the customer's pass
+// code (right, wrong, the lockout), cancel before and after payment, expiry, the idempotency key,
+// refused bodies and rights, another clinic's invoice, and the sandbox page escaping what it
+// prints.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "http_client.h"
+#include "money_helpers.h"
+
+namespace tulpor::testing::clinic {
+namespace {
+
+using boost::beast::http::verb;
+using nlohmann::json;
+
+constexpr const char* kBase = "/api/v1/payment-qr";
+
+class PaymentQrTest : public DemoClinicTest {
+ protected:
+  static void SetUpTestSuite() {
+    DemoClinicTest::SetUpTestSuite();
+    patient_ = make_patient(*clinic_, "Dilnoza Rahimova");
+    // A clinic whose name is markup: the sandbox page must print it as text.
+    const auto signup =
+        call(port(), verb::post, "/auth/v1/signup",
+             {{"email", "owner@beta.test"}, {"password", "correct horse battery"}}, {});
+    ASSERT_EQ(signup.status, 200u) << signup.body;
+    const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
+                              {{"clinicName", kMarkupName},
+                               {"slug", "beta-qr"},
+                               {"country", "UZ"},
+                               {"timezone", "Asia/Tashkent"},
+                               {"defaultLocale", "uz-Latn"},
+                               {"organizationType", "clinic"},
+                               {"staffCountBucket", "1-3"},
+                               {"primaryColor", "#2563EB"}},
+                              signup.body["access_token"]);
+    ASSERT_EQ(founded.status, 201u) << founded.body;
+    const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
+                              {{"refresh_token", signup.body["refresh_token"]}}, {});
+    other_ = renewed.body["access_token"];
+  }
+
+  static json invoice(const json& extra = json::object()) {
+    json body = {{"provider", "click"}, {"amount_uzs", 150000}, {"patient_id", patient_}};
+    body.update(extra);
+    const auto r = as("cashier", verb::post, kBase, body);
+    EXPECT_EQ(r.status, 201u) << r.body;
+    return r.body;
+  }
+  static Reply status(const std::string& id) {
+    return as("cashier", verb::get, std::string(kBase) + "/" + id + "/status");
+  }
+  static Reply verify(const std::string& id, const json& token) {
+    return as("cashier", verb::post, std::string(kBase) + "/" + id + "/verify-pass",
+              {{"customer_token", token}});
+  }
+  static Reply cancel(const std::string& id) {
+    return as("cashier", verb::post, std::string(kBase) + "/" + id + "/cancel");
+  }
+  // The sandbox page as a phone opens it (GET) or submits one of its buttons (POST).
+  static Response page(const std::string& id, const std::string& action = "") {
+    const std::string path = "/sandbox/pay/" + id + (action.empty() ? "" : "/" + action);
+    return fetch(port(), action.empty() ? verb::get : verb::post, path, action.empty() ? "" : "x=1",
+                 {{"Content-Type", "application/x-www-form-urlencoded"}});
+  }
+  static std::string pass_code_on(const Response& page) {
+    std::smatch m;
+    const std::string body = page.body();
+    if (!std::regex_search(body, m, std::regex("<div class=\"code\">([0-9]+)</div>")))
+      return "";
+    return m[1];
+  }
+  static std::string current(const std::string& id) { return status(id).body["status"]; }
+
+  static constexpr const char* kMarkupName = "<script>alert(\"x\")</script> & 'Beta'";
+  static inline std::string patient_;
+  static inline std::string other_;
+};
+
+TEST_F(PaymentQrTest, MerchantQrInvoiceIsPaidOnTheSandboxPage) {
+  const json made = invoice();
+  const std::string id = made["id"];
+  EXPECT_EQ(made["status"], "pending");
+  EXPECT_EQ(made["provider"], "click");
+  EXPECT_EQ(made["flow"], "merchant_qr");
+  EXPECT_EQ(made["amount_uzs"], 150000);
+  // The desk reached the server as 127.0.0.1, so that is the page's address.
+  EXPECT_EQ(made["qr_payload"], "http://127.0.0.1/sandbox/pay/" + id);
+  EXPECT_EQ(made["deep_link"], made["qr_payload"]);
+  EXPECT_TRUE(made["expires_at"].is_string());
+
+  const auto pending = status(id);
+  ASSERT_EQ(pending.status, 200u) << pending.body;
+  EXPECT_EQ(pending.body["status"], "pending");
+  EXPECT_EQ(pending.body["qr_payload"], made["qr_payload"]);
+  EXPECT_TRUE(pending.body["paid_at"].is_null());
+
+  const auto shown = page(id);
+  ASSERT_EQ(shown.result_int(), 200);
+  EXPECT_EQ(shown[boost::beast::http::field::content_type], "text/html; charset=utf-8");
+  const std::string csp(shown["Content-Security-Policy"]);
+  EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << csp;
+  EXPECT_NE(csp.find("form-action 'self'"), std::string::npos) << csp;
+  EXPECT_NE(shown.body().find("150 000 so‘m"), std::string::npos);
+  EXPECT_NE(shown.body().find("Demo klinika"), std::string::npos);
+  EXPECT_NE(shown.body().find("action=\"/sandbox/pay/" + id + "/confirm\""), std::string::npos);
+  EXPECT_EQ(pass_code_on(shown), "") << "the clinic's QR flow has no customer code";
+
+  const auto paid = page(id, "confirm");
+  EXPECT_EQ(paid.result_int(), 200);
+  EXPECT_NE(paid.body().find("To‘lov qabul qilindi"), std::string::npos);
+  const auto after = status(id);
+  EXPECT_EQ(after.body["status"], "succeeded");
+  EXPECT_TRUE(after.body["paid_at"].is_string());
+
+  // Paid is final: the page cannot fail it, the desk cannot cancel it.
+  EXPECT_EQ(page(id, "fail").result_int(), 409);
+  const auto refused = cancel(id);
+  EXPECT_EQ(refused.status, 409u);
+  EXPECT_EQ(refused.body["error"]["message"], "To‘langan to‘lovni bekor qilib bo‘lmaydi");
+  EXPECT_EQ(current(id), "succeeded");
+}
+
+TEST_F(PaymentQrTest, PageFailButtonFailsTheInvoice) {
+  const std::string id = invoice()["id"];
+  EXPECT_EQ(page(id, "fail").result_int(), 200);
+  EXPECT_EQ(current(id), "failed");
+  EXPECT_EQ(page(id, "confirm").result_int(), 409);
+  EXPECT_EQ(current(id), "failed");
+}
+
+TEST_F(PaymentQrTest, CustomerPassCodeFromThePagePaysTheInvoice) {
+  const std::string id = invoice({{"provider", "payme"}, {"flow", "customer_scan"}})["id"];
+  const std::string code = pass_code_on(page(id));
+  ASSERT_EQ(code.size(), 6u);
+  const std::string wrong = code == "000000" ? "111111" : "000000";
+
+  const auto miss = verify(id, wrong);
+  ASSERT_EQ(miss.status, 200u) << miss.body;
+  EXPECT_EQ(miss.body["status"], "pending");
+  EXPECT_EQ(miss.body["attempts_left"], 4);
+
+  const auto hit = verify(id, code);
+  ASSERT_EQ(hit.status, 200u) << hit.body;
+  EXPECT_EQ(hit.body["status"], "succeeded");
+  EXPECT_TRUE(hit.body["paid_at"].is_string());
+  // A retry after a lost answer reads as paid again, at the same moment.
+  const auto again = verify(id, code);
+  EXPECT_EQ(again.body["status"], "succeeded");
+  EXPECT_EQ(again.body["paid_at"], hit.body["paid_at"]);
+}
+
+TEST_F(PaymentQrTest, FiveWrongPassCodesFailTheInvoiceForGood) {
+  const std::string id = invoice({{"flow", "customer_scan"}})["id"];
+  const std::string code = pass_code_on(page(id));
+  const std::string wrong = code == "0000" ? "1111" : "0000";
+  for (int i = 1; i <= 4; ++i) {
+    const auto r = verify(id, wrong);
+    EXPECT_EQ(r.body["status"], "pending") << "attempt " << i;
+    EXPECT_EQ(r.body["attempts_left"], 5 - i);
+  }
+  EXPECT_EQ(verify(id, wrong).body["status"], "failed");
+
+  const auto late = verify(id, code);
+  EXPECT_EQ(late.status, 409u);
+  EXPECT_EQ(late.body["error"]["message"], "To‘lov bajarilmadi");
+  EXPECT_EQ(page(id, "confirm").result_int(), 409);
+  EXPECT_EQ(current(id), "failed");
+}
+
+TEST_F(PaymentQrTest, PassCodeRules) {
+  const std::string scan = invoice({{"flow", "customer_scan"}})["id"];
+  for (const json& token : {json("123"), json("123456789"), json("12a4"), json(1234), json("")}) {
+    const auto r = verify(scan, token);
+    EXPECT_EQ(r.status, 422u) << token;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains("customer_token")) << r.body;
+  }
+  // Bad tokens are not counted as wrong codes.
+  EXPECT_EQ(verify(scan, "0000").body["attempts_left"], 4);
+
+  // The clinic's QR flow is paid by the patient's scan, never by a code typed at the desk.
+  const std::string merchant = invoice()["id"];
+  const auto r = verify(merchant, "123456");
+  EXPECT_EQ(r.status, 409u);
+  EXPECT_EQ(current(merchant), "pending");
+}
+
+TEST_F(PaymentQrTest, CanceledInvoiceCannotBePaid) {
+  const std::string id = invoice({{"flow", "customer_scan"}})["id"];
+  const std::string code = pass_code_on(page(id));
+  const auto r = cancel(id);
+  ASSERT_EQ(r.status, 200u) << r.body;
+  EXPECT_EQ(r.body["status"], "canceled");
+  EXPECT_EQ(cancel(id).status, 200u) << "canceling twice is harmless";
+
+  EXPECT_EQ(page(id, "confirm").result_int(), 409);
+  const auto late = verify(id, code);
+  EXPECT_EQ(late.status, 409u);
+  EXPECT_EQ(late.body["error"]["message"], "To‘lov bekor qilingan");
+  EXPECT_EQ(current(id), "canceled");
+  EXPECT_EQ(pass_code_on(page(id)), "") << "a closed invoice shows no code";
+}
+
+TEST_F(PaymentQrTest, InvoiceExpiresAndThenCannotBePaid) {
+  const json made = invoice({{"expires_in_sec", 1}, {"flow", "customer_scan"}});
+  const std::string id = made["id"];
+  const std::string code = pass_code_on(page(id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+
+  EXPECT_EQ(current(id), "expired");
+  EXPECT_EQ(page(id, "confirm").result_int(), 409);
+  const auto late = verify(id, code);
+  EXPECT_EQ(late.status, 409u);
+  EXPECT_EQ(late.body["error"]["message"], "To‘lov muddati tugadi");
+  EXPECT_EQ(current(id), "expired");
+}
+
+TEST_F(PaymentQrTest, ExpiredInvoiceIsStoredAsExpiredWithoutBeingRead) {
+  // The page (not the desk) is the first to look after the expiry.
+  const std::string id = invoice({{"expires_in_sec", 1}})["id"];
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  const auto shown = page(id);
+  EXPECT_NE(shown.body().find("data-status=\"expired\""), std::string::npos);
+  EXPECT_EQ(shown.body().find("/confirm\""), std::string::npos) << "no buttons when expired";
+}
+
+TEST_F(PaymentQrTest, IdempotencyKeyGivesTheSameInvoice) {
+  const json body = {{"provider", "click"},
+                     {"amount_uzs", 99000},
+                     {"patient_id", patient_},
+                     {"idempotency_key", "desk-1-visit-42"}};
+  const auto first = as("cashier", verb::post, kBase, body);
+  ASSERT_EQ(first.status, 201u) << first.body;
+  const auto second = as("cashier", verb::post, kBase, body);
+  EXPECT_EQ(second.status, 200u) << second.body;
+  EXPECT_EQ(second.body["id"], first.body["id"]);
+  EXPECT_EQ(second.body["qr_payload"], first.body["qr_payload"]);
+
+  json other_amount = body;
+  other_amount["amount_uzs"] = 98000;
+  const auto clash = as("cashier", verb::post, kBase, other_amount);
+  EXPECT_EQ(clash.status, 409u);
+  EXPECT_EQ(clash.body["error"]["code"], "IDEMPOTENCY_CONFLICT");
+
+  // Keys belong to a clinic: the same key elsewhere is another invoice.
+  json elsewhere = body;
+  elsewhere.erase("patient_id");
+  const auto beta = call(port(), verb::post, kBase, elsewhere, other_);
+  ASSERT_EQ(beta.status, 201u) << beta.body;
+  EXPECT_NE(beta.body["id"], first.body["id"]);
+}
+
+TEST_F(PaymentQrTest, RefusedBodiesAndRights) {
+  const json good = {{"provider", "click"}, {"amount_uzs", 1000}};
+  const std::vector<std::pair<json, std::string>> cases = {
+      {{{"provider", "visa"}}, "provider"},
+      {{{"provider", nullptr}}, "provider"},
+      {{{"amount_uzs", 0}}, "amount_uzs"},
+      {{{"amount_uzs", -500}}, "amount_uzs"},
+      {{{"amount_uzs", 10.5}}, "amount_uzs"},
+      {{{"amount_uzs", "1000"}}, "amount_uzs"},
+      {{{"flow", "card"}}, "flow"},
+      {{{"expires_in_sec", 0}}, "expires_in_sec"},
+      {{{"expires_in_sec", 86400}}, "expires_in_sec"},
+      {{{"patient_id", "no-such-patient"}}, "patient_id"},
+      {{{"shift_id", "no-such-shift"}}, "shift_id"},
+      {{{"transaction_id", "no-such-transaction"}}, "transaction_id"},
+  };
+  for (const auto& [change, field] : cases) {
+    json body = good;
+    body.update(change);
+    const auto r = as("cashier", verb::post, kBase, body);
+    EXPECT_EQ(r.status, 422u) << body;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(field)) << r.body;
+  }
+  EXPECT_EQ(as("doctor", verb::post, kBase, good).status, 403u);
+  EXPECT_EQ(as("receptionist", verb::post, kBase, good).status, 201u);
+  EXPECT_EQ(call(port(), verb::post, kBase, good, "").status, 401u);
+}
+
+TEST_F(PaymentQrTest, AnotherClinicsInvoiceIsNotFound) {
+  const std::string id = invoice({{"flow", "customer_scan"}})["id"];
+  const std::string code = pass_code_on(page(id));
+  const std::string path = std::string(kBase) + "/" + id;
+  EXPECT_EQ(call(port(), verb::get, path + "/status", nullptr, other_).status, 404u);
+  EXPECT_EQ(
+      call(port(), verb::post, path + "/verify-pass", {{"customer_token", code}}, other_).status,
+      404u);
+  EXPECT_EQ(call(port(), verb::post, path + "/cancel", nullptr, other_).status, 404u);
+  EXPECT_EQ(current(id), "pending");
+  // Nor may another clinic bill one of our patients.
+  const auto r =
+      call(port(), verb::post, kBase,
+           {{"provider", "click"}, {"amount_uzs", 1000}, {"patient_id", patient_}}, other_);
+  EXPECT_EQ(r.status, 422u);
+}
+
+TEST_F(PaymentQrTest, SandboxPageEscapesWhatItPrints) {
+  const auto made =
+      call(port(), verb::post, kBase,
+           {{"provider", "payme"}, {"amount_uzs", 1234567}, {"flow", "customer_scan"}}, other_);
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const auto shown = page(made.body["id"]);
+  ASSERT_EQ(shown.result_int(), 200);
+  EXPECT_EQ(shown.body().find("<script"), std::string::npos);
+  EXPECT_NE(shown.body().find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; "
+                              "&#39;Beta&#39;"),
+            std::string::npos)
+      << shown.body();
+  EXPECT_NE(shown.body().find("1 234 567 so‘m"), std::string::npos);
+  EXPECT_EQ(pass_code_on(shown).size(), 6u);
+}
+
+TEST_F(PaymentQrTest, SandboxPageOfAnUnknownInvoiceIsNotFound) {
+  for (const std::string id : {"00000000-0000-4000-8000-000000000000", "%3Cb%3E"}) {
+    const auto shown = page(id);
+    EXPECT_EQ(shown.result_int(), 404) << id;
+    EXPECT_EQ(shown.body().find("<b>"), std::string::npos);
+    EXPECT_EQ(page(id, "confirm").result_int(), 404) << id;
+  }
+}
+
+}  // namespace
+}  // namespace tulpor::testing::clinic

@@ -22,6 +22,7 @@
 #include "http/dispatcher.h"
 #include "http/server.h"
 #include "http/static_site.h"
+#include "printing/raw_printer_link.h"
 #include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 
@@ -157,12 +158,14 @@ int main(int argc, char** argv) {
     // QR invoices go to the sandbox provider until real Click/Payme adapters are configured
     // (docs/payment-qr.md).
     tulpor::api::payment_qr::SandboxGateway qr_sandbox;
+    tulpor::printing::RawPrinterLink printer_link;
     tulpor::api::Services services{db,
                                    auth,
                                    google ? &*google : nullptr,
                                    options.cors_origins,
                                    &qr_sandbox,
-                                   options.public_url};
+                                   options.public_url,
+                                   &printer_link};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 

@@ -29,6 +29,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   referrals::register_routes(signed_in, services);
   reception::register_routes(signed_in, services);
   appointments::register_routes(signed_in, services);
+  printers::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -8,6 +8,9 @@ class Database;
 #include <string>
 #include <vector>
 
+namespace tulpor::printing {
+class RawPrinterLink;
+}
 namespace tulpor::auth {
 class AuthService;
 struct OAuthConfig;
@@ -30,6 +33,8 @@ struct Services {
   payment_qr::Gateway* qr_gateway = nullptr;
   // --public-url; empty: QR page addresses come from the request's Host header.
   std::string public_url;
+  // Raw TCP to the clinic's network printers; null: the print route answers 503.
+  tulpor::printing::RawPrinterLink* printer_link = nullptr;
 };
 
 }  // namespace tulpor::api

@@ -3,6 +3,7 @@
 #include <array>
 #include <boost/beast/http/field.hpp>
 #include <cctype>
+#include <future>
 #include <iostream>
 
 #include "http/access_log.h"
@@ -66,6 +67,16 @@ void set_body(BeastResponse& res, std::string body, bool head) {
   }
 }
 
+// Starts a deferred answer; a `start` that throws completes with the generic 500 at once.
+void start_deferred(Response& later, Completion complete) {
+  try {
+    later.start(complete);
+  } catch (const std::exception& e) {
+    std::cerr << "tulpor-server: error starting a deferred answer: " << e.what() << std::endl;
+    complete(error_response(ApiError::internal()));
+  }
+}
+
 }  // namespace
 
 void Dispatcher::add_cors(BeastResponse& response, const Headers& request_headers) const {
@@ -114,6 +125,29 @@ BeastResponse Dispatcher::transport_error(const ApiError& error, const Headers* 
 }
 
 BeastResponse Dispatcher::handle(const BeastRequest& request, std::string_view remote) const {
+  Response later;
+  BeastResponse res = answer(request, remote, later);
+  if (!later.is_deferred())
+    return res;
+  std::promise<Response> promise;
+  auto result = promise.get_future();
+  start_deferred(later, [&promise](Response r) { promise.set_value(std::move(r)); });
+  return finish(result.get(), request);
+}
+
+void Dispatcher::handle_async(std::shared_ptr<const BeastRequest> request, std::string remote,
+                              std::function<void(BeastResponse)> done) const {
+  Response later;
+  BeastResponse res = answer(*request, remote, later);
+  if (!later.is_deferred())
+    return done(std::move(res));
+  start_deferred(later, [this, request, done = std::move(done)](Response r) {
+    done(finish(std::move(r), *request));
+  });
+}
+
+BeastResponse Dispatcher::answer(const BeastRequest& request, std::string_view remote,
+                                 Response& later) const {
   const std::string_view target = request.target();
   if (target.empty() || target.front() != '/') {
     return finish(error_response(ApiError::bad_request()), request);
@@ -138,7 +172,12 @@ BeastResponse Dispatcher::handle(const BeastRequest& request, std::string_view r
   }
 
   if (is_service_path(parts.path)) {
-    return finish(route(request, parts.path, parts.query, remote), request);
+    Response r = route(request, parts.path, parts.query, remote);
+    if (r.is_deferred()) {
+      later = std::move(r);
+      return {};
+    }
+    return finish(std::move(r), request);
   }
   return serve_static(request);
 }

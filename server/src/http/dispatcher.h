@@ -6,6 +6,9 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "http/cors.h"
@@ -30,8 +33,13 @@ class Dispatcher {
   Dispatcher(const Router& router, const StaticSite& site, const CorsPolicy& cors)
       : router_(router), site_(site), cors_(cors) {}
 
-  // Never throws; every failure is an error envelope.
+  // Never throws; every failure is an error envelope. A deferred answer is waited for here.
   BeastResponse handle(const BeastRequest& request, std::string_view remote_address = {}) const;
+
+  // The same without waiting: `done` gets the response on this thread when it is ready now,
+  // else on the thread that completes a deferred answer (Response::deferred).
+  void handle_async(std::shared_ptr<const BeastRequest> request, std::string remote_address,
+                    std::function<void(BeastResponse)> done) const;
 
   // The envelope for a request that could not be read completely (400, 413, 431). `headers` may
   // be what was read of the request's header (for CORS), or null. The connection is closed after.
@@ -41,6 +49,10 @@ class Dispatcher {
  private:
   Response route(const BeastRequest& request, std::string_view path, std::string_view query,
                  std::string_view remote_address) const;
+  // The response, unless a route deferred it: then `later` holds the deferred answer and the
+  // returned response is unused.
+  BeastResponse answer(const BeastRequest& request, std::string_view remote_address,
+                       Response& later) const;
   BeastResponse serve_static(const BeastRequest& request) const;
   BeastResponse finish(Response response, const BeastRequest& request) const;
   void add_cors(BeastResponse& response, const Headers& request_headers) const;

@@ -26,6 +26,12 @@ Response Response::no_content() {
   return r;
 }
 
+Response Response::deferred(std::function<void(Completion)> start) {
+  Response r;
+  r.start = std::move(start);
+  return r;
+}
+
 namespace {
 
 std::vector<std::string_view> split_path(std::string_view path) {

@@ -50,14 +50,27 @@ struct RequestContext {
   const std::string& param(const std::string& name) const { return params.at(name); }
 };
 
+struct Response;
+
+// Hands a finished answer to the transport; call it exactly once, from any thread.
+using Completion = std::function<void(Response)>;
+
 struct Response {
   unsigned status = 200;
   std::string content_type;  // empty: no Content-Type (204)
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // Set for an answer that is finished later (Response::deferred); the other fields are unused.
+  std::function<void(Completion)> start;
 
   static Response json(const nlohmann::json& value, unsigned status = 200);
   static Response no_content();
+  // An answer that waits on something slow outside the server (a network printer): once the
+  // handler has returned, the transport calls `start` with a completion, and the request thread
+  // goes back to other connections. `start` must not block; it arranges for the completion to be
+  // called when the work is done. Errors are answers too (error_response), never exceptions.
+  static Response deferred(std::function<void(Completion)> start);
+  bool is_deferred() const { return static_cast<bool>(start); }
   Response& header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;

@@ -124,14 +124,19 @@ class Session : public std::enable_shared_from_this<Session> {
     return reply_error(ApiError::bad_request());
   }
 
+  // A deferred answer (a route waiting on a network printer) comes back from another thread;
+  // it is written on this session's strand, and no thread waits for it meanwhile.
   void handle() {
-    BeastRequest req = parser_->release();
-    BeastResponse res = server_.dispatcher().handle(req, remote_);
-    if (server_.stopping())
-      res.keep_alive(false);
-    log_method_ = std::string(req.method_string());
-    log_target_ = std::string(req.target());
-    write(std::move(res));
+    auto req = std::make_shared<const BeastRequest>(parser_->release());
+    log_method_ = std::string(req->method_string());
+    log_target_ = std::string(req->target());
+    server_.dispatcher().handle_async(req, remote_, [self = shared_from_this()](BeastResponse res) {
+      asio::dispatch(self->stream_.get_executor(), [self, res = std::move(res)]() mutable {
+        if (self->server_.stopping())
+          res.keep_alive(false);
+        self->write(std::move(res));
+      });
+    });
   }
 
   // An answer for a request that could not be read completely; the connection closes after it.

@@ -3,6 +3,7 @@
 // never reaching another's patients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "demo_clinic.h"
@@ -212,6 +213,74 @@ TEST_F(PatientsTest, AClinicNeverReachesAnotherClinicsPatients) {
   EXPECT_EQ(call(port(), verb::patch, path, {{"city", "Nukus"}}, beta).status, 404u);
   EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
   EXPECT_EQ(names("doctor", "?q=zarina"), std::vector<std::string>{"Zarina Sodiqova"});
+}
+
+// The search reads a trigram index for texts of three characters or more and the plain indexes
+// for shorter ones; both must find the same rows, follow renames and number changes, and leave
+// out archived patients and other clinics.
+TEST_F(PatientsTest, SearchFindsTheSameRowsThroughTheIndexAndWithout) {
+  const auto make = [](const json& body) {
+    const auto r = as("receptionist", verb::post, "/api/v1/patients", body);
+    EXPECT_EQ(r.status, 201u) << r.body;
+    return r.body.value("id", "");
+  };
+  make({{"last_name", "Xudoyberdiyev"}, {"first_name", "Sardor"}, {"phone", "+998 97 410-20-30"}});
+  const std::string renamed =
+      make({{"full_name", "Xudoyqulova Mavluda"}, {"phone", "97 410 55 66"}});
+  make({{"full_name", "Ro'zimatova Xurshida"}, {"phone", "+998 (95) 777-01-02"}});
+  make({{"full_name", "Каримова Ғулнора"}, {"phone", "+998 99 333 44 55"}});
+  const std::string archived =
+      make({{"full_name", "Xudoynazarov Arxiv"}, {"phone", "97 410 99 99"}});
+  ASSERT_EQ(as("clinic_owner", verb::delete_, "/api/v1/patients/" + archived).status, 204u);
+  const std::string other = clinic_->found_clinic("search@beta.uz", "search-beta");
+  ASSERT_EQ(call(port(), verb::post, "/api/v1/patients",
+                 {{"full_name", "Xudoyberdiyeva Boshqa"}, {"phone", "97 410 20 31"}}, other)
+                .status,
+            201u);
+
+  struct Search {
+    std::string query;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Search> before = {
+      {"?q=XUDOY", {"Xudoyberdiyev Sardor", "Xudoyqulova Mavluda"}},
+      {"?q=xudoyb", {"Xudoyberdiyev Sardor"}},
+      {"?q=%20yberdiyev%20S%20", {"Xudoyberdiyev Sardor"}},  // trimmed, then inside the name
+      {"?q=ro'zi", {"Ro'zimatova Xurshida"}},
+      {"?q=%22%27", {}},  // quote characters are text, not index syntax
+      {"?q=a%22b", {}},
+      {"?q=%D2%92%D1%83%D0%BB%D0%BD", {"Каримова Ғулнора"}},  // "Ғулн"
+      {"?q=%D2%92%D1%83", {"Каримова Ғулнора"}},              // "Ғу"
+      {"?q=97410", {"Xudoyberdiyev Sardor", "Xudoyqulova Mavluda"}},
+      {"?q=%2B998%2097%20410-20", {"Xudoyberdiyev Sardor"}},
+      {"?q=(95)%20777", {"Ro'zimatova Xurshida"}},
+      {"?q=0102", {"Ro'zimatova Xurshida"}},
+      {"?q=arxiv", {}},
+      {"?q=boshqa", {}},
+  };
+  for (const auto& s : before)
+    EXPECT_EQ(names("doctor", s.query), s.expected) << s.query;
+  // Short queries go past the index; they still see only this clinic's active patients.
+  const auto short_query = names("doctor", "?q=Xu&pageSize=100");
+  EXPECT_EQ(std::count(short_query.begin(), short_query.end(), "Xudoynazarov Arxiv"), 0);
+  EXPECT_EQ(std::count(short_query.begin(), short_query.end(), "Xudoyberdiyeva Boshqa"), 0);
+  EXPECT_EQ(std::count(short_query.begin(), short_query.end(), "Xudoyqulova Mavluda"), 1);
+
+  // Page and total over indexed results.
+  const auto page = as("doctor", verb::get, "/api/v1/patients?q=xudoy&pageSize=1&page=2");
+  EXPECT_EQ(page.body["total"], 2);
+  ASSERT_EQ(page.body["items"].size(), 1u);
+  EXPECT_EQ(page.body["items"][0]["full_name"], "Xudoyqulova Mavluda");
+
+  // A rename and a new number move the patient in the index too.
+  ASSERT_EQ(as("receptionist", verb::patch, "/api/v1/patients/" + renamed,
+               {{"full_name", "Toshpo'latova Mavluda"}, {"phone", "+998 93 000 11 22"}})
+                .status,
+            200u);
+  EXPECT_EQ(names("doctor", "?q=xudoyq"), std::vector<std::string>{});
+  EXPECT_EQ(names("doctor", "?q=toshpo"), std::vector<std::string>{"Toshpo'latova Mavluda"});
+  EXPECT_EQ(names("doctor", "?q=9741055"), std::vector<std::string>{});
+  EXPECT_EQ(names("doctor", "?q=930001122"), std::vector<std::string>{"Toshpo'latova Mavluda"});
 }
 
 }  // namespace

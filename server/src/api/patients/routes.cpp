@@ -7,6 +7,7 @@
 
 #include "api/middleware.h"
 #include "api/patients/record.h"
+#include "api/patients/search.h"
 #include "api/request_params.h"
 #include "db/database.h"
 #include "db/sqlite.h"
@@ -24,14 +25,6 @@ using tulpor::http::Response;
 
 constexpr std::int64_t kDefaultPageSize = 20;
 constexpr std::int64_t kMaxPageSize = 100;
-
-std::string digits_of(std::string_view text) {
-  std::string out;
-  for (const char ch : text)
-    if (ch >= '0' && ch <= '9')
-      out += ch;
-  return out;
-}
 
 // The full name the record will carry: composed from the parts when any is given, else the
 // given full name; 422 when it has fewer than two characters.
@@ -61,25 +54,19 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   std::string q = ctx.query.get("q").value_or("");
   const auto first = q.find_first_not_of(' ');
   q = first == std::string::npos ? "" : q.substr(first, q.find_last_not_of(' ') - first + 1);
-  const std::string digits = digits_of(q);
+  const PatientSearch search(clinic, std::move(q));
 
-  const std::string where =
-      " FROM patients WHERE clinic_id = ?1 AND archived_at IS NULL AND (?2 = '' OR "
-      "full_name LIKE ?3 ESCAPE '\\' OR (?4 <> '' AND phone_digits LIKE ?5 ESCAPE '\\'))";
   return db.read([&](tulpor::db::Connection& c) {
-    const auto bind = [&](tulpor::db::Statement& s) {
-      s.bind(1, clinic).bind(2, q).bind(3, contains_pattern(q)).bind(4, digits);
-      s.bind(5, contains_pattern(digits));
-    };
-    auto count = c.prepare("SELECT count(*)" + where);
-    bind(count);
+    auto count = c.prepare("SELECT count(*)" + search.from_where());
+    search.bind(count);
     count.step();
     const std::int64_t total = count.column_int(0);
 
-    auto rows = c.prepare("SELECT id, full_name, last_name, phone, dob" + where +
-                          " ORDER BY full_name COLLATE NOCASE, id LIMIT ?6 OFFSET ?7");
-    bind(rows);
-    rows.bind(6, size).bind(7, (page - 1) * size);
+    auto rows = c.prepare("SELECT id, full_name, last_name, phone, dob" + search.from_where() +
+                          " ORDER BY full_name COLLATE NOCASE, id LIMIT ?7 OFFSET ?8");
+    search.bind(rows);
+    rows.bind(PatientSearch::kNextParameter, size);
+    rows.bind(PatientSearch::kNextParameter + 1, (page - 1) * size);
     json items = json::array();
     const auto nullable = [&](int col) {
       return rows.column_is_null(col) ? json(nullptr) : json(rows.column_text(col));

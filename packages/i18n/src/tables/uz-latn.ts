@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
+import { receptionDeskUzLatn } from "./uz-latn-reception";
 import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
@@ -160,7 +161,7 @@ export const uzLatn: TranslationTable = {
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },
   cashier: cashDeskUzLatn.cashier,
-  reception: receptionPartsUzLatn.reception,
+  reception: { ...receptionPartsUzLatn.reception, desk: receptionDeskUzLatn },
   patient: receptionPartsUzLatn.patient,
   settings: {
     ...cashDeskUzLatn.settings,

@@ -1,0 +1,32 @@
+import type { CheckoutBody } from "@tulpor/api-client";
+import { readNonNegativeWhole } from "@tulpor/utils";
+import type { ReceptionForm } from "./reception-form";
+
+/** Why a checkout cannot be sent, as the toast says it. */
+export type CheckoutBlock = "Bemor tanlanmagan" | "Xizmat tanlanmagan";
+
+/** The checkout request for the form, or the reason it cannot be sent. */
+export function buildCheckoutBody(form: ReceptionForm): { body: CheckoutBody } | { block: CheckoutBlock } {
+  if (!form.patient) return { block: "Bemor tanlanmagan" };
+  if (form.cart.length === 0) return { block: "Xizmat tanlanmagan" };
+  const body: CheckoutBody = {
+    patient: { id: form.patient.id },
+    doctor_id: form.doctor,
+    items: form.cart.map((item) => ({
+      service_id: item.service.id,
+      quantity: item.quantity,
+      unit_price_uzs: item.service.price_uzs,
+      discount_uzs: item.discount_uzs,
+    })),
+    payment_method: form.paymentMethod,
+    paid_amount_uzs: form.paymentMethod === "debt" ? 0 : readNonNegativeWhole(form.paid),
+    debt_uzs: readNonNegativeWhole(form.debt),
+    add_to_queue: form.doctor !== null,
+  };
+  const paidLegs = form.legs.filter((leg) => leg.amount_uzs > 0);
+  if (form.split && paidLegs.length > 1) body.payments = paidLegs;
+  const notes = form.notes.trim();
+  if (notes !== "") body.notes = notes;
+  if (form.qrReference) body.provider_reference = form.qrReference;
+  return { body };
+}

@@ -41,7 +41,7 @@ done
 # The window talks to the API address compiled into it (TULPOR_API_URL of the build).
 API_URL=$(sed -n 's/^TULPOR_API_URL:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
 read -r API_HOST API_PORT < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 80)' "$API_URL")
-if ! python3 -c 'import socket, sys; s = socket.socket(); s.bind((sys.argv[1], int(sys.argv[2])))' "$API_HOST" "$API_PORT" 2>/dev/null; then
+if ! python3 -c 'import socket, sys; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((sys.argv[1], int(sys.argv[2])))' "$API_HOST" "$API_PORT" 2>/dev/null; then
   echo "reception receipt: $API_HOST:$API_PORT is in use; the desktop build expects its server at $API_URL"
   exit 1
 fi
@@ -182,7 +182,7 @@ await_step() {
 
 await_step "sign in" 300
 await_step "open a shift"
-await_step "register the patient"
+await_step "find the patient"
 await_step "choose the doctor and the services"
 await_step "complete with a receipt"
 DIALOG_TEXT=$(page_lines | sed -n 's/^receipt dialog: //p')

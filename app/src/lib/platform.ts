@@ -1,3 +1,5 @@
+import type { ThermalContent } from "@tulpor/api-client";
+
 /** The command bridge the desktop program defines before any page script runs. */
 export interface TulporHostBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -22,6 +24,10 @@ export interface HostCommands {
   "updater.download_and_install": { args: undefined; result: null };
   "process.restart": { args: undefined; result: null };
   "opener.open_url": { args: { url: string }; result: null };
+  /** The system's printer names, in the spooler's order. */
+  list_printers: { args: undefined; result: string[] };
+  /** Renders the document for the paper width ("58mm" or "80mm") and sends it as one raw job. */
+  print_thermal: { args: { printerName: string; content: ThermalContent; paperWidth: string }; result: null };
 }
 
 /** Host events with their payloads. */

@@ -1,116 +1,51 @@
-/* eslint-disable @typescript-eslint/no-unused-vars -- placeholder bodies; removed when built */
-// The receipt printing module's public face. The bodies here are placeholders until the module
-// is built; the names and types are the ones pages import.
-import type { ThermalContent } from "@tulpor/api-client";
+// The receipt printing module: every page that hands the patient a piece of paper prints through
+// it. A printout is described twice, as a ThermalContent document for the silent paths and as
+// HTML for the browser's print dialog; printReceiptHybrid picks the path.
+import { api } from "../api";
+import { printThroughPaths } from "./hybrid";
+import type { PrintoutKind, PrintResult, ReceiptSettings, ThermalReceiptContent } from "./types";
 
-export type ThermalReceiptContent = ThermalContent;
-export type ReceiptPaperWidth = "58mm" | "80mm";
-export type ReceiptFontFamily =
-  | "mono_courier"
-  | "mono_jetbrains"
-  | "mono_roboto"
-  | "mono_consolas"
-  | "sans_inter"
-  | "sans_arial"
-  | "sans_helvetica"
-  | "sans_verdana"
-  | "sans_tahoma"
-  | "serif_times"
-  | "serif_georgia"
-  | "serif_garamond";
-export type ReceiptFontWeight = "light" | "normal" | "medium" | "bold";
+export type * from "./types";
+export {
+  DEFAULT_RECEIPT_FOOTER,
+  DEFAULT_RECEIPT_SETTINGS,
+  RECEIPT_FONT_FAMILY_CSS,
+  RECEIPT_FONT_FAMILY_LABELS,
+  RECEIPT_FONT_WEIGHT_CSS,
+  RECEIPT_FONT_WEIGHT_LABELS,
+} from "./settings-defaults";
+export {
+  RECEIPT_STORAGE_KEYS,
+  clearPharmacyReceiptSettings,
+  getDesktopPrinterName,
+  getPharmacyReceiptSettings,
+  getReceiptSettings,
+  getReceiptWidth,
+  hasPharmacyReceiptOverride,
+  setDesktopPrinterName,
+  setPharmacyReceiptSettings,
+  setReceiptSettingsCache,
+  setReceiptWidth,
+} from "./settings-store";
+export { escapeHtml } from "./html-escape";
+export { printReceipt } from "./print-receipt";
+export { printA4Document } from "./print-a4";
+export { paymentReceiptHtml } from "./payment-receipt-html";
+export { queueTicketHtml } from "./queue-ticket-html";
+export { transactionReceiptA4Html } from "./transaction-receipt-a4-html";
+export { inpatientDischargeReceiptHtml } from "./inpatient-discharge-receipt-html";
 
-export interface ReceiptSettings {
-  paper_width: ReceiptPaperWidth;
-  font_family: ReceiptFontFamily;
-  font_size: number;
-  font_weight: ReceiptFontWeight;
-  font_style: "normal" | "italic";
-  line_height: number;
-  brand_name: string | null;
-  slogan: string | null;
-  qr_text: string | null;
-  qr_enabled: boolean;
-  qr_size_mm: number;
-  show_transaction_id: boolean;
-  show_doctor: boolean;
-  show_doctor_specialty: boolean;
-  show_cashier: boolean;
-  footer_note: string | null;
-}
-
-/** What the server path is told it prints. */
-export type PrintoutKind = "receipt" | "queue_ticket" | "other";
-
-export interface PrintResult {
-  method: "desktop" | "lan" | "browser";
-  jobId?: string;
-}
-
-export interface ReceiptItemRow {
-  name: string;
-  qty: number;
-  amount: number;
-}
-
-export interface PaymentReceiptArgs {
-  clinicName: string;
-  ticketNo?: string | null;
-  date: string;
-  patientName: string;
-  items: ReceiptItemRow[];
-  totalUzs: number;
-  paidUzs: number;
-  debtUzs: number;
-  paymentMethod: string;
-  transactionId?: string | null;
-  doctorName?: string | null;
-  doctorSpecialty?: string | null;
-  cashierName?: string | null;
-}
-
-export interface QueueTicketArgs {
-  clinicName: string;
-  ticketNo: string;
-  date: string;
-  time: string;
-  patientName: string;
-  doctorName: string;
-  doctorRole: string;
-  serviceName?: string | null;
-}
-
-const notBuilt = (what: string) => new Error(`${what}: not built yet`);
-
+/**
+ * Prints a receipt by the first path that works: the desktop host's chosen printer (silent), the
+ * clinic's default network printer through the server (silent), or the browser's print dialog
+ * with `fallbackHtml` and `fallbackSettings`. Never rejects; the result names the path taken and,
+ * for the network path, the server's job id.
+ */
 export function printReceiptHybrid(
-  _content: ThermalReceiptContent,
-  _fallbackHtml: string,
-  _kind: PrintoutKind = "receipt",
-  _fallbackSettings?: Partial<ReceiptSettings>,
+  content: ThermalReceiptContent,
+  fallbackHtml: string,
+  kind: PrintoutKind = "receipt",
+  fallbackSettings?: Partial<ReceiptSettings>,
 ): Promise<PrintResult> {
-  return Promise.reject(notBuilt("printReceiptHybrid"));
-}
-
-export function printReceipt(_html: string, _settings?: Partial<ReceiptSettings>): void {
-  throw notBuilt("printReceipt");
-}
-
-export function printA4Document(_html: string, _title = "Chek"): void {
-  throw notBuilt("printA4Document");
-}
-
-export function paymentReceiptHtml(_args: PaymentReceiptArgs): string {
-  throw notBuilt("paymentReceiptHtml");
-}
-
-export function queueTicketHtml(_args: QueueTicketArgs): string {
-  throw notBuilt("queueTicketHtml");
-}
-
-export function getReceiptSettings(): ReceiptSettings {
-  throw notBuilt("getReceiptSettings");
-}
-
-export function setReceiptSettingsCache(_partial: Partial<ReceiptSettings>): void {
-  throw notBuilt("setReceiptSettingsCache");
+  return printThroughPaths(api.printers, content, fallbackHtml, kind, fallbackSettings);
 }

@@ -1,0 +1,159 @@
+// The reception desk's receipt, driven in the desktop window (loaded after page-driver.js and the
+// shell's settings, window.tulporE2eConfig): sign in as the receptionist, open a cash shift, find
+// the patient (registered by the test through the API), pick a doctor and two services (one of
+// them twice), complete with a receipt and press "Chop etish" three times — with the desktop
+// printer set, with a printer that is gone (the clinic's network printer takes it), and with
+// neither (the hidden print frame).
+(function () {
+  "use strict";
+  var e2e = window.tulporE2e;
+  var cfg = window.tulporE2eConfig;
+  var DESKTOP_PRINTER_KEY = "tulpor.desktop.printer";
+
+  function receiptDialog() {
+    return e2e.dialog("Chek tayyor");
+  }
+
+  /** The clinic's printers as the receptionist's session reads them. */
+  async function serverPrinters() {
+    var session = JSON.parse(localStorage.getItem("tulpor.auth") || "null");
+    var token = session && session.access_token;
+    var response = await fetch(cfg.apiUrl + "/api/v1/thermal-printers", { headers: { Authorization: "Bearer " + token } });
+    if (!response.ok) throw new Error("printer list: HTTP " + response.status);
+    return response.json();
+  }
+
+  function pressPrint() {
+    return e2e.click("Chop etish", function () {
+      var dialog = receiptDialog();
+      return dialog && e2e.button("Chop etish", dialog);
+    });
+  }
+
+  e2e.run([
+    [
+      "choose the desktop printer",
+      async function () {
+        localStorage.setItem(DESKTOP_PRINTER_KEY, cfg.queue);
+      },
+    ],
+    [
+      "sign in",
+      async function () {
+        var card = await e2e.waitFor("the sign-in page", function () {
+          return document.querySelector("[data-testid=login-page]");
+        });
+        e2e.fill(await e2e.waitFor("Elektron pochta", function () { return e2e.field("Elektron pochta", card); }), cfg.email);
+        e2e.fill(e2e.field("Parol", card), cfg.password);
+        await e2e.click("Kirish", function () { return e2e.button("Kirish", card); });
+        await e2e.waitFor("the reception desk", function () {
+          return location.pathname === "/reception" && document.querySelector("[data-testid=shift-bar]");
+        });
+      },
+    ],
+    [
+      "open a shift",
+      async function () {
+        var bar = document.querySelector("[data-testid=shift-bar]");
+        await e2e.click("Smenani ochish", function () { return e2e.button("Smenani ochish", bar); });
+        var dialog = await e2e.waitFor("the open-shift dialog", function () { return e2e.dialog("Smenani ochish"); });
+        await e2e.click("the operator " + cfg.operator, function () {
+          return e2e.containing("[role=radio]", cfg.operator, dialog);
+        });
+        e2e.fill(await e2e.waitFor("PIN kod", function () { return e2e.field("PIN kod", dialog); }), cfg.pin);
+        await e2e.click("Smenani ochish (submit)", function () { return e2e.button("Smenani ochish", dialog); });
+        await e2e.waitFor("an open shift", function () {
+          return e2e.containing("[data-testid=shift-bar]", "Smena ochiq");
+        });
+      },
+    ],
+    [
+      "find the patient",
+      async function () {
+        var search = await e2e.waitFor("the patient search", function () {
+          return e2e.field("Ism, familiya yoki telefon...");
+        });
+        e2e.fill(search, cfg.lastName);
+        await e2e.click("the patient " + cfg.lastName, function () {
+          return e2e.containing("li button", cfg.lastName);
+        });
+        await e2e.waitFor("the chosen patient", function () {
+          return e2e.containing("[data-testid=selected-patient]", cfg.lastName);
+        });
+      },
+    ],
+    [
+      "choose the doctor and the services",
+      async function () {
+        await e2e.click(cfg.doctor, function () { return e2e.containing("button", cfg.doctor); });
+        for (var i = 0; i < cfg.services.length; i++) {
+          var name = cfg.services[i];
+          await e2e.click(name, function () { return e2e.containing("button", name); });
+          await e2e.sleep(200);
+        }
+        await e2e.click("= Jami", function () { return e2e.button("= Jami"); });
+      },
+    ],
+    [
+      "complete with a receipt",
+      async function () {
+        await e2e.click("Qabulni yakunlash", function () { return e2e.button("Qabulni yakunlash"); });
+        var confirm = await e2e.waitFor("the confirmation", function () { return e2e.dialog("Qabulni yakunlash"); });
+        await e2e.click("Chek bilan yakunlash", function () { return e2e.button("Chek bilan yakunlash", confirm); });
+        var dialog = await e2e.waitFor("the receipt dialog", receiptDialog);
+        e2e.log("receipt dialog: " + e2e.text(dialog));
+      },
+    ],
+    [
+      "print on the desktop printer",
+      async function () {
+        await pressPrint();
+      },
+    ],
+    [
+      "print with the desktop printer gone",
+      async function () {
+        localStorage.setItem(DESKTOP_PRINTER_KEY, cfg.missingQueue);
+        await pressPrint();
+      },
+    ],
+    [
+      "print with neither printer",
+      async function () {
+        // The test removes the clinic's network printer once its job has arrived.
+        await e2e.waitFor(
+          "the network printer to be removed",
+          async function () {
+            var printers = await serverPrinters();
+            return !printers.some(function (p) {
+              return p.is_default && p.is_active && p.connection_type === "lan" && p.ip_address;
+            });
+          },
+          180000,
+        );
+        localStorage.removeItem(DESKTOP_PRINTER_KEY);
+        var frame = null;
+        new MutationObserver(function (records, observer) {
+          records.forEach(function (record) {
+            record.addedNodes.forEach(function (node) {
+              if (node.nodeName !== "IFRAME" || frame) return;
+              frame = node;
+              observer.disconnect();
+              var doc = node.contentDocument;
+              e2e.log(
+                "print frame: " +
+                  JSON.stringify({
+                    ariaHidden: node.getAttribute("aria-hidden"),
+                    title: doc ? doc.title : null,
+                    text: doc ? e2e.text(doc.body) : null,
+                  }),
+              );
+            });
+          });
+        }).observe(document.body, { childList: true });
+        await pressPrint();
+        await e2e.waitFor("the print frame", function () { return frame; });
+      },
+    ],
+  ]);
+})();

@@ -116,9 +116,7 @@ describe("the reception desk", () => {
     await page.context().close();
   });
 
-  // Skipped until the printing module (lib/print-receipt) is merged: its placeholder rejects every
-  // print. Remove ".skip" then; the case needs nothing else.
-  it.skip("prints the receipt through the browser's hidden print frame", async () => {
+  it("prints the receipt through the browser's hidden print frame", async () => {
     const { page, problems } = await receptionistAtDesk();
     // No print dialog in a test: print() in any frame of the page only counts the calls.
     await page.addInitScript(() => {

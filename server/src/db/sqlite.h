@@ -61,6 +61,8 @@ class Statement {
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, std::int64_t value);
   Statement& bind_null(int index);
+  // The text, or NULL when there is none.
+  Statement& bind_optional(int index, const std::optional<std::string>& text);
 
   // true while a row is available; false when done.
   bool step();

@@ -17,13 +17,6 @@ std::string named(std::string_view prefix, std::string_view part) {
   return out;
 }
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& v) {
-  if (v)
-    s.bind(index, *v);
-  else
-    s.bind_null(index);
-}
-
 }  // namespace
 
 std::string drawer(std::string_view register_) {
@@ -79,16 +72,16 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
       "ref_id, reason, author_id, author_name, created_at, reverses_posting_id) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
   head.bind(1, id).bind(2, posting.clinic_id).bind(3, posting.register_);
-  bind_optional(head, 4, posting.shift_id);
+  head.bind_optional(4, posting.shift_id);
   head.bind(5, posting.kind);
-  bind_optional(head, 6, posting.method);
-  bind_optional(head, 7, posting.ref_type);
-  bind_optional(head, 8, posting.ref_id);
-  bind_optional(head, 9, posting.reason);
-  bind_optional(head, 10, posting.author_id);
-  bind_optional(head, 11, posting.author_name);
+  head.bind_optional(6, posting.method);
+  head.bind_optional(7, posting.ref_type);
+  head.bind_optional(8, posting.ref_id);
+  head.bind_optional(9, posting.reason);
+  head.bind_optional(10, posting.author_id);
+  head.bind_optional(11, posting.author_name);
   head.bind(12, now_iso());
-  bind_optional(head, 13, posting.reverses_posting_id);
+  head.bind_optional(13, posting.reverses_posting_id);
   head.step();
 
   auto line = c.prepare(

@@ -9,13 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value)
-    s.bind(index, *value);
-  else
-    s.bind_null(index);
-}
-
 json text_or_null(const tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
 }
@@ -38,21 +31,21 @@ std::string insert_appointment(tulpor::db::Connection& c, const NewAppointment& 
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
       "?18)");
   s.bind(1, id).bind(2, a.clinic_id).bind(3, a.patient_id);
-  bind_optional(s, 4, a.doctor_id);
-  bind_optional(s, 5, a.service_id);
-  bind_optional(s, 6, a.room_id);
+  s.bind_optional(4, a.doctor_id);
+  s.bind_optional(5, a.service_id);
+  s.bind_optional(6, a.room_id);
   s.bind(7, a.duration_min);
-  bind_optional(s, 8, a.service_name_snapshot);
+  s.bind_optional(8, a.service_name_snapshot);
   if (a.service_price_snapshot)
     s.bind(9, *a.service_price_snapshot);
   else
     s.bind_null(9);
-  bind_optional(s, 10, a.reason);
+  s.bind_optional(10, a.reason);
   s.bind(11, a.status).bind(12, a.source).bind(13, a.scheduled_at);
-  bind_optional(s, 14, a.checked_in_at);
-  bind_optional(s, 15, a.transaction_id);
-  bind_optional(s, 16, a.notes);
-  bind_optional(s, 17, a.created_by);
+  s.bind_optional(14, a.checked_in_at);
+  s.bind_optional(15, a.transaction_id);
+  s.bind_optional(16, a.notes);
+  s.bind_optional(17, a.created_by);
   s.bind(18, now);
   s.step();
   return id;

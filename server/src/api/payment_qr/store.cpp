@@ -54,13 +54,6 @@ std::optional<Invoice> first(tulpor::db::Statement& s) {
   return read_row(s);
 }
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value)
-    s.bind(index, *value);
-  else
-    s.bind_null(index);
-}
-
 void reload(tulpor::db::Connection& c, Invoice& invoice) {
   if (auto fresh = find_invoice(c, invoice.clinic_id, invoice.id))
     invoice = std::move(*fresh);
@@ -97,17 +90,17 @@ void insert_invoice(tulpor::db::Connection& c, const Invoice& v) {
       "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 'pending', ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
       "?12, ?13, ?14, 0, ?15, ?16, ?17, ?17)");
   s.bind(1, v.id).bind(2, v.clinic_id).bind(3, v.provider).bind(4, v.flow).bind(5, v.amount_uzs);
-  bind_optional(s, 6, v.patient_id);
-  bind_optional(s, 7, v.shift_id);
-  bind_optional(s, 8, v.transaction_id);
-  bind_optional(s, 9, v.idempotency_key);
-  bind_optional(s, 10, v.qr_payload);
-  bind_optional(s, 11, v.deep_link);
-  bind_optional(s, 12, v.provider_invoice_id);
+  s.bind_optional(6, v.patient_id);
+  s.bind_optional(7, v.shift_id);
+  s.bind_optional(8, v.transaction_id);
+  s.bind_optional(9, v.idempotency_key);
+  s.bind_optional(10, v.qr_payload);
+  s.bind_optional(11, v.deep_link);
+  s.bind_optional(12, v.provider_invoice_id);
   s.bind(13, v.gateway);
-  bind_optional(s, 14, v.pass_code);
+  s.bind_optional(14, v.pass_code);
   s.bind(15, v.expires_at);
-  bind_optional(s, 16, v.created_by);
+  s.bind_optional(16, v.created_by);
   s.bind(17, v.created_at);
   s.step();
 }

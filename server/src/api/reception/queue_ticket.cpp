@@ -8,13 +8,6 @@ namespace tulpor::api::reception {
 
 namespace {
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value)
-    s.bind(index, *value);
-  else
-    s.bind_null(index);
-}
-
 std::int64_t next_seq(tulpor::db::Connection& c, const std::string& clinic,
                       const std::string& day) {
   auto s = c.prepare(
@@ -48,13 +41,13 @@ IssuedTicket enqueue(tulpor::db::Connection& c, const QueueEntry& entry, const s
       "created_by, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 'waiting', "
       "?12, ?13, ?14, ?12)");
   s.bind(1, t.queue_id).bind(2, entry.clinic_id).bind(3, t.queue_date).bind(4, entry.patient_id);
-  bind_optional(s, 5, entry.doctor_id);
-  bind_optional(s, 6, entry.service_id);
-  bind_optional(s, 7, entry.appointment_id);
+  s.bind_optional(5, entry.doctor_id);
+  s.bind_optional(6, entry.service_id);
+  s.bind_optional(7, entry.appointment_id);
   s.bind(8, entry.source).bind(9, t.ticket_no).bind(10, t.ticket_code).bind(11, t.queue_seq);
   s.bind(12, now);
-  bind_optional(s, 13, entry.notes);
-  bind_optional(s, 14, entry.created_by);
+  s.bind_optional(13, entry.notes);
+  s.bind_optional(14, entry.created_by);
   s.step();
   return t;
 }

@@ -4,17 +4,6 @@
 
 namespace tulpor::api::reception {
 
-namespace {
-
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value)
-    s.bind(index, *value);
-  else
-    s.bind_null(index);
-}
-
-}  // namespace
-
 std::string payment_status(std::int64_t paid_uzs, std::int64_t debt_uzs) {
   if (debt_uzs == 0)
     return "paid";
@@ -30,18 +19,18 @@ void insert_transaction(tulpor::db::Connection& c, const NewTransaction& t,
       "(?1, ?2, ?3, ?4, ?5, ?6, ?7, 'payment', ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
       "?18, ?19)");
   s.bind(1, t.id).bind(2, t.clinic_id).bind(3, t.register_);
-  bind_optional(s, 4, t.shift_id);
+  s.bind_optional(4, t.shift_id);
   s.bind(5, t.patient_id);
-  bind_optional(s, 6, t.appointment_id);
-  bind_optional(s, 7, t.doctor_id);
+  s.bind_optional(6, t.appointment_id);
+  s.bind_optional(7, t.doctor_id);
   s.bind(8, t.payment_method).bind(9, t.total_uzs).bind(10, t.paid_uzs).bind(11, t.debt_uzs);
   s.bind(12, payment_status(t.paid_uzs, t.debt_uzs));
-  bind_optional(s, 13, t.notes);
-  bind_optional(s, 14, t.provider_reference);
-  bind_optional(s, 15, t.ticket_no);
-  bind_optional(s, 16, t.posting_id);
-  bind_optional(s, 17, t.cashier_id);
-  bind_optional(s, 18, t.cashier_name);
+  s.bind_optional(13, t.notes);
+  s.bind_optional(14, t.provider_reference);
+  s.bind_optional(15, t.ticket_no);
+  s.bind_optional(16, t.posting_id);
+  s.bind_optional(17, t.cashier_id);
+  s.bind_optional(18, t.cashier_name);
   s.bind(19, t.created_at);
   s.step();
 

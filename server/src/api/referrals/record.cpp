@@ -98,13 +98,6 @@ json read_row(const tulpor::db::Statement& s) {
   return out;
 }
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value)
-    s.bind(index, *value);
-  else
-    s.bind_null(index);
-}
-
 std::optional<std::string> text_field(const json& fields, const char* key) {
   const auto it = fields.find(key);
   if (it == fields.end() || !it->is_string())
@@ -124,21 +117,22 @@ std::optional<json> load_referral(tulpor::db::Connection& c, const std::string& 
 }
 
 json list_referrals(tulpor::db::Connection& c, const std::string& clinic_id, const ListFilter& f) {
-  // Each filter is a bound value; an absent one (NULL) lets every row through.
+  // Each filter is a bound value; an absent one (NULL) lets every row through. Rows of the same
+  // millisecond keep their insertion order (rowid).
   auto s = c.prepare(select_sql() +
                      " WHERE r.clinic_id = ?1 AND (?2 IS NULL OR r.status = ?2) "
                      "AND (?3 IS NULL OR r.referral_kind = ?3) "
                      "AND (?4 IS NULL OR r.patient_id = ?4) AND (?5 IS NULL OR r.doctor_id = ?5) "
                      "AND (?6 IS NULL OR r.target_specialty = ?6 COLLATE NOCASE) "
                      "AND (?7 IS NULL OR r.target_doctor_id = ?7) "
-                     "ORDER BY r.created_at DESC, r.id DESC LIMIT ?8");
+                     "ORDER BY r.created_at DESC, r.rowid DESC LIMIT ?8");
   s.bind(1, clinic_id);
-  bind_optional(s, 2, f.status);
-  bind_optional(s, 3, f.kind);
-  bind_optional(s, 4, f.patient_id);
-  bind_optional(s, 5, f.doctor_id);
-  bind_optional(s, 6, f.specialty);
-  bind_optional(s, 7, f.target_doctor_id);
+  s.bind_optional(2, f.status);
+  s.bind_optional(3, f.kind);
+  s.bind_optional(4, f.patient_id);
+  s.bind_optional(5, f.doctor_id);
+  s.bind_optional(6, f.specialty);
+  s.bind_optional(7, f.target_doctor_id);
   s.bind(8, f.limit);
   json out = json::array();
   while (s.step())
@@ -158,15 +152,15 @@ std::string insert_referral(tulpor::db::Connection& c, const std::string& clinic
       "clinical_indication, notes, created_by, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, "
       "?5, ?6, ?7, ?8, 'pending', ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?18)");
   s.bind(1, id).bind(2, clinic_id).bind(3, fields.at("patient_id").get<std::string>());
-  bind_optional(s, 4, text_field(fields, "appointment_id"));
-  bind_optional(s, 5, text_field(fields, "stay_id"));
+  s.bind_optional(4, text_field(fields, "appointment_id"));
+  s.bind_optional(5, text_field(fields, "stay_id"));
   s.bind(6, doctor_id).bind(7, fields.at("referral_kind").get<std::string>());
   s.bind(8, text_field(fields, "urgency").value_or("routine"));
   int index = 9;
   for (const char* key :
        {"target_service_id", "target_diagnostic_type_id", "target_lab_test_id", "target_room_id",
         "target_doctor_id", "target_specialty", "clinical_indication", "notes"})
-    bind_optional(s, index++, text_field(fields, key));
+    s.bind_optional(index++, text_field(fields, key));
   s.bind(17, author_id).bind(18, now);
   s.step();
   return id;
@@ -197,7 +191,7 @@ bool move_status(tulpor::db::Connection& c, const std::string& clinic_id, const 
       "WHERE clinic_id = ?1 AND id = ?2 AND status = ?3");
   s.bind(1, clinic_id).bind(2, id).bind(3, from).bind(4, to).bind(5, tulpor::auth::iso_now());
   s.bind(6, user_id);
-  bind_optional(s, 7, reason);
+  s.bind_optional(7, reason);
   s.step();
   return sqlite3_changes(c.handle()) == 1;
 }

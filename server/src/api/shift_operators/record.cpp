@@ -50,13 +50,6 @@ bool clinic_member(tulpor::db::Connection& c, const std::string& clinic_id,
   return s.step();
 }
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& v) {
-  if (v)
-    s.bind(index, *v);
-  else
-    s.bind_null(index);
-}
-
 std::string now_text() {
   return iso_utc(std::chrono::system_clock::now());
 }
@@ -152,12 +145,12 @@ std::string insert_operator(tulpor::db::Connection& c, const std::string& clinic
       "sort_order, profile_id, pin_hash, created_at, updated_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)");
   s.bind(1, id).bind(2, clinic_id).bind(3, fields.full_name.value());
-  bind_optional(s, 4, fields.phone.value_or(std::nullopt));
+  s.bind_optional(4, fields.phone.value_or(std::nullopt));
   s.bind(5, fields.role.value_or("cashier"));
-  bind_optional(s, 6, fields.color.value_or(std::nullopt));
+  s.bind_optional(6, fields.color.value_or(std::nullopt));
   s.bind(7, std::int64_t{fields.is_active.value_or(true) ? 1 : 0});
   s.bind(8, fields.sort_order.value_or(0));
-  bind_optional(s, 9, fields.profile_id.value_or(std::nullopt));
+  s.bind_optional(9, fields.profile_id.value_or(std::nullopt));
   s.bind(10, pin_hash).bind(11, now);
   s.step();
   return id;
@@ -180,19 +173,19 @@ bool update_operator(tulpor::db::Connection& c, const std::string& clinic_id, co
   s.bind(1, clinic_id).bind(2, id);
   const auto flag = [](bool given) { return std::int64_t{given ? 1 : 0}; };
   s.bind(3, flag(fields.full_name.has_value()));
-  bind_optional(s, 4, fields.full_name);
+  s.bind_optional(4, fields.full_name);
   s.bind(5, flag(fields.phone.has_value()));
-  bind_optional(s, 6, fields.phone.value_or(std::nullopt));
+  s.bind_optional(6, fields.phone.value_or(std::nullopt));
   s.bind(7, flag(fields.role.has_value()));
-  bind_optional(s, 8, fields.role);
+  s.bind_optional(8, fields.role);
   s.bind(9, flag(fields.color.has_value()));
-  bind_optional(s, 10, fields.color.value_or(std::nullopt));
+  s.bind_optional(10, fields.color.value_or(std::nullopt));
   s.bind(11, flag(fields.is_active.has_value()));
   s.bind(12, flag(fields.is_active.value_or(true)));
   s.bind(13, flag(fields.sort_order.has_value()));
   s.bind(14, fields.sort_order.value_or(0));
   s.bind(15, flag(fields.profile_id.has_value()));
-  bind_optional(s, 16, fields.profile_id.value_or(std::nullopt));
+  s.bind_optional(16, fields.profile_id.value_or(std::nullopt));
   s.bind(17, now_text());
   s.step();
   return sqlite3_changes(c.handle()) == 1;

@@ -122,13 +122,6 @@ void read_days(BodyFields& f, bool required, ScheduleFields& out) {
   out.days_of_week = std::move(days);
 }
 
-void bind_optional(tulpor::db::Statement& s, int index, const std::optional<std::string>& v) {
-  if (v)
-    s.bind(index, *v);
-  else
-    s.bind_null(index);
-}
-
 std::string now_text() {
   return iso_utc(std::chrono::system_clock::now());
 }
@@ -190,8 +183,8 @@ std::string insert_schedule(tulpor::db::Connection& c, const std::string& clinic
       "INSERT INTO shift_schedules (id, clinic_id, name_i18n, code, color, start_time, end_time, "
       "days_of_week, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)");
   s.bind(1, id).bind(2, clinic_id).bind(3, fields.name_i18n.value().dump());
-  bind_optional(s, 4, fields.code.value_or(std::nullopt));
-  bind_optional(s, 5, fields.color.value_or(std::nullopt));
+  s.bind_optional(4, fields.code.value_or(std::nullopt));
+  s.bind_optional(5, fields.color.value_or(std::nullopt));
   s.bind(6, fields.start_time.value()).bind(7, fields.end_time.value());
   s.bind(8, json(fields.days_of_week.value()).dump()).bind(9, now_text());
   s.step();
@@ -215,9 +208,9 @@ bool update_schedule(tulpor::db::Connection& c, const std::string& clinic_id, co
   s.bind(3, flag(fields.name_i18n.has_value()));
   s.bind(4, fields.name_i18n.value_or(json::object()).dump());
   s.bind(5, flag(fields.code.has_value()));
-  bind_optional(s, 6, fields.code.value_or(std::nullopt));
+  s.bind_optional(6, fields.code.value_or(std::nullopt));
   s.bind(7, flag(fields.color.has_value()));
-  bind_optional(s, 8, fields.color.value_or(std::nullopt));
+  s.bind_optional(8, fields.color.value_or(std::nullopt));
   s.bind(9, flag(fields.start_time.has_value()));
   s.bind(10, fields.start_time.value_or("00:00:00"));
   s.bind(11, flag(fields.end_time.has_value()));

@@ -95,7 +95,7 @@ describe("guards", () => {
 
   it("sends the user to /login at once when the session ends on an open page", async () => {
     const { router, rerenderWith } = renderAt("/reception", signedIn("receptionist"));
-    expect(await screen.findByRole("heading", { name: "Qabulxona" })).toBeDefined();
+    expect(await screen.findByRole("heading", { name: "Bemor qabul qilish" })).toBeDefined();
     act(() => rerenderWith(SIGNED_OUT));
     await settlesAt(router, "/login");
   });
@@ -103,8 +103,8 @@ describe("guards", () => {
 
 describe("role homes and the dashboard permission", () => {
   it.each([
-    { role: "receptionist", path: "/", home: "/reception", heading: "Qabulxona" },
-    { role: "receptionist", path: "/dashboard", home: "/reception", heading: "Qabulxona" },
+    { role: "receptionist", path: "/", home: "/reception", heading: "Bemor qabul qilish" },
+    { role: "receptionist", path: "/dashboard", home: "/reception", heading: "Bemor qabul qilish" },
     { role: "doctor", path: "/", home: "/doctor", heading: "Shifokor oynasi" },
     { role: "nurse", path: "/dashboard", home: "/nurse", heading: "Hamshira posti" },
     { role: "cashier", path: "/", home: "/cashier", heading: "Kassa" },

@@ -7,7 +7,7 @@ const SRC = resolve(import.meta.dirname, "../..");
 const SOURCES = [
   ...readdirSync(join(SRC, "components/shifts")).map((f) => join(SRC, "components/shifts", f)),
   ...readdirSync(join(SRC, "components/shift-settings")).map((f) => join(SRC, "components/shift-settings", f)),
-  ...["pages/reception.tsx", "pages/cashier.tsx", "pages/settings/shift-operators.tsx"].map((f) => join(SRC, f)),
+  ...["pages/cashier.tsx", "pages/settings/shift-operators.tsx"].map((f) => join(SRC, f)),
   ...["pages/settings/shift-schedules.tsx", "pages/settings/nurse-schedules.tsx"].map((f) => join(SRC, f)),
 ].filter((file) => file.endsWith(".tsx") && !file.endsWith(".test.tsx"));
 

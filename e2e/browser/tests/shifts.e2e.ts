@@ -27,6 +27,9 @@ describe("a cash shift at the reception desk", () => {
     expect(await bar.getByTestId("shift-operator").textContent()).toBe(operator);
     await page.screenshot({ path: artifactPath("shift-bar-open.png") });
 
+    // What the drawer should hold: other files of this server may have left cash in it.
+    const expected = await expectedCashOfOpenShift(receptionist.email, receptionist.password);
+
     // Close: count 3 × 200 000 and 4 × 1 000 banknotes.
     await bar.getByRole("button", { name: "Smenani yopish" }).click();
     const closeDialog = page.getByRole("dialog", { name: "Smenani yopish" });
@@ -59,7 +62,9 @@ describe("a cash shift at the reception desk", () => {
     const history = page.getByRole("dialog", { name: "Smenalar tarixi" });
     const row = history.getByRole("row").filter({ hasText: operator }).filter({ hasText: "Yopilgan" });
     await row.first().waitFor();
-    expect(await row.first().textContent()).toContain(`604${NBSP}000 so‘m`);
+    const diff = 604_000 - expected;
+    const grouped = String(Math.abs(diff)).replace(/\B(?=(\d{3})+(?!\d))/g, NBSP);
+    expect(await row.first().textContent()).toContain(`${diff < 0 ? "-" : ""}${grouped} so‘m`);
 
     expect(problems.pageErrors).toEqual([]);
     expect(await problems.cspViolations()).toEqual([]);
@@ -92,3 +97,22 @@ describe("shift operators in the settings", () => {
     await page.context().close();
   });
 });
+
+/** The expected cash of the open reception shift, read through the API as the receptionist. */
+async function expectedCashOfOpenShift(email: string, password: string): Promise<number> {
+  const base = inject("serverUrl");
+  const signIn = await fetch(new URL("/auth/v1/token?grant_type=password", base), {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password }),
+  });
+  const { access_token: token } = (await signIn.json()) as { access_token: string };
+  const get = async (path: string) =>
+    (await (await fetch(new URL(path, base), { headers: { Authorization: `Bearer ${token}` } })).json()) as {
+      id?: string;
+      expected_cash_uzs?: number;
+    };
+  const active = await get("/api/v1/shifts/active");
+  const cash = await get(`/api/v1/shifts/${active.id ?? ""}/expected-cash`);
+  return cash.expected_cash_uzs ?? 0;
+}

@@ -12,6 +12,7 @@ import { createPatientsGroup } from "./groups/patients";
 import { createPaymentQrGroup } from "./groups/payment-qr";
 import { createPrintersGroup } from "./groups/printers";
 import { createReceptionGroup } from "./groups/reception";
+import { createQueuesGroup } from "./groups/queues";
 import { createReferralsGroup } from "./groups/referrals";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
@@ -56,6 +57,7 @@ export class TulporApiClient implements HttpMethods {
   readonly reception = createReceptionGroup(this);
   readonly paymentQr = createPaymentQrGroup(this);
   readonly referrals = createReferralsGroup(this);
+  readonly queues = createQueuesGroup(this);
   readonly printers = createPrintersGroup(this);
 
   constructor(options: TulporApiClientOptions) {

@@ -24,3 +24,5 @@ export type * from "./groups/payment-qr";
 export type * from "./groups/printers";
 export type * from "./groups/reception";
 export type * from "./groups/referrals";
+export type * from "./groups/queues";
+export { QUEUE_STATUSES } from "./groups/queues";

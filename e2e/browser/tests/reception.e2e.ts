@@ -1,6 +1,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, describe, expect, inject, it } from "vitest";
 import { openPage, type PageProblems } from "../fixtures/browser";
+import { closeOpenShift } from "../fixtures/api-steps";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, onPath, openDayShift, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";
@@ -29,35 +30,6 @@ async function receptionistAtDesk(): Promise<{ page: Page; problems: PageProblem
     await open.waitFor();
   }
   return { page, problems };
-}
-
-/**
- * Closes the reception shift these tests leave open (counted = expected), so the files that open
- * their own shift afterwards find the register closed.
- */
-async function closeOpenShift(): Promise<void> {
-  const base = inject("serverUrl");
-  const receptionist = accountOf(inject("demoAccounts"), "receptionist");
-  const signIn = await fetch(new URL("/auth/v1/token?grant_type=password", base), {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ email: receptionist.email, password: receptionist.password }),
-  });
-  const { access_token: token } = (await signIn.json()) as { access_token: string };
-  const call = async (path: string, init: RequestInit = {}) => {
-    const response = await fetch(new URL(path, base), {
-      ...init,
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
-    });
-    return (await response.json()) as Record<string, unknown> | null;
-  };
-  const active = await call("/api/v1/shifts/active");
-  if (!active || typeof active.id !== "string") return;
-  const cash = await call(`/api/v1/shifts/${active.id}/expected-cash`);
-  await call(`/api/v1/shifts/${active.id}/close`, {
-    method: "PATCH",
-    body: JSON.stringify({ actual_cash_uzs: cash?.expected_cash_uzs ?? 0 }),
-  });
 }
 
 afterAll(closeOpenShift);

@@ -1,5 +1,6 @@
 import { describe, expect, inject, it } from "vitest";
 import { openPage } from "../fixtures/browser";
+import { expectedCashOfOpenShift } from "../fixtures/api-steps";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, onPath, openDayShift, ownerOnDashboard, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";
@@ -28,7 +29,7 @@ describe("a cash shift at the reception desk", () => {
     await page.screenshot({ path: artifactPath("shift-bar-open.png") });
 
     // What the drawer should hold: other files of this server may have left cash in it.
-    const expected = await expectedCashOfOpenShift(receptionist.email, receptionist.password);
+    const expected = await expectedCashOfOpenShift();
 
     // Close: count 3 × 200 000 and 4 × 1 000 banknotes.
     await bar.getByRole("button", { name: "Smenani yopish" }).click();
@@ -97,22 +98,3 @@ describe("shift operators in the settings", () => {
     await page.context().close();
   });
 });
-
-/** The expected cash of the open reception shift, read through the API as the receptionist. */
-async function expectedCashOfOpenShift(email: string, password: string): Promise<number> {
-  const base = inject("serverUrl");
-  const signIn = await fetch(new URL("/auth/v1/token?grant_type=password", base), {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ email, password }),
-  });
-  const { access_token: token } = (await signIn.json()) as { access_token: string };
-  const get = async (path: string) =>
-    (await (await fetch(new URL(path, base), { headers: { Authorization: `Bearer ${token}` } })).json()) as {
-      id?: string;
-      expected_cash_uzs?: number;
-    };
-  const active = await get("/api/v1/shifts/active");
-  const cash = await get(`/api/v1/shifts/${active.id ?? ""}/expected-cash`);
-  return cash.expected_cash_uzs ?? 0;
-}

@@ -247,24 +247,7 @@ TEST_F(CatalogTest, ReadsAreForTheDesksAndWritesNeedTheCatalogRight) {
 }
 
 TEST_F(CatalogTest, AClinicNeverReachesAnotherClinicsRows) {
-  const auto signup =
-      call(port(), verb::post, "/auth/v1/signup",
-           {{"email", "owner@gamma.uz"}, {"password", "correct horse battery"}}, {});
-  ASSERT_EQ(signup.status, 200u) << signup.body;
-  const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
-                            {{"clinicName", "Gamma"},
-                             {"slug", "gamma-klinika"},
-                             {"country", "UZ"},
-                             {"timezone", "Asia/Tashkent"},
-                             {"defaultLocale", "uz-Latn"},
-                             {"organizationType", "clinic"},
-                             {"staffCountBucket", "1-3"},
-                             {"primaryColor", "#2563EB"}},
-                            signup.body["access_token"]);
-  ASSERT_EQ(founded.status, 201u) << founded.body;
-  const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                            {{"refresh_token", signup.body["refresh_token"]}}, {});
-  const std::string gamma = renewed.body["access_token"];
+  const std::string gamma = clinic_->found_clinic("owner@gamma.uz", "gamma-klinika", "Gamma");
 
   const auto theirs = call(port(), verb::post, "/api/v1/catalog/services",
                            {{"name_i18n", {{"uz-Latn", "UZI Gamma"}}}, {"price_uzs", 1000}}, gamma);

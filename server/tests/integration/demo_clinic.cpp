@@ -43,13 +43,14 @@ Reply DemoClinic::as(const std::string& role, verb method, const std::string& ta
   return call(port(), method, target, body, token(role));
 }
 
-std::string DemoClinic::found_clinic(const std::string& email, const std::string& slug) const {
+std::string DemoClinic::found_clinic(const std::string& email, const std::string& slug,
+                                     const std::string& name) const {
   const auto signup = call(port(), verb::post, "/auth/v1/signup",
                            {{"email", email}, {"password", "correct horse battery"}}, {});
   if (signup.status != 200)
     throw std::runtime_error("sign-up failed: " + signup.body.dump());
   const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
-                            {{"clinicName", "Beta " + slug},
+                            {{"clinicName", name.empty() ? "Beta " + slug : name},
                              {"slug", slug},
                              {"country", "UZ"},
                              {"timezone", "Asia/Tashkent"},

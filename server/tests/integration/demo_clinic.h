@@ -39,8 +39,10 @@ class DemoClinic {
   const std::string& user_id(const std::string& role) const { return users_.at(role); }
   Reply as(const std::string& role, boost::beast::http::verb method, const std::string& target,
            const nlohmann::json& body = nullptr) const;
-  // Signs up `email`, founds a clinic with `slug` and returns the owner's token in that clinic.
-  std::string found_clinic(const std::string& email, const std::string& slug) const;
+  // Signs up `email`, founds a clinic with `slug` (named `name`, else "Beta <slug>") and returns
+  // the owner's token in that clinic.
+  std::string found_clinic(const std::string& email, const std::string& slug,
+                           const std::string& name = {}) const;
 
  private:
   std::unique_ptr<TempDir> dir_;

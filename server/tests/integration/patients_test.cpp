@@ -176,24 +176,7 @@ TEST_F(PatientsTest, EachActionNeedsItsPermission) {
 }
 
 TEST_F(PatientsTest, AClinicNeverReachesAnotherClinicsPatients) {
-  // A second clinic: a new account through sign-up, its clinic through the wizard, a new token.
-  const auto signup = call(port(), verb::post, "/auth/v1/signup",
-                           {{"email", "owner@beta.uz"}, {"password", "correct horse battery"}}, {});
-  ASSERT_EQ(signup.status, 200u) << signup.body;
-  const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
-                            {{"clinicName", "Beta"},
-                             {"slug", "beta-klinika"},
-                             {"country", "UZ"},
-                             {"timezone", "Asia/Tashkent"},
-                             {"defaultLocale", "uz-Latn"},
-                             {"organizationType", "clinic"},
-                             {"staffCountBucket", "1-3"},
-                             {"primaryColor", "#2563EB"}},
-                            signup.body["access_token"]);
-  ASSERT_EQ(founded.status, 201u) << founded.body;
-  const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                            {{"refresh_token", signup.body["refresh_token"]}}, {});
-  const std::string beta = renewed.body["access_token"];
+  const std::string beta = clinic_->found_clinic("owner@beta.uz", "beta-klinika", "Beta");
 
   const auto ours = as("receptionist", verb::post, "/api/v1/patients",
                        {{"full_name", "Zarina Sodiqova"}, {"phone", "+998 93 777 88 99"}});

@@ -25,24 +25,7 @@ class PaymentQrTest : public DemoClinicTest {
     DemoClinicTest::SetUpTestSuite();
     patient_ = make_patient(*clinic_, "Dilnoza Rahimova");
     // A clinic whose name is markup: the sandbox page must print it as text.
-    const auto signup =
-        call(port(), verb::post, "/auth/v1/signup",
-             {{"email", "owner@beta.test"}, {"password", "correct horse battery"}}, {});
-    ASSERT_EQ(signup.status, 200u) << signup.body;
-    const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
-                              {{"clinicName", kMarkupName},
-                               {"slug", "beta-qr"},
-                               {"country", "UZ"},
-                               {"timezone", "Asia/Tashkent"},
-                               {"defaultLocale", "uz-Latn"},
-                               {"organizationType", "clinic"},
-                               {"staffCountBucket", "1-3"},
-                               {"primaryColor", "#2563EB"}},
-                              signup.body["access_token"]);
-    ASSERT_EQ(founded.status, 201u) << founded.body;
-    const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                              {{"refresh_token", signup.body["refresh_token"]}}, {});
-    other_ = renewed.body["access_token"];
+    other_ = clinic_->found_clinic("owner@beta.test", "beta-qr", kMarkupName);
   }
 
   static json invoice(const json& extra = json::object()) {

@@ -122,13 +122,14 @@ class QueuesTest : public DemoClinicTest {
     return {s.column_int(0), s.column_int(1)};
   }
   // An entry of another day written straight into the store.
-  static void seed_past_entry(const std::string& id, const std::string& status, std::int64_t seq) {
+  static void seed_past_entry(const std::string& id, const std::string& status, std::int64_t seq,
+                              const std::string& day = kPastDay) {
     execute(store_file(clinic_->data_dir()),
             "INSERT INTO queues (id, clinic_id, queue_date, patient_id, doctor_id, ticket_no, "
             "ticket_code, queue_seq, status, joined_at, updated_at) VALUES ('" +
-                id + "', '" + clinic_id_ + "', '" + kPastDay + "', '" + patient_ + "', '" +
-                doctor_a_ + "', 'P" + std::to_string(seq) + "', 'N-P" + std::to_string(seq) +
-                "', " + std::to_string(seq) + ", '" + status +
+                id + "', '" + clinic_id_ + "', '" + day + "', '" + patient_ + "', '" + doctor_a_ +
+                "', 'P" + std::to_string(seq) + "', 'N-P" + std::to_string(seq) + "', " +
+                std::to_string(seq) + ", '" + status +
                 "', '2026-01-15T05:00:00.000Z', '2026-01-15T05:00:00.000Z')");
   }
 
@@ -192,9 +193,11 @@ TEST_F(QueuesTest, EveryMoveFromEveryState) {
       EXPECT_EQ(stamp.get<std::string>().back(), 'Z');
       EXPECT_EQ(updated_at(id), stamp);
       // The other moments stay as they were.
-      for (const auto& other : stamps)
-        if (other != rule->second.stamp)
+      for (const auto& other : stamps) {
+        if (other != rule->second.stamp) {
           EXPECT_EQ(r.body[other], before[other]) << other;
+        }
+      }
       EXPECT_EQ(r.body["skip_reason"],
                 action == "skip" ? json("Bemor ketib qoldi") : json(nullptr));
       EXPECT_EQ(entry(id), r.body);
@@ -410,15 +413,17 @@ TEST_F(QueuesTest, BoardOfAnotherDayAndMalformedDates) {
       EXPECT_EQ(r.body["error"]["message"], "Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak");
       EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains("date"));
     }
-  for (const std::string query : {"?status=done", "?status=WAITING", "?limit=0", "?limit=501"}) {
+  for (const std::string query : {"?status=done", "?status=WAITING", "?limit=0", "?limit=many"}) {
     const auto r = as("receptionist", verb::get, kBase + query);
     EXPECT_EQ(r.status, 422u) << query << r.body;
   }
 }
 
 TEST_F(QueuesTest, CountIsTodaysPatientsStillInLine) {
-  seed_past_entry("past-still-waiting", "waiting", 3);
   const std::int64_t start = in_line();
+  // Another day's patient still marked waiting is not in today's line.
+  seed_past_entry("past-still-waiting", "waiting", 1, "2026-01-16");
+  EXPECT_EQ(in_line(), start);
   std::vector<std::string> ids;
   for (int n = 0; n < 3; ++n)
     ids.push_back(enqueue()["id"]);

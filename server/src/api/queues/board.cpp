@@ -94,7 +94,7 @@ Response kanban(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const auto asked = query_day(ctx);
   return Response::json(db.read([&](tulpor::db::Connection& c) {
-    const std::string date = asked.value_or(clinic_today(c, clinic));
+    const std::string date = asked ? *asked : clinic_today(c, clinic);
     const json rows = list_entries(
         c, clinic,
         {.date = date, .status = std::nullopt, .doctor_id = std::nullopt, .limit = std::nullopt});
@@ -125,7 +125,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   const std::int64_t limit = query_count(ctx, "limit", kMaxListed, kMaxListed);
   return Response::json(db.read([&](tulpor::db::Connection& c) {
     return list_entries(c, clinic,
-                        {.date = asked.value_or(clinic_today(c, clinic)),
+                        {.date = asked ? *asked : clinic_today(c, clinic),
                          .status = status,
                          .doctor_id = doctor_id,
                          .limit = limit});

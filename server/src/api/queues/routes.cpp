@@ -8,13 +8,8 @@
 
 namespace tulpor::api::queues {
 
-namespace {
-
-using tulpor::http::RequestContext;
-
-}  // namespace
-
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
+  using tulpor::http::RequestContext;
   auto& db = services.db;
   signed_in.get("/queues/kanban",
                 needs("queue.view", [&db](RequestContext& ctx) { return kanban(db, ctx); }));

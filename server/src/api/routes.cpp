@@ -30,6 +30,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   reception::register_routes(signed_in, services);
   appointments::register_routes(signed_in, services);
   printers::register_routes(signed_in, services);
+  queues::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -65,6 +65,9 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace printers {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace queues {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

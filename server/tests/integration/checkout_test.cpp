@@ -1,8 +1,9 @@
 // The reception checkout against the real binary: a table of completed visits (cash, debt, split,
-// partial, without a doctor, a new patient registered inline, the queue's walk-in registration)
-// with the ledger posting, the shift's expected cash, the patient's debt and the ticket each must
-// leave; a table of refused bodies after each of which nothing at all has changed; the closed
-// shift; and fifty checkouts at once that get fifty distinct tickets without gaps.
+// partial, without a doctor, a new patient registered inline, the queue's walk-in booked as the
+// service's debt with or without an open shift) with the ledger posting, the shift's expected
+// cash, the patient's debt and the ticket each must leave; a table of refused bodies after each
+// of which nothing at all has changed; the closed shift; and fifty checkouts at once that get
+// fifty distinct tickets without gaps.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -135,19 +136,23 @@ class CheckoutTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 200u) << r.body;
     return r.body.value("expected_cash_uzs", std::int64_t{-1});
   }
-  // The entries of the posting that booked a transaction, by account.
-  static std::map<std::string, std::int64_t> posting_of(const std::string& transaction) {
+  // The entries of the posting that booked a transaction, by account; the posting and the
+  // transaction must name `shift` (empty: none).
+  static std::map<std::string, std::int64_t> posting_of(const std::string& transaction,
+                                                        const std::string& shift = shift_) {
     tulpor::db::Connection c(store_file(clinic_->data_dir()),
                              tulpor::db::Connection::Mode::ReadOnly);
     auto s = c.prepare(
-        "SELECT e.account, e.amount_uzs, p.kind, p.ref_type, p.shift_id FROM ledger_postings p "
-        "JOIN ledger_entries e ON e.posting_id = p.id WHERE p.ref_id = ?1");
+        "SELECT e.account, e.amount_uzs, p.kind, p.ref_type, coalesce(p.shift_id, ''), "
+        "(SELECT coalesce(shift_id, '') FROM transactions WHERE id = p.ref_id) "
+        "FROM ledger_postings p JOIN ledger_entries e ON e.posting_id = p.id WHERE p.ref_id = ?1");
     s.bind(1, transaction);
     std::map<std::string, std::int64_t> out;
     while (s.step()) {
       EXPECT_EQ(s.column_text(2), "checkout");
       EXPECT_EQ(s.column_text(3), "transaction");
-      EXPECT_EQ(s.column_text(4), shift_);
+      EXPECT_EQ(s.column_text(4), shift);
+      EXPECT_EQ(s.column_text(5), shift);
       out[s.column_text(0)] += s.column_int(1);
     }
     return out;
@@ -301,36 +306,84 @@ TEST_F(CheckoutTest, ANewPatientIsRegisteredInlineWithTheComposedName) {
   EXPECT_EQ(as("receptionist", verb::get, "/api/v1/patients?q=tursunboyeva").body["total"], 1);
 }
 
-TEST_F(CheckoutTest, TheWalkInDialogQueuesWithoutSellingAnything) {
+TEST_F(CheckoutTest, AWalkInWithAServiceIsBookedAsThatServicesDebt) {
+  // What the queue page's walk-in dialog sends: a new patient, the doctor, the service at its
+  // listed price, nothing paid and the whole total owed.
   const json walk_in = {{"patient", {{"first_name", "Olim"}, {"last_name", "Toshmatov"}}},
                         {"doctor_id", doctor_},
-                        {"payment_method", "cash"},
+                        {"items", {line(ultrasound_, 1, kUltrasound)}},
+                        {"payment_method", "debt"},
                         {"paid_amount_uzs", 0},
-                        {"debt_uzs", 0},
+                        {"debt_uzs", kUltrasound},
                         {"add_to_queue", true}};
-  for (const json& items : {json::array(), json::array({line(ultrasound_, 1, 0)})}) {
-    SCOPED_TRACE(items.dump());
-    json body = walk_in;
-    body["items"] = items;
+  // Nothing enters a drawer, so the sale is booked with the shift open (to it) and without one.
+  for (const bool shift_open : {true, false}) {
+    SCOPED_TRACE(shift_open ? "shift open" : "no open shift");
+    if (!shift_open)
+      close_shift();
     const Snapshot before = snapshot();
-    const auto r = as("receptionist", verb::post, "/api/v1/reception/checkout", body);
+    const auto r = as("receptionist", verb::post, "/api/v1/reception/checkout", walk_in);
     ASSERT_EQ(r.status, 201u) << r.body;
     const Snapshot after = snapshot();
-    EXPECT_TRUE(r.body["transaction_id"].is_null());
-    EXPECT_EQ(r.body["total_uzs"], 0);
+    const std::string patient = r.body["patient_id"];
+    ASSERT_TRUE(r.body["transaction_id"].is_string()) << r.body;
+    EXPECT_EQ(r.body["total_uzs"], kUltrasound);
+    EXPECT_EQ(r.body["debt_uzs"], kUltrasound);
+    EXPECT_EQ(r.body["payment_method"], "debt");
+    EXPECT_EQ(r.body["status"], "debt");
+    EXPECT_EQ(r.body["shift_id"], shift_open ? json(shift_) : json(nullptr));
     EXPECT_TRUE(r.body["ticket_no"].is_string());
-    EXPECT_EQ(after.transactions, before.transactions);
-    EXPECT_EQ(after.postings, before.postings);
-    EXPECT_EQ(after.queues - before.queues, 1);
+    EXPECT_EQ(posting_of(r.body["transaction_id"], shift_open ? shift_ : ""),
+              (std::map<std::string, std::int64_t>{{"patient_debt:" + patient, kUltrasound},
+                                                   {"revenue", -kUltrasound}}));
+    EXPECT_EQ(debt_of(patient), kUltrasound);
+    EXPECT_EQ(after.revenue - before.revenue, -kUltrasound);
     EXPECT_EQ(after.expected_cash, before.expected_cash);
+    EXPECT_EQ(after.transactions - before.transactions, 1);
+    EXPECT_EQ(after.items - before.items, 1);
+    EXPECT_EQ(after.legs, before.legs);
+    EXPECT_EQ(after.postings - before.postings, 1);
+    EXPECT_EQ(after.queues - before.queues, 1);
+    EXPECT_EQ(after.patients - before.patients, 1);
   }
+
+  // Still without a shift: the service sent at price 0 is a changed price, and nothing is
+  // stored, not even the new patient.
+  json free_ride = walk_in;
+  free_ride["items"] = {line(ultrasound_, 1, 0)};
+  free_ride["payment_method"] = "cash";
+  free_ride["debt_uzs"] = 0;
+  const Snapshot before = snapshot();
+  const auto refused = as("receptionist", verb::post, "/api/v1/reception/checkout", free_ride);
+  EXPECT_EQ(refused.status, 409u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["code"], "PRICE_CHANGED");
+  EXPECT_EQ(refused.body["error"]["details"]["current_price_uzs"], kUltrasound);
+  EXPECT_EQ(snapshot(), before);
+
+  // No service at all: the visit and the queue entry only, no sale and no shift needed.
+  json register_only = walk_in;
+  register_only["items"] = json::array();
+  register_only["debt_uzs"] = 0;
+  const auto registered =
+      as("receptionist", verb::post, "/api/v1/reception/checkout", register_only);
+  ASSERT_EQ(registered.status, 201u) << registered.body;
+  const Snapshot after = snapshot();
+  EXPECT_TRUE(registered.body["transaction_id"].is_null());
+  EXPECT_EQ(registered.body["total_uzs"], 0);
+  EXPECT_TRUE(registered.body["ticket_no"].is_string());
+  EXPECT_EQ(after.transactions, before.transactions);
+  EXPECT_EQ(after.postings, before.postings);
+  EXPECT_EQ(after.queues - before.queues, 1);
+  EXPECT_EQ(after.revenue, before.revenue);
+
   // Nothing to sell and nobody to queue is not a visit.
-  json nothing = walk_in;
+  json nothing = register_only;
   nothing["add_to_queue"] = false;
   nothing["doctor_id"] = nullptr;
   const auto r = as("receptionist", verb::post, "/api/v1/reception/checkout", nothing);
   EXPECT_EQ(r.status, 422u) << r.body;
   EXPECT_EQ(r.body["error"]["details"]["fieldErrors"]["items"][0], "Xizmat tanlanmagan");
+  shift_ = open_shift();
 }
 
 TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {

@@ -57,17 +57,6 @@ std::string stored_method(const CheckoutRequest& req, const std::vector<PaymentL
   return legs.front().method;
 }
 
-// The queue's walk-in registration: lines sent at price 0 with nothing paid and nothing owed put
-// the patient in the doctor's queue for the service without selling it; it is paid at the desk.
-bool is_registration_only(const CheckoutRequest& req) {
-  if (!req.add_to_queue || req.paid_uzs != 0 || req.debt_uzs != 0 || req.items.empty())
-    return false;
-  for (const auto& item : req.items)
-    if (!item.unit_price_uzs || *item.unit_price_uzs != 0)
-      return false;
-  return true;
-}
-
 std::string patient_of(tulpor::db::Connection& c, const std::string& clinic,
                        const CheckoutRequest& req) {
   if (req.patient_id) {
@@ -97,14 +86,13 @@ std::string cashier_name_of(tulpor::db::Connection& c,
 }
 
 // The posting of a sale: revenue −total against the drawer (cash legs), the providers' clearing
-// accounts (other legs) and the patient's debt (the unpaid part).
-tulpor::ledger::Posting checkout_posting(const std::string& clinic, const std::string& shift_id,
-                                         const std::string& transaction_id,
-                                         const std::string& method, const std::string& patient_id,
-                                         std::int64_t total, std::int64_t debt,
-                                         const std::vector<PaymentLeg>& legs,
-                                         const std::optional<std::string>& notes,
-                                         const money::Author& author) {
+// accounts (other legs) and the patient's debt (the unpaid part). `shift_id` is null for a sale
+// where nothing was paid and no shift was open: nothing entered a drawer.
+tulpor::ledger::Posting checkout_posting(
+    const std::string& clinic, const std::optional<std::string>& shift_id,
+    const std::string& transaction_id, const std::string& method, const std::string& patient_id,
+    std::int64_t total, std::int64_t debt, const std::vector<PaymentLeg>& legs,
+    const std::optional<std::string>& notes, const money::Author& author) {
   tulpor::ledger::Posting p{.clinic_id = clinic,
                             .register_ = kRegister,
                             .shift_id = shift_id,
@@ -133,7 +121,6 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   const CheckoutRequest req = read_checkout(ctx.body);
-  const bool registration_only = is_registration_only(req);
   if (req.items.empty() && !req.add_to_queue)
     throw ApiError::validation({{"items", {"Xizmat tanlanmagan"}}}, "Xizmat tanlanmagan");
 
@@ -148,8 +135,8 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
         throw ApiError::validation({{"doctor_id", {"Shifokor topilmadi yoki faol emas"}}});
     }
 
-    const PricedCart cart = price_cart(c, clinic, req.items, !registration_only);
-    const bool sells = !registration_only && !req.items.empty();
+    const PricedCart cart = price_cart(c, clinic, req.items);
+    const bool sells = !req.items.empty();
     const std::int64_t total = sells ? cart.total_uzs : 0;
     if (req.paid_uzs + req.debt_uzs != total)
       throw ApiError::validation({{"paid_amount_uzs",
@@ -157,16 +144,21 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
                                     format_uzs(total) + ") teng bo‘lishi kerak"}}});
 
     const auto author = money::author_of(c, who);
+    // Money taken needs the open shift whose drawer receives it. A sale where nothing is paid
+    // (all owed, or a total of 0) enters no drawer: it is booked to the open shift when there is
+    // one, else to none.
     std::optional<shifts::OpenShift> shift;
     if (sells) {
       shift = shifts::open_shift(c, clinic, kRegister);
-      if (!shift)
+      if (!shift && req.paid_uzs > 0)
         throw no_open_shift();
-      if (req.shift_id && *req.shift_id != shift->id)
+      if (req.shift_id && (!shift || *req.shift_id != shift->id))
         throw ApiError(409, "SHIFT_NOT_OPEN",
                        "Ko‘rsatilgan smena ochiq emas. Ochiq smenaga yozish uchun sahifani "
                        "yangilang");
     }
+    const std::optional<std::string> shift_id =
+        shift ? std::optional(shift->id) : std::optional<std::string>();
     const std::vector<PaymentLeg> legs = paid_legs(req);
     const std::string method = stored_method(req, legs);
     if (req.provider_reference) {
@@ -208,7 +200,10 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
                         .doctor_id = req.doctor_id,
                         .service_id = first ? std::optional(first->service_id) : std::nullopt,
                         .appointment_id = appointment_id,
+                        .referral_id = std::nullopt,
                         .source = "reception",
+                        .priority = 0,
+                        .ticket_color = std::nullopt,
                         .notes = req.notes,
                         .created_by = who.user_id},
                        now);
@@ -220,13 +215,13 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
       // A sale of nothing (free services, a full discount) moves no money and books no posting.
       if (total > 0)
         posting_id = tulpor::ledger::post(
-            c, checkout_posting(clinic, shift->id, transaction_id, method, patient_id, total,
+            c, checkout_posting(clinic, shift_id, transaction_id, method, patient_id, total,
                                 req.debt_uzs, legs, req.notes, author));
       insert_transaction(c,
                          {.id = transaction_id,
                           .clinic_id = clinic,
                           .register_ = kRegister,
-                          .shift_id = shift->id,
+                          .shift_id = shift_id,
                           .patient_id = patient_id,
                           .appointment_id = appointment_id,
                           .doctor_id = req.doctor_id,

@@ -53,7 +53,7 @@ std::string format_uzs(std::int64_t amount) {
 }
 
 PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,
-                      const std::vector<CheckoutLine>& items, bool check_prices) {
+                      const std::vector<CheckoutLine>& items) {
   PricedCart cart;
   json refused = json::object();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -70,7 +70,7 @@ PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,
                     .unit_price_uzs = service->price_uzs,
                     .discount_uzs = item.discount_uzs,
                     .amount_uzs = 0};
-    if (check_prices && item.unit_price_uzs && *item.unit_price_uzs != service->price_uzs)
+    if (item.unit_price_uzs && *item.unit_price_uzs != service->price_uzs)
       throw price_changed(line, *item.unit_price_uzs);
     std::int64_t gross = 0;
     if (service->price_uzs < 0 || service->price_uzs > kMaxAmountUzs ||

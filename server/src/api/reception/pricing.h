@@ -29,10 +29,8 @@ struct PricedCart {
   std::int64_t total_uzs = 0;
 };
 
-// `check_prices` false reads the lines (services must exist and be active) without comparing the
-// given prices: for a registration that charges nothing.
 PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,
-                      const std::vector<CheckoutLine>& items, bool check_prices = true);
+                      const std::vector<CheckoutLine>& items);
 
 // "150 000 so‘m": whole so'm grouped by thousands, as messages show amounts.
 std::string format_uzs(std::int64_t amount);

@@ -37,17 +37,19 @@ IssuedTicket enqueue(tulpor::db::Connection& c, const QueueEntry& entry, const s
   t.ticket_code = "N-" + t.ticket_no;
   auto s = c.prepare(
       "INSERT INTO queues (id, clinic_id, queue_date, patient_id, doctor_id, service_id, "
-      "appointment_id, source, ticket_no, ticket_code, queue_seq, status, joined_at, notes, "
-      "created_by, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 'waiting', "
-      "?12, ?13, ?14, ?12)");
+      "appointment_id, referral_id, source, ticket_no, ticket_code, ticket_color, queue_seq, "
+      "priority, status, joined_at, notes, created_by, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, "
+      "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 'waiting', ?15, ?16, ?17, ?15)");
   s.bind(1, t.queue_id).bind(2, entry.clinic_id).bind(3, t.queue_date).bind(4, entry.patient_id);
   s.bind_optional(5, entry.doctor_id);
   s.bind_optional(6, entry.service_id);
   s.bind_optional(7, entry.appointment_id);
-  s.bind(8, entry.source).bind(9, t.ticket_no).bind(10, t.ticket_code).bind(11, t.queue_seq);
-  s.bind(12, now);
-  s.bind_optional(13, entry.notes);
-  s.bind_optional(14, entry.created_by);
+  s.bind_optional(8, entry.referral_id);
+  s.bind(9, entry.source).bind(10, t.ticket_no).bind(11, t.ticket_code);
+  s.bind_optional(12, entry.ticket_color);
+  s.bind(13, t.queue_seq).bind(14, entry.priority).bind(15, now);
+  s.bind_optional(16, entry.notes);
+  s.bind_optional(17, entry.created_by);
   s.step();
   return t;
 }

@@ -22,7 +22,10 @@ struct QueueEntry {
   std::optional<std::string> doctor_id;
   std::optional<std::string> service_id;
   std::optional<std::string> appointment_id;
+  std::optional<std::string> referral_id;
   std::string source = "reception";
+  std::int64_t priority = 0;  // above 0: served before the others of the day
+  std::optional<std::string> ticket_color;
   std::optional<std::string> notes;
   std::optional<std::string> created_by;
 };

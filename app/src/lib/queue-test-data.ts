@@ -5,7 +5,8 @@ let serial = 0;
 
 export function queueEntry(fields: Partial<QueueEntry> = {}): QueueEntry {
   serial += 1;
-  const doctor = fields.doctor === undefined ? { id: "d1", full_name: "Olimov Bekzod" } : fields.doctor;
+  const { doctor: givenDoctor, ...rest } = fields;
+  const doctor = givenDoctor === undefined ? { id: "d1", full_name: "Olimov Bekzod" } : givenDoctor;
   return {
     id: `q${serial}`,
     queue_date: "2026-12-15",
@@ -14,8 +15,6 @@ export function queueEntry(fields: Partial<QueueEntry> = {}): QueueEntry {
     ticket_color: null,
     status: "waiting",
     priority: 0,
-    doctor_id: doctor?.id ?? null,
-    doctor,
     patient_id: `p${serial}`,
     patient: { id: `p${serial}`, full_name: `Bemor ${serial}` },
     service_id: null,
@@ -30,7 +29,9 @@ export function queueEntry(fields: Partial<QueueEntry> = {}): QueueEntry {
     left_at: null,
     skip_reason: null,
     notes: null,
-    ...fields,
+    ...rest,
+    doctor_id: "doctor_id" in fields ? (fields.doctor_id ?? null) : (doctor?.id ?? null),
+    doctor,
   };
 }
 

@@ -60,7 +60,10 @@ describe("useRealtimeRefresh", () => {
     first.unmount();
     render(withClient(client, <Listener name="desk" tables={["queues"]} onChange={() => {}} />));
     expect(client.channels).toHaveLength(1);
-    await act(async () => finishRemoval());
+    await act(() => {
+      finishRemoval();
+      return Promise.resolve();
+    });
     expect(client.channels).toHaveLength(2);
     expect(client.channels[1]?.subscribed).toBe(true);
   });

@@ -53,7 +53,7 @@ const counts = () => screen.getAllByTestId("queue-column-count").map((node) => n
 const card = (status: string, text: string) =>
   within(column(status))
     .getAllByTestId("queue-card")
-    .find((node) => node.textContent?.includes(text)) ?? null;
+    .find((node) => node.textContent.includes(text)) ?? null;
 
 beforeEach(() => {
   vi.clearAllMocks();

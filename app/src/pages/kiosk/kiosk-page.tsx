@@ -52,7 +52,7 @@ export function KioskPage() {
 
   return (
     <main className="flex min-h-screen flex-col gap-8 bg-slate-950 p-8 text-white" data-testid="kiosk-page">
-      <header className="flex items-start justify-between gap-8">
+      <div className="flex items-start justify-between gap-8">
         <div>
           <p className="text-lg uppercase tracking-[0.3em] text-slate-400">Tulpor Queue</p>
           <h1 className="text-6xl font-bold">{t("queue.kiosk.title", "Navbat tayyor")}</h1>
@@ -63,7 +63,7 @@ export function KioskPage() {
           )}
         </div>
         <KioskClock />
-      </header>
+      </div>
       <div className="grid flex-1 grid-cols-3 gap-8">
         <section className="col-span-2 flex flex-col gap-6" aria-label={t("queue.kiosk.called", "Chaqirilgan")}>
           <div>

@@ -95,7 +95,8 @@ describe("guards", () => {
 
   it("sends the user to /login at once when the session ends on an open page", async () => {
     const { router, rerenderWith } = renderAt("/reception", signedIn("receptionist"));
-    expect(await screen.findByRole("heading", { name: "Bemor qabul qilish" })).toBeDefined();
+    // The page's chunk is the first of this file to load; a loaded machine needs more than a second.
+    expect(await screen.findByRole("heading", { name: "Bemor qabul qilish" }, { timeout: 15_000 })).toBeDefined();
     act(() => rerenderWith(SIGNED_OUT));
     await settlesAt(router, "/login");
   });

@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
+import { queueUzLatn, staffUzLatn } from "./uz-latn-queue";
 import { receptionDeskUzLatn } from "./uz-latn-reception";
 import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 
@@ -163,6 +164,8 @@ export const uzLatn: TranslationTable = {
   cashier: cashDeskUzLatn.cashier,
   reception: { ...receptionPartsUzLatn.reception, desk: receptionDeskUzLatn },
   patient: receptionPartsUzLatn.patient,
+  queue: queueUzLatn,
+  staff: staffUzLatn,
   settings: {
     ...cashDeskUzLatn.settings,
     groupClinic: "Klinika",

@@ -1,0 +1,92 @@
+import type { TranslationTree } from "../locales";
+
+// Uzbek (Latin) texts of the queue board, the walk-in dialog, the queue ticket and the
+// waiting-room display (group "queue"), and the staff role labels (group "staff").
+
+export const queueUzLatn: TranslationTree = {
+  status: {
+    waiting: "Kutmoqda",
+    called: "Chaqirildi",
+    serving: "Qabulda",
+    served: "Yakunlangan",
+    left: "Ketdi",
+  },
+  page: {
+    title: "Navbat",
+    waitingCount: "{{n}} kutmoqda",
+    empty: "Navbat bo'sh",
+    date: "Sana",
+    doctorFilter: "Shifokor",
+    allDoctors: "Shifokorni tanlang",
+    add: "Navbat qo'shish",
+    display: "Ekran ko'rinishi",
+    readFailed: "Navbatni yuklab bo‘lmadi: {{message}}",
+  },
+  card: {
+    call: "Bemorni chaqirish",
+    skip: "O'tkazib yuborish",
+    next: "Keyingini chaqirish",
+    complete: "Qabulni yakunlash",
+    ticket: "Chek",
+    urgent: "Shosh.",
+    unknownPatient: "Noma’lum",
+  },
+  walkIn: {
+    title: "Navbat qo'shish",
+    stepDoctor: "Shifokor",
+    stepService: "Xizmat",
+    stepPatient: "Bemor",
+    chooseDoctor: "Shifokorni tanlang",
+    noService: "Xizmat tanlang (ixtiyoriy)",
+    lastName: "Familiya *",
+    firstName: "Ism *",
+    phone: "Telefon",
+    age: "Yosh",
+    ageError: "Yosh 0 dan 120 gacha butun son bo‘lishi kerak",
+    gender: "Jins",
+    male: "Erkak",
+    female: "Ayol",
+    back: "Orqaga",
+    cancel: "Bekor qilish",
+    next: "Davom etish",
+    submit: "Navbat qo'shish",
+    queued: "Navbat raqami: {{ticket}}",
+    noTicket: "Navbatga qo‘shildi, lekin chipta raqami olinmadi",
+  },
+  ticket: {
+    title: "Chek",
+    number: "NAVBAT RAQAMI",
+    date: "Sana:",
+    time: "Vaqt:",
+    patient: "Bemor:",
+    doctor: "Shifokor:",
+    field: "Soha:",
+    service: "Xizmat:",
+    close: "Yopish",
+    print: "Chop etish",
+    printFailed: "Chop etib bo‘lmadi",
+  },
+  kiosk: {
+    title: "Navbat tayyor",
+    called: "Chaqirilgan",
+    goToRoom: "Iltimos, xonangizga o‘ting",
+    waiting: "Kutmoqda",
+    unassigned: "Biriktirilmagan",
+    readFailed: "Navbatni yangilab bo‘lmadi",
+  },
+};
+
+export const staffUzLatn: TranslationTree = {
+  roles: {
+    doctor: "Shifokor",
+    nurse: "Hamshira",
+    receptionist: "Qabulxona",
+    cashier: "Kassir",
+    lab_technician: "Laborant",
+    pharmacist: "Dorixonachi",
+    radiologist: "Radiolog",
+    clinic_admin: "Administrator",
+    clinic_owner: "Egasi",
+    staff: "Xodim",
+  },
+};

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, describe, expect, inject, it } from "vitest";
 import { openPage, type PageProblems } from "../fixtures/browser";
-import { closeOpenShift } from "../fixtures/api-steps";
+import { closeOpenShift } from "../fixtures/shift-steps";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, onPath, openDayShift, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";

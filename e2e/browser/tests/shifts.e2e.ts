@@ -1,6 +1,6 @@
 import { describe, expect, inject, it } from "vitest";
 import { openPage } from "../fixtures/browser";
-import { expectedCashOfOpenShift } from "../fixtures/api-steps";
+import { expectedCashOfOpenShift } from "../fixtures/shift-steps";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, onPath, openDayShift, ownerOnDashboard, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";

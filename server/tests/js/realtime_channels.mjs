@@ -431,6 +431,68 @@ try {
     "the stalled subscriber was closed",
   );
 
+  // --- The endpoint itself: upgrades elsewhere, the path without an upgrade, versions, heartbeat,
+  // topics not joined, the message size limit and the channel cap.
+  const wsUrl = `${url.replace("http", "ws")}/realtime/v1/websocket?apikey=k`;
+  assert.equal((await fetch(`${url}/realtime/v1/websocket?vsn=2.0.0`)).status, 400);
+  await assert.rejects(rawSocket(url, "/realtime/v1/other"), /upgrade answered 404/);
+  const opened = async (address) => {
+    const socket = new WebSocket(address);
+    const replies = [];
+    const waiters = [];
+    socket.onmessage = (e) => {
+      replies.push(e.data);
+      waiters.splice(0).forEach((w) => w());
+    };
+    const closedWith = new Promise((resolve) => (socket.onclose = (e) => resolve(e.code)));
+    await new Promise((resolve, reject) => {
+      socket.onopen = resolve;
+      socket.onerror = reject;
+    });
+    const reply = async () => {
+      while (replies.length === 0) await new Promise((r) => waiters.push(r));
+      return JSON.parse(replies.shift());
+    };
+    return { socket, reply, closedWith };
+  };
+  const wrongVersion = await opened(`${wsUrl}&vsn=3.0.0`);
+  assert.equal(await wrongVersion.closedWith, 1002);
+  const plain = await opened(`${wsUrl}&vsn=2.0.0`);
+  plain.socket.send(JSON.stringify([null, "5", "phoenix", "heartbeat", {}]));
+  assert.deepEqual(await plain.reply(), [null, "5", "phoenix", "phx_reply", { status: "ok", response: {} }]);
+  plain.socket.send(JSON.stringify(["1", "6", "realtime:nowhere", "broadcast", { event: "x" }]));
+  assert.deepEqual(await plain.reply(), [
+    "1",
+    "6",
+    "realtime:nowhere",
+    "phx_reply",
+    { status: "error", response: { reason: "unmatched topic" } },
+  ]);
+  const joinTopic = (n) =>
+    plain.socket.send(
+      JSON.stringify([String(n), String(n), `realtime:c${n}`, "phx_join", { config: {}, access_token: a2.session.access_token }]),
+    );
+  for (let n = 1; n <= 101; n++) joinTopic(n);
+  const answers = [];
+  for (let n = 1; n <= 101; n++) answers.push(await plain.reply());
+  assert.ok(answers.slice(0, 100).every((r) => r[4].status === "ok"));
+  assert.equal(answers[100][4].status, "error");
+  assert.match(answers[100][4].response.reason, /100/);
+  plain.socket.send("x".repeat(300 * 1024));
+  assert.equal(await plain.closedWith, 1009);
+
+  // A v1 client speaks objects.
+  const objects = await opened(`${wsUrl}&vsn=1.0.0`);
+  objects.socket.send(JSON.stringify({ join_ref: null, ref: "1", topic: "phoenix", event: "heartbeat", payload: {} }));
+  assert.deepEqual(await objects.reply(), {
+    join_ref: null,
+    ref: "1",
+    topic: "phoenix",
+    event: "phx_reply",
+    payload: { status: "ok", response: {} },
+  });
+  objects.socket.close();
+
   // --- Stopping the server closes realtime connections with a close frame "going away".
   const ws = new WebSocket(`${url.replace("http", "ws")}/realtime/v1/websocket?apikey=k&vsn=2.0.0`);
   await new Promise((resolve, reject) => {

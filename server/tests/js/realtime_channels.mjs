@@ -21,9 +21,10 @@ const { createClient } = require("@supabase/supabase-js");
 const ARRIVAL_BOUND_MS = 1000; // a change must arrive within this
 const QUIET_MS = 400; // how long we wait to be sure something does NOT arrive
 
-function startServer(dataDir) {
+function startServer(dataDir, env = {}) {
   const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
     stdio: ["ignore", "pipe", "pipe"],
+    env: { ...process.env, ...env },
   });
   child.stderr.resume();
   return new Promise((resolve, reject) => {
@@ -492,6 +493,58 @@ try {
     payload: { status: "ok", response: {} },
   });
   objects.socket.close();
+
+  // --- An expired token stops delivery (a second server whose tokens live 3 s).
+  const shortDir = join(dataDir, "short");
+  const short = await startServer(shortDir, { TULPOR_ACCESS_TOKEN_SECONDS: "3" });
+  try {
+    const shortAccounts = JSON.parse(readFileSync(join(shortDir, "demo-accounts.json"), "utf8"));
+    const shortAccount = (role) => shortAccounts.find((a) => a.role === role && a.email);
+    // Every call signs in again: each token outlives only a few calls.
+    const fresh = async () => {
+      const r = await fetch(`${short.url}/auth/v1/token?grant_type=password`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ email: shortAccount("receptionist").email, password: shortAccount("receptionist").password }),
+      });
+      return (await r.json()).access_token;
+    };
+    const call = async (method, path, body) => ok(api(short.url, await fresh(), method, path, body), path);
+    const shortDesk = shortAccounts.find((a) => typeof a.operator === "string");
+    const shortOperator = (await call("GET", "/api/v1/shift-operators")).find((o) => o.full_name === shortDesk.operator);
+    await call("POST", "/api/v1/shifts/open", { operator_id: shortOperator.id, pin: shortDesk.pin });
+    const [shortDoctor] = await call("GET", "/api/v1/doctors");
+    const shortService = (await call("GET", "/api/v1/services")).find((x) => x.price_uzs > 0);
+    const shortPatient = await call("POST", "/api/v1/patients", { full_name: "Muddat Bemor" });
+
+    const watcher = await signedIn(short.url, shortAccount("doctor").email, shortAccount("doctor").password);
+    clients.push(watcher.client);
+    const expiring = listen("expiring", watcher.client, "queues-all", [{ event: "*", table: "queues" }]);
+    const told = new Promise((resolve) => expiring.channel.on("system", {}, (m) => resolve(m)));
+    assert.equal((await subscribe(expiring.channel)).status, "SUBSCRIBED");
+    await sleep(3500);
+    await call("POST", "/api/v1/reception/checkout", {
+      patient: { id: shortPatient.id },
+      doctor_id: shortDoctor.id,
+      items: [{ service_id: shortService.id, quantity: 1, unit_price_uzs: shortService.price_uzs, discount_uzs: 0 }],
+      payment_method: "cash",
+      paid_amount_uzs: shortService.price_uzs,
+      debt_uzs: 0,
+      add_to_queue: true,
+    });
+    const notice = await Promise.race([told, sleep(3000).then(() => null)]);
+    assert.equal(notice?.message, "Kirish tokeni muddati tugagan");
+    await sleep(QUIET_MS);
+    assert.deepEqual(expiring.inbox.events, [], "nothing is delivered on an expired token");
+    // Joining again with it is refused.
+    const again = watcher.client.channel("again").on("postgres_changes", { event: "*", schema: "public", table: "queues" }, () => {});
+    const refused = await subscribe(again);
+    assert.equal(refused.status, "CHANNEL_ERROR");
+    assert.equal(refused.err?.message, "Kirish tokeni muddati tugagan");
+    await watcher.client.removeChannel(again);
+  } finally {
+    short.child.kill("SIGTERM");
+  }
 
   // --- Stopping the server closes realtime connections with a close frame "going away".
   const ws = new WebSocket(`${url.replace("http", "ws")}/realtime/v1/websocket?apikey=k&vsn=2.0.0`);

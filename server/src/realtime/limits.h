@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxBindingsPerChannel = 32;
 // closed.
 inline constexpr std::size_t kMaxQueuedMessages = 1000;
 inline constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
-// After a close was asked for while a write was stuck, the socket is dropped after this long.
-inline constexpr std::chrono::seconds kStuckWriteGrace{2};
+// A connection the server closes is dropped after this long at most, close handshake or not (a
+// peer that stopped reading never takes the close frame).
+inline constexpr std::chrono::seconds kCloseGrace{2};
 // Commits waiting for fan-out; more are dropped with a note on stderr.
 inline constexpr std::size_t kMaxPendingBatches = 10000;
 

@@ -47,7 +47,7 @@ Session::Session(beast::tcp_stream&& stream, Hub& hub, tulpor::auth::AuthService
       requested_vsn_(vsn),
       vsn_(vsn.value_or(Vsn::V2)),
       heartbeat_timer_(ws_.get_executor()),
-      stuck_timer_(ws_.get_executor()) {}
+      close_timer_(ws_.get_executor()) {}
 
 Session::~Session() {
   if (attached_)
@@ -135,7 +135,7 @@ void Session::end() {
   ended_ = true;
   closing_ = true;
   heartbeat_timer_.cancel();
-  stuck_timer_.cancel();
+  close_timer_.cancel();
   if (attached_) {
     hub_.detach(id_);
     attached_ = false;
@@ -418,22 +418,22 @@ void Session::close_with(websocket::close_code code, std::string reason) {
   queue_.clear();
   queued_bytes_ = in_flight_ ? in_flight_->data.size() : 0;
   close_reason_ = websocket::close_reason(code, reason);
-  if (!in_flight_)
-    return start_close();
-  // A write that does not finish (a peer that stopped reading) must not hold the connection.
-  stuck_timer_.expires_after(kStuckWriteGrace);
-  stuck_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+  // Whatever the peer does, the connection goes after kCloseGrace.
+  close_timer_.expires_after(kCloseGrace);
+  close_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
     if (!ec)
       self->end();
   });
+  // A write in progress finishes first; its completion starts the close.
+  if (!in_flight_)
+    start_close();
 }
 
 void Session::start_close() {
-  stuck_timer_.cancel();
   ws_.async_close(*close_reason_, [self = shared_from_this()](beast::error_code ec) {
     if (ec)
       self->end();
-    // Otherwise the read loop ends when the peer's close frame (or the timeout) comes.
+    // Otherwise the read loop ends when the peer's close frame comes.
   });
 }
 

@@ -102,7 +102,7 @@ class Session : public Outlet, public std::enable_shared_from_this<Session> {
   bool ended_ = false;
   std::optional<boost::beast::websocket::close_reason> close_reason_;
   boost::asio::steady_timer heartbeat_timer_;
-  boost::asio::steady_timer stuck_timer_;
+  boost::asio::steady_timer close_timer_;
 };
 
 // The live sessions, for the server's clean stop.

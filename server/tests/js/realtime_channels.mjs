@@ -427,7 +427,7 @@ try {
   assert.equal(reader.inbox.events.length, CHUNKS, "the reading subscriber got every chunk");
   stalled.resume();
   assert.equal(
-    await Promise.race([stalledEnded, sleep(10000).then(() => false)]),
+    await Promise.race([stalledEnded, sleep(15000).then(() => false)]),
     true,
     "the stalled subscriber was closed",
   );

@@ -130,12 +130,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // A deferred answer (a route waiting on a network printer) comes back from another thread;
   // it is written on this session's strand, and no thread waits for it meanwhile.
   void handle() {
-    if (auto* upgrade = server_.upgrade_handler()) {
+    // A WebSocket upgrade for the handler's path leaves for the handler; anything else there
+    // (a plain GET, an upgrade while stopping) is an ordinary request.
+    if (auto* upgrade = server_.upgrade_handler();
+        upgrade && !server_.stopping() && beast::websocket::is_upgrade(parser_->get())) {
       const auto path = split_target(parser_->get().target()).path;
       if (upgrade->handles(path)) {
-        if (!beast::websocket::is_upgrade(parser_->get()) || server_.stopping())
-          return reply_error(
-              ApiError::bad_request("Bu manzil faqat WebSocket ulanishini qabul qiladi"));
         // Logged by path only: the query may carry keys.
         server_.log().write(parser_->get().method_string(), path, 101, 0, Clock::now() - started_);
         upgrade->take(std::move(stream_), parser_->release(), remote_);

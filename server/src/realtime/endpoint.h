@@ -2,7 +2,6 @@
 // The realtime WebSocket endpoint as the HTTP server sees it: it takes over upgrade requests for
 // /realtime/v1/websocket, keeps the live sessions and closes them on the server's stop.
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,7 +28,7 @@ class Endpoint final : public tulpor::http::UpgradeHandler, public SessionRegist
   tulpor::auth::AuthService& auth_;
   mutable std::mutex mutex_;
   std::map<Session*, std::weak_ptr<Session>> sessions_;
-  std::atomic<bool> stopping_{false};
+  bool stopping_ = false;
 };
 
 }  // namespace tulpor::realtime

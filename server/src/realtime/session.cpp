@@ -121,7 +121,7 @@ void Session::on_read(beast::error_code ec) {
       } else {
         handle_binary(data);
       }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
       // A fault in one message must not take the server down; the connection goes.
       close_with(websocket::close_code::internal_error, "Ichki xatolik");
     }

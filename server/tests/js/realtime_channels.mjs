@@ -435,7 +435,7 @@ try {
   // --- The endpoint itself: upgrades elsewhere, the path without an upgrade, versions, heartbeat,
   // topics not joined, the message size limit and the channel cap.
   const wsUrl = `${url.replace("http", "ws")}/realtime/v1/websocket?apikey=k`;
-  assert.equal((await fetch(`${url}/realtime/v1/websocket?vsn=2.0.0`)).status, 400);
+  assert.equal((await fetch(`${url}/realtime/v1/websocket?vsn=2.0.0`)).status, 404);
   await assert.rejects(rawSocket(url, "/realtime/v1/other"), /upgrade answered 404/);
   const opened = async (address) => {
     const socket = new WebSocket(address);

@@ -110,6 +110,10 @@ void Hub::broadcast(std::uint64_t from, const UserBroadcast& broadcast, bool sel
       if (ch == c.channels.end() || ch->second.expired || ch->second.access.clinic_id != clinic ||
           now >= ch->second.access.expires_at)
         continue;
+      if (c.vsn == Vsn::V1 && !broadcast.json)
+        continue;  // JSON cannot carry a binary payload
+      // Moved out of the lock below: the last reference to a session must not go while the
+      // hub's mutex is held (its destructor detaches).
       auto outlet = c.outlet.lock();
       if (!outlet)
         continue;
@@ -117,7 +121,7 @@ void Hub::broadcast(std::uint64_t from, const UserBroadcast& broadcast, bool sel
         if (!binary)
           binary = std::make_shared<const Frame>(Frame{encode_broadcast(broadcast), true});
         out.emplace_back(std::move(outlet), binary);
-      } else if (broadcast.json) {
+      } else {
         if (!text)
           text = std::make_shared<const Frame>(Frame{encode_broadcast_text(broadcast), false});
         out.emplace_back(std::move(outlet), text);

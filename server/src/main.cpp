@@ -23,6 +23,8 @@
 #include "http/server.h"
 #include "http/static_site.h"
 #include "printing/raw_printer_link.h"
+#include "realtime/endpoint.h"
+#include "realtime/hub.h"
 #include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 
@@ -159,13 +161,32 @@ int main(int argc, char** argv) {
     // (docs/payment-qr.md).
     tulpor::api::payment_qr::SandboxGateway qr_sandbox;
     tulpor::printing::RawPrinterLink printer_link;
+
+    // Realtime: committed changes of the watched tables go from the writer to the hub, which
+    // fans them out to the WebSocket channels of the same clinic.
+    auto hub = std::make_shared<tulpor::realtime::Hub>(db.read([](tulpor::db::Connection& c) {
+      return tulpor::realtime::watched_table_columns(c);
+    }),
+                                                       [&auth] { return auth.now(); });
+    db.set_change_sink([weak = std::weak_ptr<tulpor::realtime::Hub>(hub)](
+                           std::vector<tulpor::db::RowChange> changes) {
+      if (auto h = weak.lock())
+        h->publish(std::move(changes));
+    });
+    struct StopCapture {
+      tulpor::db::Database& db;
+      ~StopCapture() { db.set_change_sink({}); }
+    } stop_capture{db};
+    tulpor::realtime::Endpoint realtime(*hub, auth);
+
     tulpor::api::Services services{db,
                                    auth,
                                    google ? &*google : nullptr,
                                    options.cors_origins,
                                    &qr_sandbox,
                                    options.public_url,
-                                   &printer_link};
+                                   &printer_link,
+                                   hub.get()};
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 
@@ -179,6 +200,7 @@ int main(int argc, char** argv) {
     tulpor::http::Dispatcher dispatcher(router, site, cors);
     tulpor::http::AccessLog log(std::cerr);
     tulpor::http::Server server(dispatcher, log, pool_size());
+    server.set_upgrade_handler(&realtime);
 
     boost::asio::ip::tcp::endpoint endpoint;
     try {

@@ -1,6 +1,5 @@
 #pragma once
 // What route handlers may use. Groups receive it at registration and capture what they need.
-// Later: the realtime hub.
 
 namespace tulpor::db {
 class Database;
@@ -10,6 +9,9 @@ class Database;
 
 namespace tulpor::printing {
 class RawPrinterLink;
+}
+namespace tulpor::realtime {
+class Hub;
 }
 namespace tulpor::auth {
 class AuthService;
@@ -35,6 +37,9 @@ struct Services {
   std::string public_url;
   // Raw TCP to the clinic's network printers; null: the print route answers 503.
   tulpor::printing::RawPrinterLink* printer_link = nullptr;
+  // Realtime channels. Table changes reach it by themselves (the database's change capture);
+  // routes need it only for what is not a table change. Null in tests that build no hub.
+  tulpor::realtime::Hub* realtime = nullptr;
 };
 
 }  // namespace tulpor::api

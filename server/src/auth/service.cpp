@@ -36,7 +36,10 @@ AuthError AuthError::no_authorization() {
 }
 
 std::string iso_now() {
-  const auto now = std::chrono::system_clock::now();
+  return iso_time(std::chrono::system_clock::now());
+}
+
+std::string iso_time(std::chrono::system_clock::time_point now) {
   const auto secs = std::chrono::system_clock::to_time_t(now);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;

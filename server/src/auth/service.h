@@ -3,6 +3,7 @@
 // of the hosted sign-in service that the interface's JavaScript client speaks to (see
 // docs/auth.md); the HTTP side is in api/auth_service.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -123,5 +124,7 @@ std::optional<Membership> membership_of(tulpor::db::Connection& c, const std::st
 
 // Current time as ISO-8601 UTC text with milliseconds.
 std::string iso_now();
+// The same for a given moment.
+std::string iso_time(std::chrono::system_clock::time_point moment);
 
 }  // namespace tulpor::auth

@@ -37,7 +37,15 @@ Database::Database(const std::filesystem::path& file, std::span<const Migration>
   }
 }
 
+void Database::set_change_sink(ChangeSink sink) {
+  std::lock_guard lock(writer_mutex_);
+  capture_.reset();
+  if (sink)
+    capture_ = std::make_unique<ChangeCapture>(writer_, std::move(sink));
+}
+
 Database::~Database() {
+  capture_.reset();
   // Readers first; the last connection to close checkpoints the WAL into the main file.
   readers_.clear();
   try {

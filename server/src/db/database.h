@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "db/change_capture.h"
 #include "db/migrations.h"
 #include "db/sqlite.h"
 
@@ -27,12 +28,19 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Runs fn with the writer connection; one caller at a time.
+  // Runs fn with the writer connection; one caller at a time. Whatever fn committed to the
+  // watched tables goes to the change sink when it returns (or throws).
   template <typename Fn>
   auto write(Fn&& fn) {
     std::lock_guard lock(writer_mutex_);
+    const FlushChanges flush{capture_.get()};
     return fn(writer_);
   }
+
+  // Where committed changes of the watched tables go (kWatchedTables); an empty function stops
+  // the capture. The sink runs on the writing thread with the writer held: it must hand the
+  // batch off and return.
+  void set_change_sink(ChangeSink sink);
 
   // Runs fn with a reader connection from the pool (waits when all are busy).
   template <typename Fn>
@@ -45,6 +53,14 @@ class Database {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  struct FlushChanges {
+    ChangeCapture* capture;
+    ~FlushChanges() {
+      if (capture)
+        capture->flush();
+    }
+  };
+
   struct Lease {
     explicit Lease(Database& db);
     ~Lease();
@@ -57,6 +73,7 @@ class Database {
   std::filesystem::path file_;
   std::mutex writer_mutex_;
   Connection writer_;
+  std::unique_ptr<ChangeCapture> capture_;
   MigrationReport report_;
 
   std::mutex pool_mutex_;

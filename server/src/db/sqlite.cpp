@@ -151,6 +151,23 @@ bool Statement::column_is_null(int index) const {
   return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
+double Statement::column_double(int index) const {
+  return sqlite3_column_double(stmt_, index);
+}
+
+int Statement::column_type(int index) const {
+  return sqlite3_column_type(stmt_, index);
+}
+
+int Statement::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
+
+std::string Statement::column_name(int index) const {
+  const char* name = sqlite3_column_name(stmt_, index);
+  return name ? name : "";
+}
+
 Transaction::Transaction(Connection& connection) : connection_(connection) {
   connection_.exec("BEGIN IMMEDIATE");
 }

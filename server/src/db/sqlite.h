@@ -71,6 +71,11 @@ class Statement {
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
   bool column_is_null(int index) const;
+  double column_double(int index) const;
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL of the current row.
+  int column_type(int index) const;
+  int column_count() const;
+  std::string column_name(int index) const;
 
  private:
   sqlite3* db_;

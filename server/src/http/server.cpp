@@ -12,11 +12,14 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "http/query.h"
 
 namespace tulpor::http {
 
@@ -127,6 +130,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // A deferred answer (a route waiting on a network printer) comes back from another thread;
   // it is written on this session's strand, and no thread waits for it meanwhile.
   void handle() {
+    // A WebSocket upgrade for the handler's path leaves for the handler; anything else there
+    // (a plain GET, an upgrade while stopping) is an ordinary request.
+    if (auto* upgrade = server_.upgrade_handler();
+        upgrade && !server_.stopping() && beast::websocket::is_upgrade(parser_->get())) {
+      const auto path = split_target(parser_->get().target()).path;
+      if (upgrade->handles(path)) {
+        // Logged by path only: the query may carry keys.
+        server_.log().write(parser_->get().method_string(), path, 101, 0, Clock::now() - started_);
+        upgrade->take(std::move(stream_), parser_->release(), remote_);
+        return;
+      }
+    }
     auto req = std::make_shared<const BeastRequest>(parser_->release());
     log_method_ = std::string(req->method_string());
     log_target_ = std::string(req->target());
@@ -280,6 +295,8 @@ void Server::begin_stop() {
     asio::post(s->executor(), [s] { s->on_server_stop(); });
   }
   live.clear();
+  if (upgrade_)
+    upgrade_->stop();
   poll_stopped(Clock::now() + kShutdownGrace);
 }
 
@@ -289,6 +306,8 @@ void Server::poll_stopped(Clock::time_point deadline) {
     std::lock_guard lock(sessions_mutex_);
     empty = sessions_.empty();
   }
+  if (upgrade_ && upgrade_->open_connections() > 0)
+    empty = false;
   if (empty || Clock::now() >= deadline) {
     ioc_.stop();
     return;

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP/1.1 transport: an acceptor and a small thread pool on one io_context, one session per
 // connection (keep-alive and pipelining: requests are read and answered in order), limits on the
-// header, the body and time, and a clean stop on SIGTERM/SIGINT.
+// header, the body and time, and a clean stop on SIGTERM/SIGINT. A WebSocket upgrade for a path
+// of the upgrade handler (the realtime endpoint) leaves this server's sessions for the handler's.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -16,6 +17,7 @@
 
 #include "http/access_log.h"
 #include "http/dispatcher.h"
+#include "http/upgrade.h"
 
 namespace tulpor::http {
 
@@ -43,12 +45,17 @@ class Server {
   // Thread-safe: begins the same clean stop as a signal.
   void stop();
 
+  // Upgrade requests for the handler's paths go to it (set before run(); it must outlive the
+  // server). Null: none, and such requests are ordinary requests.
+  void set_upgrade_handler(UpgradeHandler* handler) { upgrade_ = handler; }
+
   // Used by sessions.
   const Dispatcher& dispatcher() const { return dispatcher_; }
   AccessLog& log() { return log_; }
   bool stopping() const { return stopping_.load(); }
   void add_session(Session* s, std::weak_ptr<Session> w);
   void remove_session(Session* s);
+  UpgradeHandler* upgrade_handler() const { return upgrade_; }
 
  private:
   void do_accept();
@@ -57,6 +64,7 @@ class Server {
 
   const Dispatcher& dispatcher_;
   AccessLog& log_;
+  UpgradeHandler* upgrade_ = nullptr;
   unsigned threads_;
   // Before the io_context: sessions still queued in it deregister when it is destroyed.
   std::mutex sessions_mutex_;

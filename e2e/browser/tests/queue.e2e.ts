@@ -89,10 +89,16 @@ async function enqueueWalkIn(api: ApiCall, lastName: string): Promise<string> {
   return result.queue_id;
 }
 
-/** Whether the entry is among the first `limit` of a state in the server's order (the kiosk shows only those). */
-async function amongFirst(api: ApiCall, status: string, id: string, limit: number): Promise<QueueRow | null> {
+/**
+ * Sends today's waiting and called patients left by earlier files home ("left"), so the display,
+ * which shows only the first 6 called and 10 waiting, has room for this file's entry. Files of
+ * this run go one after another, so nobody else is using them.
+ */
+async function clearTodaysLine(api: ApiCall): Promise<void> {
   const board = await api<Kanban>("/api/v1/queues/kanban");
-  return (board.by_status[status] ?? []).slice(0, limit).find((row) => row.id === id) ?? null;
+  for (const row of [...(board.by_status.waiting ?? []), ...(board.by_status.called ?? [])]) {
+    await api(`/api/v1/queues/${row.id}/skip`, { method: "PATCH", body: { reason: "Avvalgi sinov" } });
+  }
 }
 
 const cardIn = (page: Page, status: string, name: string): Locator =>
@@ -124,33 +130,31 @@ describe("the queue board and the waiting-room display", () => {
     const lastName = uniqueName("Navbatov");
     const patient = `${lastName} Navbat`;
     const api = await apiSessionOf("receptionist");
+    await clearTodaysLine(api);
     const boardChanges = changes(boardEvents, "queues-all");
-    const queueId = await enqueueWalkIn(api, lastName);
+    const kioskChanges = changes(kioskEvents, "kiosk-queue");
+    await enqueueWalkIn(api, lastName);
 
-    // The change arrives over the realtime channel and the board reads again on its own.
+    // The change arrives over both pages' realtime channels and each reads again on its own.
     await expect.poll(() => changes(boardEvents, "queues-all"), { timeout: 60_000 }).toBeGreaterThan(boardChanges);
+    await expect.poll(() => changes(kioskEvents, "kiosk-queue"), { timeout: 60_000 }).toBeGreaterThan(kioskChanges);
     const waiting = cardIn(board, "waiting", patient);
     await waiting.waitFor();
     const ticket = ((await waiting.getByTestId("queue-card-ticket").textContent()) ?? "").trim();
     expect(ticket).not.toBe("");
     expect(await waiting.textContent()).toContain(DOCTOR);
 
-    const shownWaiting = await amongFirst(api, "waiting", queueId, 10);
-    if (shownWaiting) {
-      const code = shownWaiting.ticket_code ?? "—";
-      await kiosk.getByTestId("kiosk-waiting").filter({ hasText: code }).first().waitFor();
-    }
+    await kiosk.getByTestId("kiosk-waiting").filter({ hasText: ticket }).first().waitFor();
 
     await waiting.getByRole("button", { name: "Bemorni chaqirish" }).click();
     const called = cardIn(board, "called", patient);
     await called.waitFor();
     expect(await waiting.count()).toBe(0);
-    if (await amongFirst(api, "called", queueId, 6)) {
-      const onDisplay = kiosk.getByTestId("kiosk-called").filter({ hasText: patient });
-      await onDisplay.waitFor();
-      expect(await onDisplay.textContent()).toContain(DOCTOR);
-      await kiosk.screenshot({ path: artifactPath("queue-kiosk-called.png") });
-    }
+    const onDisplay = kiosk.getByTestId("kiosk-called").filter({ hasText: patient });
+    await onDisplay.waitFor();
+    expect(await onDisplay.textContent()).toContain(DOCTOR);
+    expect(await onDisplay.textContent()).toContain(ticket);
+    await kiosk.screenshot({ path: artifactPath("queue-kiosk-called.png") });
 
     await called.getByRole("button", { name: "Keyingini chaqirish" }).click();
     await toastWith(board, "Bemorni chaqirish").waitFor();

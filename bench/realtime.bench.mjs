@@ -2,16 +2,18 @@
 // directly) join a channel on the table `queues` of the demo clinic; then ROUNDS checkouts with a
 // queue ticket go out through the API one after another, and each subscriber notes when the
 // queue's INSERT reaches it. Latency of one delivery: from sending the checkout to the message's
-// arrival. The reference, measured in the same run over the same endpoint, is the round trip of
-// a heartbeat (the smallest message the endpoint answers: a bare WebSocket echo through our own
-// server). Printed: median and p99 delivery latency over all deliveries as ratios to the median
-// heartbeat round trip, and the checkout's own HTTP round trip the same way, for scale.
+// arrival. The reference, measured in the same run, is the round trip of the same heartbeat
+// message through a bare WebSocket echo server (bin/tulpor-ws-echo: Beast, no protocol, no
+// database). Printed: median and p99 delivery latency over all deliveries as ratios to the median
+// echo round trip; for scale, the heartbeat round trip through our own endpoint (while 200 sockets
+// are joined) and the checkout's own HTTP round trip the same way.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { client, signIn, startServer, stopServer } from './lib/server.mjs';
+import { spawn } from 'node:child_process';
+import { buildDir, client, signIn, startServer, stopServer } from './lib/server.mjs';
 
 // Node 20 has WebSocket only behind a flag: run again with it.
 if (typeof WebSocket === 'undefined') {
@@ -29,6 +31,41 @@ async function ok(response, what) {
   const r = await response;
   if (r.status < 200 || r.status >= 300) throw new Error(`${what}: ${r.status} ${JSON.stringify(r.body)}`);
   return r.body;
+}
+
+// The bare echo server, started for the run; resolves with its port.
+function startEcho() {
+  const child = spawn(`${buildDir}/bin/tulpor-ws-echo`, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.on('exit', (code) => reject(new Error(`tulpor-ws-echo exited with ${code}`)));
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening on (\d+)/.exec(out);
+      if (match) resolve({ child, port: Number(match[1]) });
+    });
+  });
+}
+
+// Round trips of one heartbeat-sized message through the bare echo, after a warm-up.
+async function echoRoundTrips(port, count) {
+  const ws = new WebSocket(`ws://127.0.0.1:${port}/`);
+  await new Promise((resolve, reject) => {
+    ws.onopen = resolve;
+    ws.onerror = () => reject(new Error('the echo server could not be reached'));
+  });
+  const message = JSON.stringify([null, '1', 'phoenix', 'heartbeat', {}]);
+  const times = [];
+  for (let i = 0; i < count + 40; i++) {
+    const t0 = performance.now();
+    await new Promise((resolve) => {
+      ws.onmessage = resolve;
+      ws.send(message);
+    });
+    if (i >= 40) times.push(performance.now() - t0);
+  }
+  ws.close();
+  return times;
 }
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -70,8 +107,10 @@ async function subscriber(port, token, index) {
 
 const dataDir = mkdtempSync(join(tmpdir(), 'tulpor-bench-'));
 let server;
+let echoServer;
 const sockets = [];
 try {
+  echoServer = await startEcho();
   server = await startServer(dataDir, ['--demo']);
   const api = client(server.port, 1);
   const token = await signIn(api, dataDir, 'receptionist');
@@ -107,7 +146,10 @@ try {
     for (const s of sockets) s.request(null, 'phoenix', 'heartbeat', {});
   }, 20000);
 
-  // Reference: heartbeat round trips on one of the subscribed connections.
+  // Reference: the bare echo, with the subscribers connected (the same machine load).
+  const echoes = await echoRoundTrips(echoServer.port, HEARTBEATS);
+
+  // For scale: heartbeat round trips on one of the subscribed connections.
   const probe = sockets[0];
   const heartbeats = [];
   for (let i = 0; i < HEARTBEATS + 40; i++) {
@@ -147,18 +189,18 @@ try {
   }
   clearInterval(keepAlive);
 
-  heartbeats.sort((a, b) => a - b);
-  deliveries.sort((a, b) => a - b);
-  roundTrips.sort((a, b) => a - b);
-  const echo = quantile(heartbeats, 0.5);
+  for (const list of [echoes, heartbeats, deliveries, roundTrips]) list.sort((a, b) => a - b);
+  const echo = quantile(echoes, 0.5);
   const ratio = (x) => (x / echo).toFixed(1);
   console.log(`realtime: ${SUBSCRIBERS} subscribers, ${ROUNDS} changes, ${deliveries.length} deliveries`);
-  console.log(`  delivery latency, median / heartbeat round trip: ${ratio(quantile(deliveries, 0.5))}`);
-  console.log(`  delivery latency, p99 / heartbeat round trip:    ${ratio(quantile(deliveries, 0.99))}`);
-  console.log(`  checkout HTTP round trip, median / heartbeat round trip: ${ratio(quantile(roundTrips, 0.5))}`);
+  console.log(`  delivery latency, median / bare echo round trip: ${ratio(quantile(deliveries, 0.5))}`);
+  console.log(`  delivery latency, p99 / bare echo round trip:    ${ratio(quantile(deliveries, 0.99))}`);
+  console.log(`  heartbeat through our endpoint, median / bare echo round trip: ${ratio(quantile(heartbeats, 0.5))}`);
+  console.log(`  checkout HTTP round trip, median / bare echo round trip: ${ratio(quantile(roundTrips, 0.5))}`);
   api.close();
 } finally {
   for (const s of sockets) s.ws.close();
   if (server) await stopServer(server);
+  echoServer?.child.kill();
   rmSync(dataDir, { recursive: true, force: true });
 }

@@ -58,6 +58,10 @@ Session::~Session() {
 void Session::start(tulpor::http::BeastRequest request) {
   request_ = std::move(request);
   beast::get_lowest_layer(ws_).expires_never();
+  // Notifications are small frames sent as they happen: without this, Nagle's algorithm holds a
+  // frame back until the previous one is acknowledged.
+  boost::system::error_code nodelay_error;
+  beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), nodelay_error);
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = kHandshakeTimeout;
   timeouts.idle_timeout = websocket::stream_base::none();

@@ -564,7 +564,9 @@ try {
   for (const c of clients) {
     try {
       c.realtime.disconnect();
-    } catch {}
+    } catch {
+      // Already closed by the test that used it.
+    }
   }
   child.kill("SIGTERM");
   rmSync(dataDir, { recursive: true, force: true });

@@ -168,7 +168,8 @@ void Hub::fan_out(const std::vector<db::RowChange>& changes) {
       const auto now = clock_();
       for (auto& [id, c] : connections_) {
         for (auto& [topic, ch] : c.channels) {
-          if (ch.expired || ch.access.clinic_id != *clinic || ch.bindings.empty())
+          if (ch.expired || ch.access.clinic_id != *clinic || ch.bindings.empty() ||
+              !ch.access.may_read(change.table))
             continue;
           std::string ids;
           for (const auto& b : ch.bindings) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/change_capture.h"
@@ -35,6 +36,14 @@ struct Access {
   std::string user_id;
   std::optional<std::string> clinic_id;  // none: the channel receives nothing
   std::int64_t expires_at = 0;           // Unix seconds
+  std::vector<std::string> tables;       // the watched tables whose rows the member may read
+
+  bool may_read(std::string_view table) const {
+    for (const auto& t : tables)
+      if (t == table)
+        return true;
+    return false;
+  }
 };
 
 // A connection as the hub sees it. Both calls come from any thread and must not block.

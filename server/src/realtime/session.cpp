@@ -9,6 +9,7 @@
 
 #include "auth/service.h"
 #include "realtime/limits.h"
+#include "realtime/table_rights.h"
 
 namespace tulpor::realtime {
 
@@ -217,7 +218,15 @@ std::optional<Access> Session::authenticate(const nlohmann::json& token, std::st
   }
   try {
     const auto caller = auth_.authenticate(token.get<std::string>());
-    return Access{caller.claims.user_id, caller.claims.clinic_id, caller.claims.expires_at};
+    Access access{caller.claims.user_id, caller.claims.clinic_id, caller.claims.expires_at, {}};
+    if (access.clinic_id) {
+      // The member's rights, worked out as for an API request.
+      const nlohmann::json* override_map =
+          caller.permissions_override ? &*caller.permissions_override : nullptr;
+      access.tables = readable_tables(tulpor::auth::effective_permissions(
+          caller.claims.role.value_or("staff"), nullptr, override_map));
+    }
+    return access;
   } catch (const tulpor::auth::AuthError& e) {
     error = e.is_expired_token() ? kTokenExpired : kTokenInvalid;
   } catch (const std::exception&) {

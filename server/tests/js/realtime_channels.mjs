@@ -1,6 +1,7 @@
 // Realtime channels through the official JavaScript client, unchanged, against the real server:
 // table changes of a checkout reach the subscribers of the same clinic (and never another
-// clinic's, filter or not), filters on column values, leaving, refused joins, a token of another
+// clinic's, filter or not; nor rows of a table the member has no right to read), filters on
+// column values, leaving, refused joins, a token of another
 // clinic, broadcasts within one clinic, the 1.0.0 serializer, a subscriber that stops reading
 // (closed while the others keep receiving) and close frames when the server stops.
 //
@@ -203,11 +204,14 @@ try {
   const desk = accounts.find((a) => typeof a.operator === "string");
 
   const reception = await signedIn(url, account("receptionist").email, account("receptionist").password);
-  const a1 = await signedIn(url, account("doctor").email, account("doctor").password);
-  const a2 = await signedIn(url, account("cashier").email, account("cashier").password);
+  const a1 = await signedIn(url, account("clinic_admin").email, account("clinic_admin").password);
+  // The nurse may see the queue but not the till.
+  const nurse = await signedIn(url, account("nurse").email, account("nurse").password);
+  // A second client of the desk's account: the receptionist sees both the queue and the till.
+  const a2 = await signedIn(url, account("receptionist").email, account("receptionist").password);
   const owner = await foundClinic(url, "beta-owner@example.uz", "beta-realtime");
   const b1 = await signedIn(url, owner.email, owner.password);
-  clients.push(reception.client, a1.client, a2.client, b1.client);
+  clients.push(reception.client, a1.client, a2.client, b1.client, nurse.client);
   const clinicA = a1.session.user.app_metadata.clinic_id;
   const clinicB = b1.session.user.app_metadata.clinic_id;
   assert.ok(clinicA && clinicB && clinicA !== clinicB);
@@ -258,6 +262,7 @@ try {
   ];
   const subA1 = listen("A1", a1.client, "queues-all", tables);
   const subA2 = listen("A2", a2.client, "queues-all", tables);
+  const subNurse = listen("nurse", nurse.client, "queues-all", tables);
   const subB1 = listen("B1", b1.client, "queues-all", [
     ...tables,
     { event: "*", table: "queues", filter: `clinic_id=eq.${clinicA}` },
@@ -272,7 +277,7 @@ try {
   const states = listen("A1 states", a1.client, "waiting-queue", [
     { event: "*", table: "queues", filter: `status=in.(waiting,called),doctor_id=eq.${doctor.id}` },
   ]);
-  for (const s of [subA1, subA2, subB1, mine, other, states]) {
+  for (const s of [subA1, subA2, subB1, subNurse, mine, other, states]) {
     const { status, err } = await subscribe(s.channel);
     assert.equal(status, "SUBSCRIBED", `${s.inbox.name}: ${err?.message}`);
   }
@@ -301,7 +306,9 @@ try {
   }
   await mine.inbox.next((p) => isQueue(p) && p.new.doctor_id === doctor.id);
   await states.inbox.next((p) => isQueue(p) && p.new.status === "waiting");
+  await subNurse.inbox.next(isQueue);
   await sleep(QUIET_MS);
+  assert.deepEqual(subNurse.inbox.events.filter(isTransaction), [], "no till rows without the cashier's right");
   assert.deepEqual(subB1.inbox.events, [], "another clinic receives nothing, filter or not");
   assert.deepEqual(other.inbox.events, [], "a filter on another doctor matches nothing");
   // Each binding gets its own event once: A1 listens to queues (all) and transactions (INSERT).

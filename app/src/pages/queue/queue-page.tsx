@@ -58,13 +58,13 @@ export function QueuePage() {
         <div className="flex flex-wrap items-center gap-2">
           <input
             type="date"
-            className={`${FIELD_CLASS} w-auto`}
+            className={`${FIELD_CLASS} sm:w-44`}
             aria-label={t("queue.page.date", "Sana")}
             value={date}
             onChange={(event) => setDate(event.target.value)}
           />
           <select
-            className={`${FIELD_CLASS} w-auto`}
+            className={`${FIELD_CLASS} sm:w-64`}
             aria-label={t("queue.page.doctorFilter", "Shifokor")}
             value={filter}
             onChange={(event) => setFilter(event.target.value as DoctorFilter)}

@@ -4,19 +4,14 @@
 // visit and queue entry). The reference, measured in the same run on the same connections, is
 // the same number of bare GET /api/v1/health round trips. Printed: checkouts per second as a
 // ratio to health round trips per second, for one connection and for CLIENTS connections.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { client, signIn, startServer, stopServer } from './lib/server.mjs';
+import { ok, openDemoShift } from './lib/desk.mjs';
 
 const CHECKOUTS = 400;
 const CLIENTS = 8;
-
-async function ok(response, what) {
-  const r = await response;
-  if (r.status < 200 || r.status >= 300) throw new Error(`${what}: ${r.status} ${JSON.stringify(r.body)}`);
-  return r.body;
-}
 
 // Seconds `total` calls of `fn` take when `parallel` callers share them.
 async function wallSeconds(fn, total, parallel) {
@@ -40,15 +35,7 @@ try {
   const token = await signIn(api, dataDir, 'receptionist');
   const get = (path) => ok(api.request('GET', path, { token }), path);
 
-  // The first demo operator opens the shift with its PIN.
-  const demo = JSON.parse(readFileSync(join(dataDir, 'demo-accounts.json'), 'utf8'));
-  const desk = demo.find((entry) => typeof entry.operator === 'string');
-  const operators = await get('/api/v1/shift-operators');
-  const operator = operators.find((o) => o.full_name === desk.operator);
-  await ok(
-    api.request('POST', '/api/v1/shifts/open', { token, body: { operator_id: operator.id, pin: desk.pin } }),
-    'open shift',
-  );
+  await openDemoShift(api, dataDir, token);
 
   const services = await get('/api/v1/services');
   const doctors = await get('/api/v1/doctors');

@@ -8,12 +8,13 @@
 // echo round trip; for scale, the heartbeat round trip through our own endpoint (while 200 sockets
 // are joined) and the checkout's own HTTP round trip the same way.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { spawn } from 'node:child_process';
 import { buildDir, client, signIn, startServer, stopServer } from './lib/server.mjs';
+import { ok, openDemoShift } from './lib/desk.mjs';
 
 // Node 20 has WebSocket only behind a flag: run again with it.
 if (typeof WebSocket === 'undefined') {
@@ -26,12 +27,6 @@ if (typeof WebSocket === 'undefined') {
 const SUBSCRIBERS = 200;
 const ROUNDS = 40;
 const HEARTBEATS = 400;
-
-async function ok(response, what) {
-  const r = await response;
-  if (r.status < 200 || r.status >= 300) throw new Error(`${what}: ${r.status} ${JSON.stringify(r.body)}`);
-  return r.body;
-}
 
 // The bare echo server, started for the run; resolves with its port.
 function startEcho() {
@@ -116,14 +111,7 @@ try {
   const token = await signIn(api, dataDir, 'receptionist');
   const get = (path) => ok(api.request('GET', path, { token }), path);
 
-  const demo = JSON.parse(readFileSync(join(dataDir, 'demo-accounts.json'), 'utf8'));
-  const desk = demo.find((entry) => typeof entry.operator === 'string');
-  const operators = await get('/api/v1/shift-operators');
-  const operator = operators.find((o) => o.full_name === desk.operator);
-  await ok(
-    api.request('POST', '/api/v1/shifts/open', { token, body: { operator_id: operator.id, pin: desk.pin } }),
-    'open shift',
-  );
+  await openDemoShift(api, dataDir, token);
   const [service] = (await get('/api/v1/services')).filter((s) => s.price_uzs > 0);
   const [doctor] = await get('/api/v1/doctors');
   const patient = await ok(

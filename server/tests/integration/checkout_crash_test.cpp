@@ -37,17 +37,8 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
   TempDir dir;
   const auto data = dir.path() / "data";
   auto server = std::make_unique<ServerProcess>(data, std::vector<std::string>{"--demo"});
-  std::map<std::string, std::string> token;
   std::ifstream in(data / "demo-accounts.json");
-  for (const auto& a : json::parse(in)) {
-    if (!a.contains("email") ||
-        (a["role"] != "cashier" && a["role"] != "clinic_admin" && a["role"] != "receptionist"))
-      continue;
-    const auto s = call(server->port(), verb::post, "/auth/v1/token?grant_type=password",
-                        {{"email", a["email"]}, {"password", a["password"]}}, {});
-    ASSERT_EQ(s.status, 200u) << s.body;
-    token[a["role"]] = s.body["access_token"];
-  }
+  const auto token = sign_in_demo_accounts(server->port(), json::parse(in));
   const auto as = [&](const std::string& role, verb method, const std::string& path,
                       const json& body = nullptr) {
     return call(server->port(), method, path, body, token.at(role));

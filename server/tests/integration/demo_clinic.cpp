@@ -19,23 +19,30 @@ Reply call(std::uint16_t port, verb method, const std::string& target, const jso
   return {r.result_int(), r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false)};
 }
 
+std::map<std::string, std::string> sign_in_demo_accounts(
+    std::uint16_t port, const json& accounts, std::map<std::string, std::string>* users) {
+  std::map<std::string, std::string> tokens;
+  for (const auto& a : accounts) {
+    if (!a.contains("email"))
+      continue;  // a shift operator's PIN entry
+    const auto s = call(port, verb::post, "/auth/v1/token?grant_type=password",
+                        {{"email", a["email"]}, {"password", a["password"]}}, {});
+    if (s.status != 200)
+      throw std::runtime_error("demo sign-in failed: " + s.body.dump());
+    tokens.emplace(a["role"], s.body["access_token"]);
+    if (users)
+      users->emplace(a["role"], s.body["user"]["id"]);
+  }
+  return tokens;
+}
+
 DemoClinic::DemoClinic()
     : dir_(std::make_unique<TempDir>()),
       data_(dir_->path() / "data"),
       server_(std::make_unique<ServerProcess>(data_, std::vector<std::string>{"--demo"})) {
   std::ifstream in(data_ / "demo-accounts.json");
   accounts_ = json::parse(in);
-  for (const auto& a : accounts_) {
-    if (!a.contains("email"))
-      continue;  // a shift operator's PIN entry
-    const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
-                        {{"email", a["email"]}, {"password", a["password"]}}, {});
-    if (s.status != 200)
-      throw std::runtime_error("demo sign-in failed: " + s.body.dump());
-    // The first account of each role (the demo has more than one doctor).
-    tokens_.emplace(a["role"], s.body["access_token"]);
-    users_.emplace(a["role"], s.body["user"]["id"]);
-  }
+  tokens_ = sign_in_demo_accounts(port(), accounts_, &users_);
 }
 
 Reply DemoClinic::as(const std::string& role, verb method, const std::string& target,

@@ -26,6 +26,13 @@ struct Reply {
 Reply call(std::uint16_t port, boost::beast::http::verb method, const std::string& target,
            const nlohmann::json& body, const std::string& bearer);
 
+// Signs in every account of a demo-accounts.json (the first of each role: the demo has more
+// than one doctor). Tokens by role; user ids by role into `users` when given. Throws when a
+// sign-in fails.
+std::map<std::string, std::string> sign_in_demo_accounts(
+    std::uint16_t port, const nlohmann::json& accounts,
+    std::map<std::string, std::string>* users = nullptr);
+
 class DemoClinic {
  public:
   DemoClinic();

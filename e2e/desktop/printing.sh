@@ -22,6 +22,8 @@ WORK=$(mktemp -d /tmp/tulpor-desktop-print.XXXXXX)
 XVFB_PID="" DBUS_PID="" APP_PID=""
 # shellcheck source=../../host/tests/printing/private_cups.sh
 . "$ROOT/host/tests/printing/private_cups.sh"
+# shellcheck source=desktop_session.sh
+. "$ROOT/e2e/desktop/desktop_session.sh"
 cleanup() {
   local status=$?
   [ -n "$APP_PID" ] && { kill -TERM -- "-$APP_PID" 2>/dev/null || true; }
@@ -43,11 +45,7 @@ fail() { echo "FAIL - $*"; exit 1; }
 pass() { echo "ok   - $*"; }
 wait_for() { local what=$1; shift; private_cups_wait "$what" "$@" || fail "gave up waiting for $what"; }
 
-export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS TULPOR_DESKTOP_START_PATH TULPOR_DESKTOP_CONSOLE_LOG
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1
+desktop_home "$WORK"
 
 private_cups_start "$WORK/cups" || fail "the private CUPS did not start"
 private_cups_add_queue "$QUEUE" || fail "lpadmin $QUEUE"
@@ -74,16 +72,7 @@ cat >"$WORK/page.js" <<JS
 })();
 JS
 
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -auth /dev/null >"$WORK/xvfb.out" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-wait_for "Xvfb" test -s "$WORK/display"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-dbus-daemon --session --fork --nopidfile --print-address=4 --print-pid=5 \
-  4>"$WORK/bus.address" 5>"$WORK/bus.pid"
-DBUS_PID=$(cat "$WORK/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus.address")
+desktop_display "$WORK"
 
 TULPOR_DESKTOP_LOG=1 TULPOR_DESKTOP_RUN_SCRIPT="$WORK/page.js" setsid "$BIN" >"$WORK/app.out" 2>"$WORK/app.err" &
 APP_PID=$!

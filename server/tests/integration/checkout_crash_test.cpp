@@ -3,15 +3,13 @@
 // same data folder, every answered checkout is there and whole — transaction, line, payment leg,
 // posting, visit and queue entry — no half visit exists, and new checkouts get fresh tickets.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "db/sqlite.h"
+#include "kill_mid_stream.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -78,36 +76,15 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
 
   std::mutex lock;
   std::vector<json> answered;
-  std::atomic<int> count{0};
-  std::atomic<int> alive{3};
-  const auto client = [&](int n) {
-    struct Leave {
-      std::atomic<int>& alive;
-      ~Leave() { --alive; }
-    } leave{alive};
-    for (int i = 0;; ++i) {
-      try {
-        const auto r =
-            as("receptionist", verb::post, "/api/v1/reception/checkout", checkout_body(n, i));
-        if (r.status != 201u)
-          return;
-        std::lock_guard g(lock);
-        answered.push_back(r.body);
-        ++count;
-      } catch (const std::exception&) {
-        return;  // the server is gone
-      }
-    }
-  };
-  std::vector<std::thread> clients;
-  for (int n = 0; n < 3; ++n)
-    clients.emplace_back(client, n);
-  while (count < 60 && alive == 3)
-    std::this_thread::yield();
-  EXPECT_EQ(alive, 3) << "a client stopped before the kill";
-  server->stop(SIGKILL);
-  for (auto& t : clients)
-    t.join();
+  kill_mid_stream(*server, 3, 60, [&](int n, int i) {
+    const auto r =
+        as("receptionist", verb::post, "/api/v1/reception/checkout", checkout_body(n, i));
+    if (r.status != 201u)
+      return false;
+    std::lock_guard g(lock);
+    answered.push_back(r.body);
+    return true;
+  });
   server.reset();
 
   server = std::make_unique<ServerProcess>(data);

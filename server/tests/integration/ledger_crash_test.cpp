@@ -3,14 +3,12 @@
 // folder, every operation that was answered 2xx is there, no posting is half written, the shift
 // row is whole, and the figures are the sums of what is stored.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <atomic>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "db/sqlite.h"
+#include "kill_mid_stream.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -44,49 +42,27 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   std::mutex lock;
   std::vector<std::string> answered;  // posting ids answered 2xx
   std::int64_t answered_cash = 0;
-  std::atomic<int> count{0};
-  std::atomic<int> alive{3};
-  const auto client = [&](int n) {
-    struct Leave {
-      std::atomic<int>& alive;
-      ~Leave() { --alive; }
-    } leave{alive};
-    for (int i = 0;; ++i) {
-      try {
-        if (n == 2) {
-          const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
-                            {{"amount_uzs", 1000 + i}, {"reason", "Oqim tekshiruvi"}});
-          if (r.status / 100 != 2)
-            return;
-          std::lock_guard g(lock);
-          answered.push_back("deposit:" + r.body["id"].get<std::string>());
-        } else {
-          const std::int64_t amount = 1000 * (n + 1) + i;
-          const auto r = as("cashier", verb::post, "/api/v1/cashier/debt-payment",
-                            {{"patient_id", patient.body["id"]},
-                             {"amount_uzs", amount},
-                             {"payment_method", "cash"}});
-          if (r.status / 100 != 2)
-            return;
-          std::lock_guard g(lock);
-          answered.push_back(r.body["id"]);
-          answered_cash += amount;
-        }
-        ++count;
-      } catch (const std::exception&) {
-        return;  // the server is gone
-      }
+  kill_mid_stream(*server, 3, 90, [&](int n, int i) {
+    if (n == 2) {
+      const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
+                        {{"amount_uzs", 1000 + i}, {"reason", "Oqim tekshiruvi"}});
+      if (r.status / 100 != 2)
+        return false;
+      std::lock_guard g(lock);
+      answered.push_back("deposit:" + r.body["id"].get<std::string>());
+      return true;
     }
-  };
-  std::vector<std::thread> clients;
-  for (int n = 0; n < 3; ++n)
-    clients.emplace_back(client, n);
-  while (count < 90 && alive == 3)
-    std::this_thread::yield();
-  EXPECT_EQ(alive, 3) << "a client stopped before the kill";
-  server->stop(SIGKILL);
-  for (auto& t : clients)
-    t.join();
+    const std::int64_t amount = 1000 * (n + 1) + i;
+    const auto r = as(
+        "cashier", verb::post, "/api/v1/cashier/debt-payment",
+        {{"patient_id", patient.body["id"]}, {"amount_uzs", amount}, {"payment_method", "cash"}});
+    if (r.status / 100 != 2)
+      return false;
+    std::lock_guard g(lock);
+    answered.push_back(r.body["id"]);
+    answered_cash += amount;
+    return true;
+  });
   server.reset();
 
   server = std::make_unique<ServerProcess>(data);

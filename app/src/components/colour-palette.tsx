@@ -1,5 +1,5 @@
 import { cn } from "@tulpor/ui-web";
-import { COLOUR_PALETTE } from "../lib/shifts/operator-roles";
+import { COLOUR_PALETTE } from "../features/shift-settings/operator-roles";
 
 /** A row of colour swatches; the chosen one is ringed. */
 export function ColourPalette({ value, onChange, label }: { value: string; onChange: (colour: string) => void; label: string }) {

@@ -1,5 +1,5 @@
 import { cn } from "@tulpor/ui-web";
-import { operatorInitials } from "../lib/shifts/operator-roles";
+import { operatorInitials } from "../features/shift-settings/operator-roles";
 
 /** The round mark of a shift operator: two capital letters in white on the operator's colour. */
 export function OperatorMark({ name, color, className }: { name: string; color?: string | null; className?: string }) {

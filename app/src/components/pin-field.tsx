@@ -1,6 +1,6 @@
 import { FIELD_CLASS, cn } from "@tulpor/ui-web";
 import type { ReactNode } from "react";
-import { pinDigits } from "../lib/shifts/pin-digits";
+import { pinDigits } from "../features/shifts/pin-digits";
 
 export interface PinFieldProps {
   label: ReactNode;

@@ -4,7 +4,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import { act } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { describe, expect, it } from "vitest";
-import { roleHomePath } from "../components/role-gate";
+import { roleHomePath } from "./role-gate";
 import { AuthContext, SIGNED_OUT_STATE, type AuthState } from "../providers/auth-context";
 import { routes } from "./routes";
 

@@ -1,17 +1,17 @@
 import { Navigate, type RouteObject } from "react-router";
-import { AppShell } from "../components/app-shell";
-import { RequireAuth } from "../components/require-auth";
-import { RequirePermission, RoleHome } from "../components/role-gate";
-import { RouteError } from "../components/route-error";
+import { AppShell } from "../features/shell/app-shell";
+import { RequireAuth } from "./require-auth";
+import { RequirePermission, RoleHome } from "./role-gate";
+import { RouteError } from "./route-error";
 import { lazyPage } from "./lazy-page";
 
 /** Every location of the interface. Paths match exactly; the last route catches the rest. */
 export const routes: RouteObject[] = [
-  { path: "/login", element: lazyPage(() => import("../pages/login"), "LoginPage"), errorElement: <RouteError /> },
-  { path: "/kiosk", element: lazyPage(() => import("../pages/kiosk"), "KioskPage"), errorElement: <RouteError /> },
+  { path: "/login", element: lazyPage(() => import("../features/sign-in/login"), "LoginPage"), errorElement: <RouteError /> },
+  { path: "/kiosk", element: lazyPage(() => import("../features/kiosk"), "KioskPage"), errorElement: <RouteError /> },
   {
     path: "/patient-login",
-    element: lazyPage(() => import("../pages/patient-login"), "PatientLoginPage"),
+    element: lazyPage(() => import("../features/patient-login/patient-login"), "PatientLoginPage"),
     errorElement: <RouteError />,
   },
   {
@@ -24,95 +24,95 @@ export const routes: RouteObject[] = [
     errorElement: <RouteError />,
     children: [
       { index: true, element: <RoleHome /> },
-      { path: "onboarding", element: lazyPage(() => import("../pages/onboarding"), "OnboardingPage") },
+      { path: "onboarding", element: lazyPage(() => import("../features/onboarding/onboarding"), "OnboardingPage") },
       {
         path: "dashboard",
         element: (
           <RequirePermission permission="analytics.view_self">
-            {lazyPage(() => import("../pages/dashboard"), "DashboardPage")}
+            {lazyPage(() => import("../features/dashboard/dashboard"), "DashboardPage")}
           </RequirePermission>
         ),
       },
-      { path: "reception", element: lazyPage(() => import("../pages/reception"), "ReceptionPage") },
-      { path: "doctor", element: lazyPage(() => import("../pages/doctor-workspace"), "DoctorWorkspacePage") },
-      { path: "doctor-console", element: lazyPage(() => import("../pages/doctor-console"), "DoctorConsolePage") },
-      { path: "queue", element: lazyPage(() => import("../pages/queue"), "QueuePage") },
-      { path: "diagnostics", element: lazyPage(() => import("../pages/diagnostics"), "DiagnosticsPage") },
-      { path: "lab", element: lazyPage(() => import("../pages/lab"), "LabPage") },
-      { path: "lab-workstation", element: lazyPage(() => import("../pages/lab-workstation"), "LabWorkstationPage") },
-      { path: "patient/:id", element: lazyPage(() => import("../pages/patient-profile"), "PatientProfilePage") },
-      { path: "pharmacy", element: lazyPage(() => import("../pages/pharmacy"), "PharmacyPage") },
-      { path: "pharmacy/sale/:saleId", element: lazyPage(() => import("../pages/pharmacy-sale"), "PharmacySalePage") },
-      { path: "inpatient", element: lazyPage(() => import("../pages/inpatient"), "InpatientPage") },
-      { path: "inpatient/stays/:id", element: lazyPage(() => import("../pages/inpatient-stay"), "InpatientStayPage") },
-      { path: "dental", element: lazyPage(() => import("../pages/dental"), "DentalPage") },
-      { path: "nurse", element: lazyPage(() => import("../pages/nurse"), "NursePage") },
-      { path: "nurse-requests", element: lazyPage(() => import("../pages/nurse-requests"), "NurseRequestsPage") },
+      { path: "reception", element: lazyPage(() => import("../features/reception"), "ReceptionPage") },
+      { path: "doctor", element: lazyPage(() => import("../features/doctor/doctor-workspace"), "DoctorWorkspacePage") },
+      { path: "doctor-console", element: lazyPage(() => import("../features/doctor/doctor-console"), "DoctorConsolePage") },
+      { path: "queue", element: lazyPage(() => import("../features/queue"), "QueuePage") },
+      { path: "diagnostics", element: lazyPage(() => import("../features/diagnostics/diagnostics"), "DiagnosticsPage") },
+      { path: "lab", element: lazyPage(() => import("../features/lab/lab"), "LabPage") },
+      { path: "lab-workstation", element: lazyPage(() => import("../features/lab/lab-workstation"), "LabWorkstationPage") },
+      { path: "patient/:id", element: lazyPage(() => import("../features/patient-profile/patient-profile"), "PatientProfilePage") },
+      { path: "pharmacy", element: lazyPage(() => import("../features/pharmacy/pharmacy"), "PharmacyPage") },
+      { path: "pharmacy/sale/:saleId", element: lazyPage(() => import("../features/pharmacy/pharmacy-sale"), "PharmacySalePage") },
+      { path: "inpatient", element: lazyPage(() => import("../features/inpatient/inpatient"), "InpatientPage") },
+      { path: "inpatient/stays/:id", element: lazyPage(() => import("../features/inpatient/inpatient-stay"), "InpatientStayPage") },
+      { path: "dental", element: lazyPage(() => import("../features/dental/dental"), "DentalPage") },
+      { path: "nurse", element: lazyPage(() => import("../features/nurse/nurse"), "NursePage") },
+      { path: "nurse-requests", element: lazyPage(() => import("../features/nurse/nurse-requests"), "NurseRequestsPage") },
       {
         path: "appointment-requests",
-        element: lazyPage(() => import("../pages/appointment-requests"), "AppointmentRequestsPage"),
+        element: lazyPage(() => import("../features/appointment-requests/appointment-requests"), "AppointmentRequestsPage"),
       },
-      { path: "cashier", element: lazyPage(() => import("../pages/cashier"), "CashierPage") },
-      { path: "journal", element: lazyPage(() => import("../pages/journal"), "JournalPage") },
-      { path: "journal/entry/:refId", element: lazyPage(() => import("../pages/journal-entry"), "JournalEntryPage") },
-      { path: "analytics", element: lazyPage(() => import("../pages/analytics"), "AnalyticsPage") },
-      { path: "analytics/doctors", element: lazyPage(() => import("../pages/analytics-doctors"), "AnalyticsDoctorsPage") },
+      { path: "cashier", element: lazyPage(() => import("../features/cashier/cashier"), "CashierPage") },
+      { path: "journal", element: lazyPage(() => import("../features/journal/journal"), "JournalPage") },
+      { path: "journal/entry/:refId", element: lazyPage(() => import("../features/journal/journal-entry"), "JournalEntryPage") },
+      { path: "analytics", element: lazyPage(() => import("../features/analytics/analytics"), "AnalyticsPage") },
+      { path: "analytics/doctors", element: lazyPage(() => import("../features/analytics/analytics-doctors"), "AnalyticsDoctorsPage") },
       {
         path: "analytics/services",
-        element: lazyPage(() => import("../pages/analytics-services"), "AnalyticsServicesPage"),
+        element: lazyPage(() => import("../features/analytics/analytics-services"), "AnalyticsServicesPage"),
       },
-      { path: "marketing", element: lazyPage(() => import("../pages/marketing"), "MarketingPage") },
-      { path: "payroll", element: lazyPage(() => import("../pages/payroll"), "PayrollPage") },
+      { path: "marketing", element: lazyPage(() => import("../features/marketing/marketing"), "MarketingPage") },
+      { path: "payroll", element: lazyPage(() => import("../features/payroll/payroll"), "PayrollPage") },
       {
         path: "payroll/employee/:doctorId",
-        element: lazyPage(() => import("../pages/payroll-employee"), "PayrollEmployeePage"),
+        element: lazyPage(() => import("../features/payroll/payroll-employee"), "PayrollEmployeePage"),
       },
-      { path: "reviews", element: lazyPage(() => import("../pages/reviews"), "ReviewsPage") },
+      { path: "reviews", element: lazyPage(() => import("../features/marketing/reviews"), "ReviewsPage") },
       {
         path: "settings",
-        element: lazyPage(() => import("../pages/settings/layout"), "SettingsLayout"),
+        element: lazyPage(() => import("../features/settings/layout"), "SettingsLayout"),
         children: [
           { index: true, element: <Navigate to="clinic" replace /> },
-          { path: "clinic", element: lazyPage(() => import("../pages/settings/clinic"), "SettingsClinicPage") },
-          { path: "staff", element: lazyPage(() => import("../pages/settings/staff"), "SettingsStaffPage") },
+          { path: "clinic", element: lazyPage(() => import("../features/settings/clinic"), "SettingsClinicPage") },
+          { path: "staff", element: lazyPage(() => import("../features/settings/staff"), "SettingsStaffPage") },
           {
             path: "staff-profiles",
-            element: lazyPage(() => import("../pages/settings/staff-profiles"), "SettingsStaffProfilesPage"),
+            element: lazyPage(() => import("../features/settings/staff-profiles"), "SettingsStaffProfilesPage"),
           },
           {
             path: "shift-operators",
-            element: lazyPage(() => import("../pages/settings/shift-operators"), "SettingsShiftOperatorsPage"),
+            element: lazyPage(() => import("../features/shift-settings/shift-operators"), "SettingsShiftOperatorsPage"),
           },
           {
             path: "shift-schedules",
-            element: lazyPage(() => import("../pages/settings/shift-schedules"), "SettingsShiftSchedulesPage"),
+            element: lazyPage(() => import("../features/shift-settings/shift-schedules"), "SettingsShiftSchedulesPage"),
           },
           {
             path: "nurse-schedules",
-            element: lazyPage(() => import("../pages/settings/nurse-schedules"), "SettingsNurseSchedulesPage"),
+            element: lazyPage(() => import("../features/shift-settings/nurse-schedules"), "SettingsNurseSchedulesPage"),
           },
           {
             path: "integrations",
-            element: lazyPage(() => import("../pages/settings/integrations"), "SettingsIntegrationsPage"),
+            element: lazyPage(() => import("../features/settings/integrations"), "SettingsIntegrationsPage"),
           },
           {
             path: "journal-layout",
-            element: lazyPage(() => import("../pages/settings/journal-layout"), "JournalLayoutSettingsPage"),
+            element: lazyPage(() => import("../features/settings/journal-layout"), "JournalLayoutSettingsPage"),
           },
-          { path: "appearance", element: lazyPage(() => import("../pages/settings/appearance"), "SettingsAppearancePage") },
-          { path: "trash", element: lazyPage(() => import("../pages/settings/trash"), "SettingsTrashPage") },
-          { path: "data-admin", element: lazyPage(() => import("../pages/settings/data-admin"), "SettingsDataAdminPage") },
+          { path: "appearance", element: lazyPage(() => import("../features/settings/appearance"), "SettingsAppearancePage") },
+          { path: "trash", element: lazyPage(() => import("../features/settings/trash"), "SettingsTrashPage") },
+          { path: "data-admin", element: lazyPage(() => import("../features/settings/data-admin"), "SettingsDataAdminPage") },
           { path: "catalog", element: <Navigate to="services" replace /> },
-          { path: "catalog/:entity", element: lazyPage(() => import("../pages/settings/catalog/catalog-page"), "SettingsCatalogPage") },
-          { path: "web-profile", element: lazyPage(() => import("../pages/settings/web-profile"), "SettingsWebProfilePage") },
-          { path: "printer", element: lazyPage(() => import("../pages/settings/printer"), "SettingsPrinterPage") },
+          { path: "catalog/:entity", element: lazyPage(() => import("../features/catalog/catalog-page"), "SettingsCatalogPage") },
+          { path: "web-profile", element: lazyPage(() => import("../features/settings/web-profile"), "SettingsWebProfilePage") },
+          { path: "printer", element: lazyPage(() => import("../features/settings/printer"), "SettingsPrinterPage") },
           {
             path: "pharmacy-printer",
-            element: lazyPage(() => import("../pages/settings/pharmacy-printer"), "SettingsPharmacyPrinterPage"),
+            element: lazyPage(() => import("../features/settings/pharmacy-printer"), "SettingsPharmacyPrinterPage"),
           },
           {
             path: "thermal-printers",
-            element: lazyPage(() => import("../pages/settings/thermal-printers"), "SettingsThermalPrintersPage"),
+            element: lazyPage(() => import("../features/settings/thermal-printers"), "SettingsThermalPrintersPage"),
           },
         ],
       },

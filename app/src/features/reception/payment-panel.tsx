@@ -1,0 +1,107 @@
+import { Button, cn, FIELD_CLASS } from "@tulpor/ui-web";
+import { CheckCircle2, Lock, QrCode } from "lucide-react";
+import type { Dispatch } from "react";
+import { useTranslation } from "react-i18next";
+import { readNonNegativeWhole } from "@tulpor/utils";
+import { PaymentSplitEditor } from "../payments/payment-split-editor";
+import { needsQrPayment, PAYMENT_METHODS } from "./payment-methods";
+import type { ReceptionAction, ReceptionForm } from "./reception-form";
+
+export interface PaymentPanelProps {
+  form: ReceptionForm;
+  total: number;
+  dispatch: Dispatch<ReceptionAction>;
+  shiftOpen: boolean;
+  busy: boolean;
+  /** The completion button: the QR dialog or the confirmation, as the form decides. */
+  onComplete: () => void;
+}
+
+/** Method buttons or split editor, paid and debt, the note and the completion button. */
+export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplete }: PaymentPanelProps) {
+  const { t } = useTranslation();
+  const canComplete = form.patient !== null && form.cart.length > 0 && shiftOpen && !busy;
+  const qrFirst = needsQrPayment(form);
+  const inDebt = readNonNegativeWhole(form.debt) > 0;
+
+  return (
+    <div className="flex flex-col gap-3" data-testid="payment-panel">
+      <div className="flex items-center justify-between">
+        <span className="text-sm font-medium">{t("reception.desk.paymentMethod", "To‘lov usuli")}</span>
+        <label className="flex items-center gap-2 text-sm">
+          <input type="checkbox" checked={form.split} onChange={(event) => dispatch({ type: "setSplit", on: event.target.checked })} />
+          {t("reception.desk.split", "Aralash to‘lov")}
+        </label>
+      </div>
+
+      {form.split ? (
+        <PaymentSplitEditor legs={form.legs} target={total} onChange={(legs) => dispatch({ type: "setLegs", legs })} />
+      ) : (
+        <div className="grid grid-cols-3 gap-2" role="group" aria-label={t("reception.desk.paymentMethod", "To‘lov usuli")}>
+          {PAYMENT_METHODS.map((method) => {
+            const chosen = form.paymentMethod === method.code;
+            return (
+              <button
+                key={method.code}
+                type="button"
+                aria-pressed={chosen}
+                className={cn("rounded-lg border px-2 py-2 text-sm font-medium transition-colors", chosen ? "border-2" : "border-border hover:bg-muted")}
+                style={chosen ? { borderColor: method.accent, color: method.accent } : undefined}
+                onClick={() => dispatch({ type: "setMethod", method: method.code })}
+              >
+                {method.label}
+              </button>
+            );
+          })}
+        </div>
+      )}
+
+      <div className="grid grid-cols-[1fr_1fr_auto] items-end gap-2">
+        <label className="flex flex-col gap-1 text-sm font-medium">
+          {t("reception.desk.paid", "To‘langan")}
+          <input className={FIELD_CLASS} inputMode="numeric" value={form.paid} onChange={(event) => dispatch({ type: "typePaid", text: event.target.value })} />
+        </label>
+        <label className="flex flex-col gap-1 text-sm font-medium">
+          {t("reception.desk.debt", "Qarz")}
+          <input
+            className={cn(FIELD_CLASS, inDebt && "border-amber-500 text-amber-700 dark:text-amber-400")}
+            inputMode="numeric"
+            value={form.debt}
+            onChange={(event) => dispatch({ type: "typeDebt", text: event.target.value })}
+          />
+        </label>
+        <Button variant="outline" title={t("reception.desk.payInFullTitle", "Jami summa to'liq to'lov sifatida kiritish")} disabled={total === 0} onClick={() => dispatch({ type: "payInFull" })}>
+          {t("reception.desk.payInFull", "= Jami")}
+        </Button>
+      </div>
+
+      <label className="flex flex-col gap-1 text-sm font-medium">
+        {t("reception.desk.notes", "Izoh")}
+        <textarea
+          className={cn(FIELD_CLASS, "h-16 py-2")}
+          value={form.notes}
+          placeholder={t("reception.desk.notesPlaceholder", "Masalan: ertaga kelishi aytildi")}
+          onChange={(event) => dispatch({ type: "setNotes", notes: event.target.value })}
+        />
+      </label>
+
+      {!shiftOpen && (
+        <p className="flex items-center gap-2 rounded-lg bg-amber-100 px-3 py-2 text-sm text-amber-800 dark:bg-amber-900/40 dark:text-amber-300">
+          <Lock className="h-4 w-4 shrink-0" aria-hidden />
+          {t("reception.desk.shiftClosed", "Smena yopiq. Avval yuqoridan smenani oching.")}
+        </p>
+      )}
+      {form.qrReference && (
+        <p className="flex items-center gap-2 rounded-lg bg-emerald-100 px-3 py-2 text-sm text-emerald-800 dark:bg-emerald-900/40 dark:text-emerald-300">
+          <CheckCircle2 className="h-4 w-4 shrink-0" aria-hidden />
+          {t("reception.desk.qrConfirmed", "QR to‘lov tasdiqlandi. Qabulni yakunlashingiz mumkin.")}
+        </p>
+      )}
+
+      <Button className="h-12 text-base" disabled={!canComplete} onClick={onComplete}>
+        {qrFirst && <QrCode className="h-5 w-5" aria-hidden />}
+        {qrFirst ? t("reception.desk.payByQr", "QR orqali to‘lov") : t("reception.desk.complete", "Qabulni yakunlash")}
+      </Button>
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+import type { SafeEntry } from "@tulpor/api-client";
+import { useTranslation } from "react-i18next";
+import { entryLabel, SAFE_ENTRY_LABELS } from "./ledger-labels";
+import { fullMoment } from "./moment-format";
+import { signedAmount } from "./ledger-type-pill";
+import { ViewDialog } from "../../components/closable-dialog";
+
+/** "Batafsil": one safe entry in full. */
+export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; onClose: () => void }) {
+  const { t } = useTranslation();
+  const rows: [string, string][] = [
+    [t("cashier.ledger.amount", "Summa"), `${signedAmount(entry.direction, entry.amount_uzs)} so'm`],
+    [t("cashier.safe.moment", "Sana / Vaqt"), fullMoment(entry.created_at)],
+    [
+      t("cashier.safe.direction", "Yo'nalish"),
+      entry.direction === "in" ? t("cashier.safe.in", "Kirim (qo'shildi)") : t("cashier.safe.out", "Chiqim (olindi)"),
+    ],
+    [t("cashier.ledger.author", "Kim"), entry.author ?? "—"],
+  ];
+  return (
+    <ViewDialog
+      onClose={onClose}
+      title={`${entry.direction === "in" ? "↓" : "↑"} ${entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)}`}
+    >
+      <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
+        {rows.map(([label, value]) => (
+          <div key={label} className="contents">
+            <dt className="text-muted-foreground">{label}</dt>
+            <dd className="font-medium">{value}</dd>
+          </div>
+        ))}
+      </dl>
+      <div className="text-sm">
+        <p className="text-muted-foreground">{t("cashier.ledger.reason", "Sabab / Izoh")}</p>
+        <p className="whitespace-pre-wrap">{entry.reason ?? "—"}</p>
+      </div>
+      <p className="text-xs text-muted-foreground">ID: {entry.ref_id}</p>
+    </ViewDialog>
+  );
+}

@@ -30,3 +30,6 @@ if [[ ! -f "$stamp" ]] || ! cmp -s package-lock.json "$stamp"; then
   npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"
 fi
+
+# Every program the build and the suites call, named at the start when one is missing.
+scripts/check-tools.sh

@@ -67,6 +67,22 @@ std::string patient_of(tulpor::db::Connection& c, const std::string& clinic,
   return patients::insert_patient(c, clinic, req.new_patient, req.new_patient_full_name);
 }
 
+// A discount needs the right to give one and a reason; checked before anything is read or written.
+void check_discount(const tulpor::auth::Principal& who, const CheckoutRequest& req) {
+  bool discounted = false;
+  for (const auto& item : req.items)
+    discounted = discounted || item.discount_uzs > 0;
+  if (!discounted)
+    return;
+  if (!who.can("reception.discount"))
+    throw ApiError(403, "FORBIDDEN",
+                   "Chegirma berish huquqingiz yo‘q. Chegirmani administrator beradi");
+  if (!req.discount_reason)
+    throw ApiError::validation(
+        {{"discount_reason", {"Chegirma sababini yozing (kamida 3 belgi)"}}},
+        "Chegirma sababini yozing");
+}
+
 ApiError no_open_shift() {
   return ApiError(409, "NO_OPEN_SHIFT", "Smena yopiq. Avval smenani oching.");
 }
@@ -96,7 +112,7 @@ tulpor::ledger::Posting checkout_posting(
   tulpor::ledger::Posting p{.clinic_id = clinic,
                             .register_ = kRegister,
                             .shift_id = shift_id,
-                            .kind = "checkout",
+                            .kind = std::string(tulpor::ledger::kPayment),
                             .method = method,
                             .ref_type = "transaction",
                             .ref_id = transaction_id,
@@ -123,6 +139,7 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
   const CheckoutRequest req = read_checkout(ctx.body);
   if (req.items.empty() && !req.add_to_queue)
     throw ApiError::validation({{"items", {"Xizmat tanlanmagan"}}}, "Xizmat tanlanmagan");
+  check_discount(who, req);
 
   const json result = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
@@ -230,6 +247,13 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
                           .paid_uzs = req.paid_uzs,
                           .debt_uzs = req.debt_uzs,
                           .notes = req.notes,
+                          .discount_uzs = cart.discount_uzs,
+                          .discount_reason = cart.discount_uzs > 0 ? req.discount_reason
+                                                                   : std::nullopt,
+                          .discount_by = cart.discount_uzs > 0 ? std::optional(author.id)
+                                                               : std::nullopt,
+                          .discount_by_name = cart.discount_uzs > 0 ? std::optional(author.name)
+                                                                    : std::nullopt,
                           .provider_reference = req.provider_reference,
                           .ticket_no = ticket ? std::optional(ticket->ticket_no) : std::nullopt,
                           .posting_id = posting_id,
@@ -255,6 +279,11 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
         {"ticket_no", ticket ? json(ticket->ticket_no) : json(nullptr)},
         {"ticket_code", ticket ? json(ticket->ticket_code) : json(nullptr)},
         {"shift_id", shift ? json(shift->id) : json(nullptr)},
+        {"discount_uzs", sells ? cart.discount_uzs : 0},
+        {"discount_reason",
+         sells && cart.discount_uzs > 0 ? text_or_null(req.discount_reason) : json(nullptr)},
+        {"discount_by_name",
+         sells && cart.discount_uzs > 0 ? json(author.name) : json(nullptr)},
         {"doctor_name", text_or_null(doctor_name)},
         {"doctor_specialty", nullptr},
         {"cashier_name", cashier_name}};

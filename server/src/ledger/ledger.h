@@ -4,10 +4,9 @@
 // connection, inside the caller's transaction, so an operation and its postings commit together.
 //
 //   tulpor::db::Transaction tx(c);
-//   ledger::Posting p{.clinic_id = clinic, .register_ = "reception", .kind = ledger::kPayment, ...};
-//   p.entries = {{ledger::drawer("reception"), 50'000}, {ledger::patient_debt(pid), -50'000}};
-//   const std::string id = ledger::post(c, p);
-//   tx.commit();
+//   ledger::Posting p{.clinic_id = clinic, .register_ = "reception", .kind = ledger::kPayment,
+//   ...}; p.entries = {{ledger::drawer("reception"), 50'000}, {ledger::patient_debt(pid),
+//   -50'000}}; const std::string id = ledger::post(c, p); tx.commit();
 
 #include <cstdint>
 #include <optional>

@@ -90,8 +90,9 @@ class CashFiguresTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 201u) << r.body;
   }
   static void encash(std::int64_t amount, const std::string& destination) {
-    ASSERT_EQ(as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "5318"}}).status,
-              200u);
+    ASSERT_EQ(
+        as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "5318"}}).status,
+        200u);
     const auto r = as("cashier", verb::post, "/api/v1/cashier/encash",
                       {{"amount_uzs", amount}, {"destination", destination}});
     EXPECT_EQ(r.status, 200u) << r.body;
@@ -131,9 +132,10 @@ TEST_F(CashFiguresTest, EveryKpiIsRecomputedFromTheLedgerRowsAfterAMixOfMoney) {
 
   const json kpis = as("receptionist", verb::get, "/api/v1/cashier/kpis").body;
   // What the operations above took in, by method: the test's own sums...
-  const json by_method = {
-      {"cash", 100000 + 90000 + 30000 + 40000 + 5000}, {"card", 50000},
-      {"click", 60000 - 3000}, {"humo", 20000}};
+  const json by_method = {{"cash", 100000 + 90000 + 30000 + 40000 + 5000},
+                          {"card", 50000},
+                          {"click", 60000 - 3000},
+                          {"humo", 20000}};
   EXPECT_EQ(kpis["by_payment_method_today"], by_method) << kpis;
   EXPECT_EQ(kpis["by_payment_method_today_total"], by_method) << kpis;
   EXPECT_EQ(kpis["today"], 392000) << kpis;
@@ -150,8 +152,8 @@ TEST_F(CashFiguresTest, EveryKpiIsRecomputedFromTheLedgerRowsAfterAMixOfMoney) {
       continue;
     if (r.account == "revenue")
       revenue -= r.amount_uzs;
-    const bool money_kind = r.kind == "payment" || r.kind == "refund" || r.kind == "deposit" ||
-                            r.kind == "adjustment";
+    const bool money_kind =
+        r.kind == "payment" || r.kind == "refund" || r.kind == "deposit" || r.kind == "adjustment";
     const bool drawer = r.account == "drawer:reception";
     const bool provider = r.account.rfind("provider:", 0) == 0;
     if (!money_kind || !(drawer || provider))
@@ -236,16 +238,18 @@ TEST_F(CashFiguresTest, TheStatedOpeningCashIsWhatIsInTheDrawerAndADifferenceIsB
       EXPECT_EQ(s["cash_diff_uzs"], 0) << s;
     }
   EXPECT_TRUE(listed);
-  EXPECT_EQ(as("cashier", verb::get, "/api/v1/shifts/recent-closed?limit=1").body[0]
-                ["opening_diff_uzs"],
-            -10000);
+  EXPECT_EQ(
+      as("cashier", verb::get, "/api/v1/shifts/recent-closed?limit=1").body[0]["opening_diff_uzs"],
+      -10000);
   EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
 }
 
 TEST_F(CashFiguresTest, TheExpectedCashBreakdownAddsUpAtEveryStepEncashmentsIncluded) {
   const std::string shift = open(50000)["id"];
   const std::vector<std::function<void()>> steps = {
-      [] { checkout(2, {{"payment_method", "cash"}, {"paid_amount_uzs", 100000}}); },
+      [] {
+        checkout(2, {{"payment_method", "cash"}, {"paid_amount_uzs", 100000}});
+      },
       [] {
         checkout(1, {{"payment_method", "cash"},
                      {"paid_amount_uzs", 50000},

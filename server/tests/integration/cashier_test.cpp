@@ -261,8 +261,8 @@ TEST_F(CashierTest, MoneyInNeedsAnOpenShiftForCashAndRefusedBodiesChangeNothing)
 TEST_F(CashierTest, APatientBalanceCorrectionNamesAPatientOfTheClinic) {
   const std::string beta_patient = [] {
     const std::string beta = clinic_->found_clinic("owner@gamma-money.uz", "gamma-money");
-    const auto r = call(port(), verb::post, "/api/v1/patients", {{"full_name", "Begona Bemor"}},
-                        beta);
+    const auto r =
+        call(port(), verb::post, "/api/v1/patients", {{"full_name", "Begona Bemor"}}, beta);
     EXPECT_EQ(r.status, 201u) << r.body;
     return r.body.value("id", "");
   }();

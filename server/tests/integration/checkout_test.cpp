@@ -423,27 +423,31 @@ TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {
        403,
        "FORBIDDEN"},
       {"a discount without a reason",
-       {{"items", {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
         {"paid_amount_uzs", 200000}},
        422,
        "discount_reason",
        "clinic_admin"},
       {"a discount with a blank reason",
-       {{"items", {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
         {"paid_amount_uzs", 200000},
         {"discount_reason", "  \t "}},
        422,
        "discount_reason",
        "clinic_admin"},
       {"a discount with a two-letter reason",
-       {{"items", {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
         {"paid_amount_uzs", 200000},
         {"discount_reason", " ok "}},
        422,
        "discount_reason",
        "clinic_admin"},
       {"a discount with an over-long reason",
-       {{"items", {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
         {"paid_amount_uzs", 200000},
         {"discount_reason", std::string(501, 'x')}},
        422,
@@ -604,17 +608,26 @@ TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
   };
   const std::vector<Case> cases = {
       {"only Humo paid, the cash leg left at 0",
-       {leg("cash", 0), leg("humo", 100000)}, "humo", 0, 100000, 0},
+       {leg("cash", 0), leg("humo", 100000)},
+       "humo",
+       0,
+       100000,
+       0},
       {"Humo alone", {leg("humo", 100000)}, "humo", 0, 100000, 0},
       {"cash and Humo", {leg("cash", 60000), leg("humo", 40000)}, "mixed", 60000, 40000, 0},
       {"two Humo legs", {leg("humo", 30000), leg("humo", 70000)}, "humo", 0, 100000, 0},
       {"card, an empty Humo leg, cash",
-       {leg("card", 50000), leg("humo", 0), leg("cash", 50000)}, "mixed", 50000, 0, 50000},
+       {leg("card", 50000), leg("humo", 0), leg("cash", 50000)},
+       "mixed",
+       50000,
+       0,
+       50000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto on_hand = [] {
-      return as("cashier", verb::get, "/api/v1/cashier/cash-on-hand").body["cash_on_hand_uzs"]
+      return as("cashier", verb::get, "/api/v1/cashier/cash-on-hand")
+          .body["cash_on_hand_uzs"]
           .get<std::int64_t>();
     };
     const auto before = balances(store_file(clinic_->data_dir()));

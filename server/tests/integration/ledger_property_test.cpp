@@ -104,7 +104,7 @@ class LedgerPropertyTest : public ::testing::Test {
           EXPECT_EQ(r.status, 409u) << r.body;
         } else {
           ASSERT_EQ(r.status, 201u) << r.body;
-          m = Model{true,    r.body["id"], opening, opening, opening - m.drawer,
+          m = Model{true,    r.body["id"], opening, opening,   opening - m.drawer,
                     opening, m.safe,       m.debt,  m.deposits};
         }
         break;

@@ -42,11 +42,10 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
     // At most the cash on hand, which is the open shift's expected cash.
     const std::int64_t on_hand = shifts::live_expected_cash(c, clinic, register_);
     if (*amount > on_hand)
-      throw ApiError::validation(
-          {{"amount_uzs",
-            {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " +
-             std::to_string(std::max<std::int64_t>(0, on_hand)) + " so'm"}}},
-          "Inkasatsiya summasi kassadagi naqddan ko'p");
+      throw ApiError::validation({{"amount_uzs",
+                                   {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " +
+                                    std::to_string(std::max<std::int64_t>(0, on_hand)) + " so'm"}}},
+                                 "Inkasatsiya summasi kassadagi naqddan ko'p");
     const std::string to = *destination == "Seyf" ? tulpor::ledger::safe(register_)
                                                   : tulpor::ledger::external(*destination);
     const auto author = money::author_of(c, who);

@@ -49,8 +49,7 @@ std::optional<std::string> pin_of(BodyFields& body) {
 // Books the cash movement of opening or closing a shift in the name of `who`.
 void post_shift_cash(tulpor::db::Connection& c, const tulpor::auth::Principal& who,
                      const std::string& register_, const std::string& shift_id,
-                     std::string_view kind,
-                     const std::optional<std::string>& reason,
+                     std::string_view kind, const std::optional<std::string>& reason,
                      std::vector<tulpor::ledger::Entry> entries) {
   const auto author = money::author_of(c, who);
   tulpor::ledger::post(c, {.clinic_id = *who.clinic_id,
@@ -96,7 +95,8 @@ Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
         "SELECT s.id, o.full_name, s.opened_at, s.closed_at, s.expected_cash_uzs, "
-        "s.actual_cash_uzs, s.cash_diff_uzs, s.register, s.opening_diff_uzs FROM shifts s LEFT JOIN shift_operators "
+        "s.actual_cash_uzs, s.cash_diff_uzs, s.register, s.opening_diff_uzs FROM shifts s LEFT "
+        "JOIN shift_operators "
         "o ON o.id = s.operator_id WHERE s.clinic_id = ?1 AND s.status <> 'open' "
         "ORDER BY s.closed_at DESC, s.rowid DESC LIMIT ?2");
     s.bind(1, clinic).bind(2, limit);
@@ -189,8 +189,7 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
     }
     // The stated opening cash is what is in the drawer. A difference from the drawer's book
     // balance is booked and kept on the shift, never added on top of it.
-    const std::int64_t book =
-        tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_));
+    const std::int64_t book = tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_));
     std::int64_t opening_diff = 0;
     if (__builtin_sub_overflow(opening, book, &opening_diff))
       throw ApiError::validation({{"opening_cash_uzs", {"Summa juda katta"}}});
@@ -206,8 +205,7 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
     ins.bind(10, book).bind(11, opening_diff);
     ins.step();
     if (opening_diff != 0) {
-      post_shift_cash(c, who, register_, shift_id, tulpor::ledger::kShiftOpen,
-                      "Ochilishdagi farq",
+      post_shift_cash(c, who, register_, shift_id, tulpor::ledger::kShiftOpen, "Ochilishdagi farq",
                       {{tulpor::ledger::drawer(register_), opening_diff},
                        {tulpor::ledger::cash_over_short(register_), -opening_diff}});
     }

@@ -65,8 +65,7 @@ std::optional<json> shift_json(tulpor::db::Connection& c, const std::string& cli
                                                        {"full_name", s.column_text(11)},
                                                        {"role", s.column_text(12)}}}};
   if (out["status"] == "open")
-    out["expected_cash_uzs"] =
-        live_expected_cash(c, clinic_id, out["register"].get<std::string>());
+    out["expected_cash_uzs"] = live_expected_cash(c, clinic_id, out["register"].get<std::string>());
   return out;
 }
 

@@ -294,8 +294,9 @@ TEST_F(CashierTest, APatientBalanceCorrectionNamesAPatientOfTheClinic) {
     ASSERT_EQ(r.status, 422u) << r.body;
     const auto& errors = r.body["error"]["details"]["fieldErrors"];
     ASSERT_TRUE(errors.contains("patient_id")) << r.body;
-    if (!c.message.empty())
+    if (!c.message.empty()) {
       EXPECT_EQ(errors["patient_id"][0], c.message) << r.body;
+    }
   }
   EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(), entries_before);
   // The server lives on and books a correction that names the patient.

@@ -630,7 +630,7 @@ TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
           .body["cash_on_hand_uzs"]
           .get<std::int64_t>();
     };
-    const auto before = balances(store_file(clinic_->data_dir()));
+    auto before = balances(store_file(clinic_->data_dir()));
     const std::int64_t drawer_before = on_hand();
     json body = desk_body();
     // The method button still says cash: the legs decide.

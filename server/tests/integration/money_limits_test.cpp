@@ -183,11 +183,11 @@ TEST_F(MoneyLimitsTest, EveryMoneyFieldRefusesWhatIsBeyondTheOneMaximumAndStores
                 {"reason", "Chegara tekshiruvi uchun"}})
                 .status,
             201u);
-  for (const std::string path :
-       {"/api/v1/shifts", "/api/v1/shifts/" + shift + "/expected-cash", "/api/v1/shifts/active",
-        "/api/v1/shifts/recent-closed", "/api/v1/cashier/kpis", "/api/v1/cashier/safe-balance",
-        "/api/v1/cashier/cash-on-hand", "/api/v1/cashier/cash-on-hand-entries",
-        "/api/v1/cashier/safe-entries", "/api/v1/cashier/debtors"}) {
+  for (const std::string& path : std::vector<std::string>{
+           "/api/v1/shifts", "/api/v1/shifts/" + shift + "/expected-cash", "/api/v1/shifts/active",
+           "/api/v1/shifts/recent-closed", "/api/v1/cashier/kpis", "/api/v1/cashier/safe-balance",
+           "/api/v1/cashier/cash-on-hand", "/api/v1/cashier/cash-on-hand-entries",
+           "/api/v1/cashier/safe-entries", "/api/v1/cashier/debtors"}) {
     const auto r = as("cashier", verb::get, path);
     EXPECT_EQ(r.status, 200u) << path << r.body;
   }

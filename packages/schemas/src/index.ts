@@ -28,3 +28,4 @@ export {
   type PermissionPreset,
 } from "./permissions";
 export * from "./records";
+export { isAmountUzs, MAX_AMOUNT_UZS } from "./money/limits";

@@ -22,9 +22,6 @@ std::string named(std::string_view prefix, std::string_view part) {
 std::string drawer(std::string_view register_) {
   return named("drawer", register_);
 }
-std::string float_of(std::string_view register_) {
-  return named("float", register_);
-}
 std::string safe(std::string_view register_) {
   return named("safe", register_);
 }
@@ -44,11 +41,21 @@ std::string external(std::string_view destination) {
   return named("external", destination);
 }
 
+bool is_known_kind(std::string_view kind) {
+  for (const auto known : {kPayment, kRefund, kDeposit, kAdjustment, kEncashment, kManualDeposit,
+                           kManualDepositReversal, kShiftOpen, kShiftClose})
+    if (kind == known)
+      return true;
+  return false;
+}
+
 std::string now_iso() {
   return tulpor::auth::iso_now();
 }
 
 std::string post(tulpor::db::Connection& c, const Posting& posting) {
+  if (!is_known_kind(posting.kind))
+    throw UnbalancedPosting("ledger posting kind '" + posting.kind + "' is unknown");
   // Merge per account (a stable order keeps the rows readable) and check the sum first.
   std::map<std::string, std::int64_t> per_account;
   std::int64_t sum = 0;

@@ -4,10 +4,9 @@
 // connection, inside the caller's transaction, so an operation and its postings commit together.
 //
 //   tulpor::db::Transaction tx(c);
-//   ledger::Posting p{.clinic_id = clinic, .register_ = "reception", .kind = "debt_payment", ...};
-//   p.entries = {{ledger::drawer("reception"), 50'000}, {ledger::patient_debt(pid), -50'000}};
-//   const std::string id = ledger::post(c, p);
-//   tx.commit();
+//   ledger::Posting p{.clinic_id = clinic, .register_ = "reception", .kind = ledger::kPayment,
+//   ...}; p.entries = {{ledger::drawer("reception"), 50'000}, {ledger::patient_debt(pid),
+//   -50'000}}; const std::string id = ledger::post(c, p); tx.commit();
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +23,6 @@ namespace tulpor::ledger {
 
 // Account names. A register is "reception" or "inpatient".
 std::string drawer(std::string_view register_);            // cash taken, not yet moved to the safe
-std::string float_of(std::string_view register_);          // the open shift's opening cash
 std::string safe(std::string_view register_);              // the register's safe
 std::string cash_over_short(std::string_view register_);   // counted − expected at closing
 std::string provider(std::string_view method);             // clearing of a non-cash method
@@ -35,6 +33,26 @@ inline constexpr std::string_view kRevenue = "revenue";
 inline constexpr std::string_view kExpenses = "expenses";
 inline constexpr std::string_view kCorrections = "corrections";
 inline constexpr std::string_view kOwnerEquity = "owner_equity";
+
+// Posting kinds. The money kinds are those of the transactions the cashier lists: money a
+// patient pays (a reception checkout, ref_type "transaction"; a debt payment, ref_type
+// "patient"), gives back, leaves on deposit, and manual corrections. The cash-desk kinds move
+// cash without a patient: encashment, the safe's manual deposits, and the differences found at
+// a shift's opening and closing. ledger::post refuses any other kind.
+inline constexpr std::string_view kPayment = "payment";
+inline constexpr std::string_view kRefund = "refund";
+inline constexpr std::string_view kDeposit = "deposit";
+inline constexpr std::string_view kAdjustment = "adjustment";
+inline constexpr std::string_view kEncashment = "encashment";
+inline constexpr std::string_view kManualDeposit = "manual_deposit";
+inline constexpr std::string_view kManualDepositReversal = "manual_deposit_reversal";
+inline constexpr std::string_view kShiftOpen = "shift_open";
+inline constexpr std::string_view kShiftClose = "shift_close";
+
+// The money kinds as an SQL list, for figures that count takings: ('payment', 'refund', …).
+inline constexpr std::string_view kMoneyKindsSql = "('payment', 'refund', 'deposit', 'adjustment')";
+
+bool is_known_kind(std::string_view kind);
 
 struct Entry {
   std::string account;
@@ -56,8 +74,8 @@ struct Posting {
   std::vector<Entry> entries;
 };
 
-// A posting that cannot be booked: its entries do not sum to zero, the sum overflows, or it
-// moves nothing. A programming fault of the caller, never an answer to a user.
+// A posting that cannot be booked: an unknown kind, entries that do not sum to zero, a sum that
+// overflows, or nothing moved. A programming fault of the caller, never an answer to a user.
 class UnbalancedPosting : public std::logic_error {
  public:
   using std::logic_error::logic_error;

@@ -258,6 +258,101 @@ TEST_F(CashierTest, MoneyInNeedsAnOpenShiftForCashAndRefusedBodiesChangeNothing)
   EXPECT_EQ(balance_fix.status, 201u) << balance_fix.body;
 }
 
+TEST_F(CashierTest, APatientBalanceCorrectionNamesAPatientOfTheClinic) {
+  const std::string beta_patient = [] {
+    const std::string beta = clinic_->found_clinic("owner@gamma-money.uz", "gamma-money");
+    const auto r =
+        call(port(), verb::post, "/api/v1/patients", {{"full_name", "Begona Bemor"}}, beta);
+    EXPECT_EQ(r.status, 201u) << r.body;
+    return r.body.value("id", "");
+  }();
+  const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();
+  struct Case {
+    std::string name;
+    json patient_id;  // absent when the JSON is discarded
+    std::string message;
+  };
+  const std::string pick = "Bemor balansi tuzatishi uchun bemor tanlanishi kerak";
+  const std::vector<Case> cases = {
+      {"absent", json::value_t::discarded, pick},
+      {"null", nullptr, pick},
+      {"empty", "", pick},
+      {"blanks", "   \t ", pick},
+      {"a number", 42, ""},
+      {"an unknown id", "00000000-0000-4000-8000-000000000000", "Bemor topilmadi"},
+      {"another clinic's patient", beta_patient, "Bemor topilmadi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json body = {{"type", "patient_balance_correction"},
+                 {"amount_uzs", 5000},
+                 {"payment_method", "cash"},
+                 {"reason", "Bemor depozitini to'g'rilash"}};
+    if (!c.patient_id.is_discarded())
+      body["patient_id"] = c.patient_id;
+    const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/adjustment", body);
+    ASSERT_EQ(r.status, 422u) << r.body;
+    const auto& errors = r.body["error"]["details"]["fieldErrors"];
+    ASSERT_TRUE(errors.contains("patient_id")) << r.body;
+    if (!c.message.empty()) {
+      EXPECT_EQ(errors["patient_id"][0], c.message) << r.body;
+    }
+  }
+  EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(), entries_before);
+  // The server lives on and books a correction that names the patient.
+  EXPECT_EQ(as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
+               {{"type", "patient_balance_correction"},
+                {"amount_uzs", 5000},
+                {"payment_method", "cash"},
+                {"patient_id", patient_},
+                {"reason", "Bemor depozitini to'g'rilash"}})
+                .status,
+            201u);
+}
+
+TEST_F(CashierTest, TheInpatientRegisterEncashesWithAPassForItsOwnShift) {
+  const std::string inpatient = "register=inpatient";
+  const auto opened = as("cashier", verb::post, "/api/v1/shifts/open",
+                         {{"operator_id", duty_},
+                          {"pin", "7410"},
+                          {"opening_cash_uzs", 0},
+                          {"register", "inpatient"}});
+  ASSERT_EQ(opened.status, 201u) << opened.body;
+  const std::string shift = opened.body["id"];
+  EXPECT_EQ(figure("/api/v1/shifts/active?" + inpatient)["id"], shift);
+  const auto paid = as("cashier", verb::post, "/api/v1/cashier/debt-payment",
+                       {{"patient_id", patient_},
+                        {"amount_uzs", 90000},
+                        {"payment_method", "cash"},
+                        {"register", "inpatient"}});
+  ASSERT_EQ(paid.status, 201u) << paid.body;
+  const json encash = {{"amount_uzs", 60000}, {"destination", "Seyf"}, {"register", "inpatient"}};
+
+  // A pass for the reception shift does not serve the inpatient register.
+  const bool reception_was_open = !figure("/api/v1/shifts/active").is_null();
+  const std::string reception = reception_was_open ? "" : open_shift(0);
+  ASSERT_EQ(as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "7410"}}).status,
+            200u);
+  const auto refused = as("cashier", verb::post, "/api/v1/cashier/encash", encash);
+  EXPECT_EQ(refused.status, 403u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["code"], "PIN_REQUIRED");
+  if (!reception.empty())
+    close_shift(reception);
+
+  const auto pass = as("cashier", verb::post, "/api/v1/shifts/active/verify-pin",
+                       {{"pin", "7410"}, {"register", "inpatient"}});
+  ASSERT_EQ(pass.status, 200u) << pass.body;
+  const auto done = as("cashier", verb::post, "/api/v1/cashier/encash", encash);
+  ASSERT_EQ(done.status, 200u) << done.body;
+  EXPECT_EQ(figure("/api/v1/cashier/safe-balance?" + inpatient)["safe_balance_uzs"], 60000);
+  EXPECT_EQ(figure("/api/v1/cashier/cash-on-hand?" + inpatient)["cash_on_hand_uzs"], 30000);
+  const auto expected = figure("/api/v1/shifts/" + shift + "/expected-cash");
+  EXPECT_EQ(expected["expected_cash_uzs"], 30000) << expected;
+  EXPECT_EQ(expected["encashed_uzs"], 60000) << expected;
+  close_shift(shift);
+  EXPECT_TRUE(figure("/api/v1/shifts/active?" + inpatient).is_null());
+}
+
 TEST_F(CashierTest, AClinicNeverReachesAnotherClinicsMoney) {
   const std::string shift = open_shift(10000);
   const auto deposit = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",

@@ -132,7 +132,8 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
                      "EXISTS (SELECT 1 FROM transaction_items i WHERE i.transaction_id = t.id)"),
               0);
     EXPECT_EQ(scalar(c,
-                     "SELECT count(*) FROM ledger_postings p WHERE p.kind = 'checkout' AND NOT "
+                     "SELECT count(*) FROM ledger_postings p WHERE p.kind = 'payment' AND "
+                     "p.ref_type = 'transaction' AND NOT "
                      "EXISTS (SELECT 1 FROM transactions t WHERE t.id = p.ref_id)"),
               0);
     // The day's counter is the last number issued, and the numbers have no gaps.

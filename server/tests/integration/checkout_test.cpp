@@ -149,7 +149,7 @@ class CheckoutTest : public DemoClinicTest {
     s.bind(1, transaction);
     std::map<std::string, std::int64_t> out;
     while (s.step()) {
-      EXPECT_EQ(s.column_text(2), "checkout");
+      EXPECT_EQ(s.column_text(2), "payment");
       EXPECT_EQ(s.column_text(3), "transaction");
       EXPECT_EQ(s.column_text(4), shift);
       EXPECT_EQ(s.column_text(5), shift);
@@ -391,7 +391,8 @@ TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {
     std::string name;
     json changes;
     unsigned status;
-    std::string code_or_field;  // the error code of a 409, the refused field of a 422
+    std::string code_or_field;  // the error code of a 403 or 409, the refused field of a 422
+    std::string role = "receptionist";
   };
   const std::vector<Case> cases = {
       {"price the catalog no longer has",
@@ -402,9 +403,56 @@ TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {
       {"discount above the line",
        {{"items",
          {line(consultation_, 2, kConsultation, 100001), line(ultrasound_, 1, kUltrasound)}},
-        {"paid_amount_uzs", 0}},
+        {"paid_amount_uzs", 0},
+        {"discount_reason", "Doimiy mijoz"}},
        422,
-       "items.0.discount_uzs"},
+       "items.0.discount_uzs",
+       "clinic_admin"},
+      {"a free visit by a receptionist's discount",
+       {{"items", {line(consultation_, 2, kConsultation, 100000)}},
+        {"doctor_id", nullptr},
+        {"add_to_queue", false},
+        {"paid_amount_uzs", 0},
+        {"discount_reason", "Tanish"}},
+       403,
+       "FORBIDDEN"},
+      {"a small discount without the right",
+       {{"items", {line(consultation_, 2, kConsultation, 1), line(ultrasound_, 1, kUltrasound)}},
+        {"paid_amount_uzs", 219999},
+        {"discount_reason", "Yaxlitlash"}},
+       403,
+       "FORBIDDEN"},
+      {"a discount without a reason",
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+        {"paid_amount_uzs", 200000}},
+       422,
+       "discount_reason",
+       "clinic_admin"},
+      {"a discount with a blank reason",
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+        {"paid_amount_uzs", 200000},
+        {"discount_reason", "  \t "}},
+       422,
+       "discount_reason",
+       "clinic_admin"},
+      {"a discount with a two-letter reason",
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+        {"paid_amount_uzs", 200000},
+        {"discount_reason", " ok "}},
+       422,
+       "discount_reason",
+       "clinic_admin"},
+      {"a discount with an over-long reason",
+       {{"items",
+         {line(consultation_, 2, kConsultation, 20000), line(ultrasound_, 1, kUltrasound)}},
+        {"paid_amount_uzs", 200000},
+        {"discount_reason", std::string(501, 'x')}},
+       422,
+       "discount_reason",
+       "clinic_admin"},
       {"paid and debt short of the total", {{"paid_amount_uzs", 200000}}, 422, "paid_amount_uzs"},
       {"paid and debt above the total", {{"debt_uzs", 1}}, 422, "paid_amount_uzs"},
       {"legs not adding up to paid",
@@ -464,9 +512,9 @@ TEST_F(CheckoutTest, RefusedCheckoutsChangeNothing) {
     SCOPED_TRACE(c.name);
     json body = desk_body();
     body.merge_patch(c.changes);
-    const auto r = as("receptionist", verb::post, "/api/v1/reception/checkout", body);
+    const auto r = as(c.role, verb::post, "/api/v1/reception/checkout", body);
     EXPECT_EQ(r.status, c.status) << r.body;
-    if (c.status == 409)
+    if (c.status != 422)
       EXPECT_EQ(r.body["error"]["code"], c.code_or_field) << r.body;
     else
       EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(c.code_or_field)) << r.body;
@@ -548,6 +596,108 @@ TEST_F(CheckoutTest, ClosedShiftRefusesPaymentsUntilOneIsOpen) {
   EXPECT_EQ(as("receptionist", verb::post, "/api/v1/reception/checkout", desk_body()).status, 201u);
 }
 
+TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
+  struct Case {
+    std::string name;
+    json legs;
+    std::string method;  // of the transaction and the posting
+    std::int64_t cash, humo, card;
+  };
+  const auto leg = [](const char* method, std::int64_t amount) {
+    return json{{"method", method}, {"amount_uzs", amount}};
+  };
+  const std::vector<Case> cases = {
+      {"only Humo paid, the cash leg left at 0",
+       {leg("cash", 0), leg("humo", 100000)},
+       "humo",
+       0,
+       100000,
+       0},
+      {"Humo alone", {leg("humo", 100000)}, "humo", 0, 100000, 0},
+      {"cash and Humo", {leg("cash", 60000), leg("humo", 40000)}, "mixed", 60000, 40000, 0},
+      {"two Humo legs", {leg("humo", 30000), leg("humo", 70000)}, "humo", 0, 100000, 0},
+      {"card, an empty Humo leg, cash",
+       {leg("card", 50000), leg("humo", 0), leg("cash", 50000)},
+       "mixed",
+       50000,
+       0,
+       50000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto on_hand = [] {
+      return as("cashier", verb::get, "/api/v1/cashier/cash-on-hand")
+          .body["cash_on_hand_uzs"]
+          .get<std::int64_t>();
+    };
+    auto before = balances(store_file(clinic_->data_dir()));
+    const std::int64_t drawer_before = on_hand();
+    json body = desk_body();
+    // The method button still says cash: the legs decide.
+    body["items"] = {line(consultation_, 2, kConsultation)};
+    body["paid_amount_uzs"] = 100000;
+    body["payments"] = c.legs;
+    const auto r = as("receptionist", verb::post, "/api/v1/reception/checkout", body);
+    ASSERT_EQ(r.status, 201u) << r.body;
+    EXPECT_EQ(r.body["payment_method"], c.method);
+    EXPECT_EQ(on_hand() - drawer_before, c.cash);
+    auto after = balances(store_file(clinic_->data_dir()));
+    EXPECT_EQ(after["drawer:reception"] - before["drawer:reception"], c.cash);
+    EXPECT_EQ(after["provider:humo"] - before["provider:humo"], c.humo);
+    EXPECT_EQ(after["provider:card"] - before["provider:card"], c.card);
+    tulpor::db::Connection db(store_file(clinic_->data_dir()),
+                              tulpor::db::Connection::Mode::ReadOnly);
+    auto s = db.prepare(
+        "SELECT t.payment_method, p.method, (SELECT count(*) FROM transaction_payments l WHERE "
+        "l.transaction_id = t.id AND l.amount_uzs > 0), (SELECT count(*) FROM "
+        "transaction_payments l WHERE l.transaction_id = t.id) FROM transactions t JOIN "
+        "ledger_postings p ON p.id = t.posting_id WHERE t.id = ?1");
+    s.bind(1, r.body["transaction_id"].get<std::string>());
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column_text(0), c.method);
+    EXPECT_EQ(s.column_text(1), c.method);
+    EXPECT_EQ(s.column_int(2), s.column_int(3)) << "a leg of 0 was stored";
+  }
+}
+
+TEST_F(CheckoutTest, AnAdministratorsDiscountIsKeptWithItsReasonAndAuthor) {
+  json body = desk_body();
+  body["items"] = {line(consultation_, 2, kConsultation, 30000)};
+  body["paid_amount_uzs"] = 70000;
+  body["discount_reason"] = "  Doimiy mijoz  ";
+  const auto r = as("clinic_admin", verb::post, "/api/v1/reception/checkout", body);
+  ASSERT_EQ(r.status, 201u) << r.body;
+  EXPECT_EQ(r.body["total_uzs"], 70000);
+  EXPECT_EQ(r.body["discount_uzs"], 30000);
+  EXPECT_EQ(r.body["discount_reason"], "Doimiy mijoz");
+  EXPECT_FALSE(r.body["discount_by_name"].get<std::string>().empty());
+  // A reason sent without a discount is not a discount.
+  json plain = desk_body();
+  plain["discount_reason"] = "Hech narsa";
+  const auto p = as("receptionist", verb::post, "/api/v1/reception/checkout", plain);
+  ASSERT_EQ(p.status, 201u) << p.body;
+  EXPECT_EQ(p.body["discount_uzs"], 0);
+  EXPECT_TRUE(p.body["discount_reason"].is_null());
+
+  tulpor::db::Connection db(store_file(clinic_->data_dir()),
+                            tulpor::db::Connection::Mode::ReadOnly);
+  auto s = db.prepare(
+      "SELECT discount_uzs, discount_reason, discount_by, discount_by_name FROM transactions "
+      "WHERE id = ?1");
+  s.bind(1, r.body["transaction_id"].get<std::string>());
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.column_int(0), 30000);
+  EXPECT_EQ(s.column_text(1), "Doimiy mijoz");
+  EXPECT_EQ(s.column_text(2), clinic_->user_id("clinic_admin"));
+  EXPECT_EQ(s.column_text(3), r.body["discount_by_name"]);
+  s.reset();
+  s.bind(1, p.body["transaction_id"].get<std::string>());
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.column_int(0), 0);
+  EXPECT_TRUE(s.column_is_null(1));
+  EXPECT_TRUE(s.column_is_null(2));
+}
+
 TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
   const Snapshot before = snapshot();
   constexpr int kClients = 50;
@@ -561,13 +711,14 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
       const std::int64_t discount = n * 10;
       const std::int64_t total = 220000 - discount;
       body["items"][1]["discount_uzs"] = discount;
+      body["discount_reason"] = "Doimiy mijoz";
       body["paid_amount_uzs"] = n % 3 == 2 ? total - 5000 : total;
       body["debt_uzs"] = n % 3 == 2 ? 5000 : 0;
       if (n % 3 == 1)
         body["payments"] = {{{"method", "cash"}, {"amount_uzs", total - 1000}},
                             {{"method", "payme"}, {"amount_uzs", 1000}}};
       const auto r =
-          call(port(), verb::post, "/api/v1/reception/checkout", body, token("receptionist"));
+          call(port(), verb::post, "/api/v1/reception/checkout", body, token("clinic_admin"));
       std::lock_guard g(lock);
       answers.push_back(r.status == 201u ? r.body : json{{"failed", r.body}});
     });

@@ -92,12 +92,13 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   const auto on_hand = as("cashier", verb::get, "/api/v1/cashier/cash-on-hand");
   ASSERT_EQ(on_hand.status, 200u) << on_hand.body;
   EXPECT_EQ(on_hand.body["cash_on_hand_uzs"], balance["drawer:reception"]);
-  EXPECT_GE(balance["drawer:reception"], answered_cash);
+  // The drawer holds the stated opening cash and at least every answered cash payment.
+  EXPECT_GE(balance["drawer:reception"], 10000 + answered_cash);
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/cashier/safe-balance").body["safe_balance_uzs"],
             balance["safe:reception"]);
   const std::string shift = opened.body["id"];
   const auto expected = as("cashier", verb::get, "/api/v1/shifts/" + shift + "/expected-cash");
-  EXPECT_EQ(expected.body["expected_cash_uzs"], 10000 + balance["drawer:reception"]);
+  EXPECT_EQ(expected.body["expected_cash_uzs"], balance["drawer:reception"]);
   // The shift still closes normally after the restart.
   const auto closed = as("cashier", verb::patch, "/api/v1/shifts/" + shift + "/close",
                          {{"actual_cash_uzs", expected.body["expected_cash_uzs"]}});

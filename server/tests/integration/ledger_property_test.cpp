@@ -1,6 +1,8 @@
-// The ledger's laws under random sequences of money operations against the real binary: open,
-// cash and card debt payments, encashment to the safe or the bank (with its PIN pass), manual
-// deposits with edits and removals, closing with and without a difference, reopening. A model
+// The ledger's laws under random sequences of money operations against the real binary: open
+// (the stated opening cash is what the drawer holds; a difference from its books is booked),
+// cash and card debt payments, cash corrections, encashment to the safe or the bank (with its
+// PIN pass), manual deposits with edits and removals, closing with and without a difference,
+// reopening. A model
 // kept by the test predicts every figure; after each step the server's figures must equal it,
 // every posting must sum to zero, balances recomputed from the entries must equal the reported
 // ones, and no entry may have changed or gone. Seeds are fixed (TULPOR_LEDGER_SEED runs one).
@@ -21,9 +23,10 @@ using nlohmann::json;
 struct Model {
   bool open = false;
   std::string shift_id;
-  std::int64_t drawer = 0;    // cash on hand
-  std::int64_t float_ = 0;    // opening cash left in the open shift
-  std::int64_t expected = 0;  // expected cash of the open shift
+  std::int64_t drawer = 0;        // cash on hand
+  std::int64_t opening = 0;       // the open shift's stated opening cash
+  std::int64_t opening_diff = 0;  // stated − the drawer's books at opening
+  std::int64_t expected = 0;      // expected cash of the open shift
   std::int64_t safe = 0;
   std::int64_t debt = 0;                         // the patient's debt
   std::map<std::string, std::int64_t> deposits;  // live manual deposits
@@ -92,7 +95,7 @@ class LedgerPropertyTest : public ::testing::Test {
     const auto pick = [&](std::int64_t lo, std::int64_t hi) {
       return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
     };
-    switch (pick(0, 9)) {
+    switch (pick(0, 10)) {
       case 0: {  // open (or a refused second open)
         const std::int64_t opening = pick(0, 20) * 5000;
         const auto r = as("cashier", verb::post, "/api/v1/shifts/open",
@@ -101,8 +104,8 @@ class LedgerPropertyTest : public ::testing::Test {
           EXPECT_EQ(r.status, 409u) << r.body;
         } else {
           ASSERT_EQ(r.status, 201u) << r.body;
-          m = Model{true,   r.body["id"], m.drawer,  opening, m.drawer + opening,
-                    m.safe, m.debt,       m.deposits};
+          m = Model{true,    r.body["id"], opening, opening,   opening - m.drawer,
+                    opening, m.safe,       m.debt,  m.deposits};
         }
         break;
       }
@@ -132,7 +135,7 @@ class LedgerPropertyTest : public ::testing::Test {
         ASSERT_EQ(
             as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "8642"}}).status,
             200u);
-        const std::int64_t room = m.drawer + m.float_;
+        const std::int64_t room = m.drawer;
         const std::int64_t amount = pick(1, std::max<std::int64_t>(0, room) / 1000 + 3) * 1000;
         const bool to_safe = pick(0, 1) == 0;
         const auto r = as("cashier", verb::post, "/api/v1/cashier/encash",
@@ -142,9 +145,7 @@ class LedgerPropertyTest : public ::testing::Test {
           break;
         }
         ASSERT_EQ(r.status, 200u) << r.body;
-        const std::int64_t from_drawer = std::min(amount, std::max<std::int64_t>(0, m.drawer));
-        m.drawer -= from_drawer;
-        m.float_ -= amount - from_drawer;
+        m.drawer -= amount;
         m.expected -= amount;
         if (to_safe)
           m.safe += amount;
@@ -177,7 +178,8 @@ class LedgerPropertyTest : public ::testing::Test {
         }
         break;
       }
-      default: {  // close, counted as expected or with a difference
+      case 8:
+      case 10: {  // close, counted as expected or with a difference
         if (!m.open)
           break;
         const std::int64_t diff = std::vector<std::int64_t>{0, 0, -1000, 500}[pick(0, 3)];
@@ -189,10 +191,27 @@ class LedgerPropertyTest : public ::testing::Test {
         ASSERT_EQ(r.status, 200u) << r.body;
         EXPECT_EQ(r.body["expected_cash_uzs"], m.expected);
         EXPECT_EQ(r.body["cash_diff_uzs"], actual - m.expected);
-        m.drawer += actual - m.expected;
+        m.drawer = actual;
         m.open = false;
-        m.float_ = 0;
         m.expected = 0;
+        break;
+      }
+      case 9: {  // a cash correction in or out of the drawer
+        const std::int64_t amount = pick(-30, 30) * 1000;
+        if (amount == 0)
+          break;
+        const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
+                          {{"type", "cash_correction"},
+                           {"amount_uzs", amount},
+                           {"payment_method", "cash"},
+                           {"reason", "Sanovdan keyin to'g'rilash"}});
+        if (!m.open) {
+          EXPECT_EQ(r.status, 409u) << r.body;
+          break;
+        }
+        ASSERT_EQ(r.status, 201u) << r.body;
+        m.drawer += amount;
+        m.expected += amount;
         break;
       }
     }
@@ -216,12 +235,23 @@ class LedgerPropertyTest : public ::testing::Test {
     auto balance = balances(db());
     EXPECT_EQ(balance["drawer:reception"], m.drawer);
     EXPECT_EQ(balance["safe:reception"], m.safe);
-    EXPECT_EQ(balance["float:reception"], m.float_);
+    // The stated opening cash is in the drawer: no account holds it beside the drawer.
+    EXPECT_EQ(balance.count("float:reception"), 0u);
     if (m.open) {
       const auto e = as("cashier", verb::get, "/api/v1/shifts/" + m.shift_id + "/expected-cash");
       EXPECT_EQ(e.body["expected_cash_uzs"], m.expected) << e.body;
-      // Recomputed from the entries: the open shift's expected cash is the drawer and the float.
-      EXPECT_EQ(balance["drawer:reception"] + balance["float:reception"], m.expected);
+      EXPECT_EQ(e.body["opening_cash_uzs"], m.opening) << e.body;
+      EXPECT_EQ(e.body["opening_diff_uzs"], m.opening_diff) << e.body;
+      // The parts the closing dialog shows add up to the expected cash.
+      EXPECT_EQ(e.body["opening_cash_uzs"].get<std::int64_t>() +
+                    e.body["cash_in_uzs"].get<std::int64_t>() -
+                    e.body["cash_out_uzs"].get<std::int64_t>() -
+                    e.body["encashed_uzs"].get<std::int64_t>() +
+                    e.body["adjustments_uzs"].get<std::int64_t>(),
+                m.expected)
+          << e.body;
+      // Recomputed from the entries: the open shift's expected cash is the drawer's balance.
+      EXPECT_EQ(balance["drawer:reception"], m.expected);
     }
     EXPECT_EQ(unbalanced_postings(db()), std::vector<std::string>{});
     const auto now = all_entries(db());

@@ -144,3 +144,85 @@ TEST_F(MigrationsTest, DatabaseUsesWalAndForeignKeys) {
 
 }  // namespace
 }  // namespace tulpor::db
+
+namespace tulpor::db {
+namespace {
+
+// A store written before posting kinds matched the cashier's transaction kinds and before the
+// stated opening cash was taken as the drawer's content: its checkouts and debt payments become
+// `payment`, and a shift still open gets its remaining opening cash (the former float) moved
+// into the drawer, so its expected cash stays what it was. Amounts are never changed.
+TEST_F(MigrationsTest, MoneyKindsAndTheOpenShiftsFloatAreCarriedOver) {
+  Connection c(file, Connection::Mode::ReadWrite);
+  c.exec("PRAGMA foreign_keys = ON");
+  const auto all = embedded_migrations();
+  std::vector<Migration> before;
+  for (const auto& m : all)
+    if (m.version <= 11)
+      before.push_back(m);
+  migrate(c, before);
+  c.exec(
+      "INSERT INTO clinics (id, name, slug) VALUES ('c1', 'Klinika', 'klinika');"
+      "INSERT INTO shift_operators (id, clinic_id, full_name, pin_hash) VALUES "
+      "  ('o1', 'c1', 'Navbatchi', 'x');"
+      "INSERT INTO shifts (id, clinic_id, register, operator_id, opened_at, opening_cash_uzs, "
+      "  carried_cash_uzs) VALUES ('s1', 'c1', 'reception', 'o1', '2026-01-05T04:00:00.000Z', "
+      "  50000, 20000);"
+      "INSERT INTO ledger_postings (id, clinic_id, register, shift_id, kind, created_at) VALUES "
+      "  ('p0', 'c1', 'reception', NULL, 'adjustment', '2026-01-04T04:00:00.000Z'),"
+      "  ('p1', 'c1', 'reception', 's1', 'shift_open', '2026-01-05T04:00:00.000Z'),"
+      "  ('p2', 'c1', 'reception', 's1', 'checkout', '2026-01-05T05:00:00.000Z'),"
+      "  ('p3', 'c1', 'reception', 's1', 'debt_payment', '2026-01-05T06:00:00.000Z'),"
+      "  ('p4', 'c1', 'reception', 's1', 'encashment', '2026-01-05T07:00:00.000Z');"
+      "INSERT INTO ledger_entries (posting_id, clinic_id, account, amount_uzs) VALUES "
+      "  ('p0', 'c1', 'drawer:reception', 20000), ('p0', 'c1', 'corrections', -20000),"
+      "  ('p1', 'c1', 'float:reception', 50000), ('p1', 'c1', 'owner_equity', -50000),"
+      "  ('p2', 'c1', 'drawer:reception', 70000), ('p2', 'c1', 'revenue', -70000),"
+      "  ('p3', 'c1', 'drawer:reception', 10000), ('p3', 'c1', 'patient_debt:x', -10000),"
+      "  ('p4', 'c1', 'drawer:reception', -100000), ('p4', 'c1', 'float:reception', -30000),"
+      "  ('p4', 'c1', 'safe:reception', 130000);");
+  // Expected cash under the former rule: carried 20 000 + drawer and float entries.
+  const auto expected_cash = [&](const char* accounts) {
+    auto s = c.prepare(std::string("SELECT 20000 + sum(e.amount_uzs) FROM ledger_entries e JOIN "
+                                   "ledger_postings p ON p.id = e.posting_id WHERE p.shift_id = "
+                                   "'s1' AND e.account IN ") +
+                       accounts);
+    s.step();
+    return s.column_int(0);
+  };
+  const std::int64_t before_expected = expected_cash("('drawer:reception', 'float:reception')");
+  EXPECT_EQ(before_expected, 20000);
+
+  migrate(c, all);
+  auto kinds = c.prepare("SELECT id, kind FROM ledger_postings WHERE id LIKE 'p_' ORDER BY id");
+  std::vector<std::pair<std::string, std::string>> got;
+  while (kinds.step())
+    got.emplace_back(kinds.column_text(0), kinds.column_text(1));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"p0", "adjustment"},
+                                                                   {"p1", "shift_open"},
+                                                                   {"p2", "payment"},
+                                                                   {"p3", "payment"},
+                                                                   {"p4", "encashment"}}));
+  auto balance = [&](const char* account) {
+    auto s =
+        c.prepare("SELECT coalesce(sum(amount_uzs), 0) FROM ledger_entries WHERE account = ?1");
+    s.bind(1, account);
+    s.step();
+    return s.column_int(0);
+  };
+  // The float left (20 000) is in the drawer now; the drawer's balance is the expected cash.
+  EXPECT_EQ(balance("float:reception"), 0);
+  EXPECT_EQ(balance("drawer:reception"), before_expected);
+  auto unbalanced = c.prepare(
+      "SELECT count(*) FROM (SELECT posting_id FROM ledger_entries GROUP BY posting_id HAVING "
+      "sum(amount_uzs) <> 0)");
+  unbalanced.step();
+  EXPECT_EQ(unbalanced.column_int(0), 0);
+  auto shift = c.prepare("SELECT opening_diff_uzs IS NULL FROM shifts WHERE id = 's1'");
+  ASSERT_TRUE(shift.step());
+  EXPECT_EQ(shift.column_int(0), 1);
+  EXPECT_THROW(c.exec("UPDATE ledger_postings SET kind = 'x'"), DbError);
+}
+
+}  // namespace
+}  // namespace tulpor::db

@@ -49,6 +49,10 @@ export interface DrawerEntry {
   reason: string | null;
   created_at: string;
   author: string | null;
+  /** Drawer entries: the posting's kind, shift and payment method. */
+  kind?: string;
+  shift_id?: string | null;
+  method?: string | null;
 }
 
 export interface SafeEntry extends DrawerEntry {

@@ -26,8 +26,15 @@ export interface CheckoutBody {
   payment_method: string;
   paid_amount_uzs: number;
   debt_uzs: number;
+  /**
+   * The split legs whenever the split editor is on, a leg of 0 included: each leg is booked under
+   * its own method (legs of 0 book nothing), so a split whose only paid leg is Humo goes to Humo,
+   * not to the method button.
+   */
   payments?: CheckoutPaymentLeg[];
   notes?: string;
+  /** Required (3–500 characters) when any line has a discount; discounts need `reception.discount`. */
+  discount_reason?: string;
   add_to_queue: boolean;
   shift_id?: string | null;
   provider_reference?: string;
@@ -44,6 +51,10 @@ export interface CheckoutResult {
   queue_id: string | null;
   ticket_no: string | null;
   shift_id: string | null;
+  /** The lines' discounts together, the reason given and who gave it (null without a discount). */
+  discount_uzs?: number;
+  discount_reason?: string | null;
+  discount_by_name?: string | null;
   doctor_name: string | null;
   doctor_specialty: string | null;
   cashier_name: string | null;

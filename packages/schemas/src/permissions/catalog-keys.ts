@@ -53,6 +53,7 @@ export const PERMISSION_KEYS = [
   "cashier.void",
   "cashier.close_shift",
   "cashier.view_all_shifts",
+  "reception.discount",
   "inpatient.view",
   "inpatient.admit",
   "inpatient.discharge",

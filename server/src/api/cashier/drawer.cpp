@@ -18,7 +18,7 @@ using tulpor::http::Response;
 
 // The drawer's ref_type label of a posting kind.
 std::string drawer_ref_type(const std::string& kind) {
-  if (kind == "payment" || kind == "debt_payment")
+  if (kind == "payment" || kind == "deposit")
     return "cash_payment";
   if (kind == "refund")
     return "cash_refund";
@@ -41,7 +41,7 @@ Response cash_on_hand(tulpor::db::Database& db, RequestContext& ctx) {
         "  x WHERE x.posting_id = p.id AND x.account = ?3) AS to_safe "
         "  FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
         "  WHERE e.clinic_id = ?1 AND e.account = ?2), "
-        "c AS (SELECT a, CASE WHEN k IN ('adjustment', 'shift_close') THEN 'adj' "
+        "c AS (SELECT a, CASE WHEN k IN ('adjustment', 'shift_open', 'shift_close') THEN 'adj' "
         "  WHEN k = 'encashment' AND to_safe THEN 'safe' WHEN a > 0 THEN 'in' ELSE 'out' END "
         "  AS part FROM d) "
         "SELECT coalesce(sum(a), 0), "
@@ -84,7 +84,8 @@ Response cash_on_hand_entries(tulpor::db::Database& db, RequestContext& ctx) {
                      {"reason", s.column_is_null(3) ? json(nullptr) : json(s.column_text(3))},
                      {"created_at", s.column_text(4)},
                      {"author", s.column_is_null(5) ? json(nullptr) : json(s.column_text(5))},
-                     {"shift_id", s.column_is_null(6) ? json(nullptr) : json(s.column_text(6))}});
+                     {"shift_id", s.column_is_null(6) ? json(nullptr) : json(s.column_text(6))},
+                     {"method", s.column_is_null(7) ? json(nullptr) : json(s.column_text(7))}});
     }
     return Response::json(out);
   });

@@ -22,7 +22,7 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
-  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
+  const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
   const auto destination =
       money::choice(body, "destination", {"Bank", "Seyf", "Inkassator", "Boshqa"}, true);
   const auto notes = body.text("notes", {.max = 2000});
@@ -39,18 +39,13 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
     if (!shifts::consume_pin_pass(c, clinic, who.session_id, shift->id, "encash"))
       throw shifts::pin_pass_required();
 
-    // Cash on hand plus the float left: exactly the shift's expected cash, never more.
-    const std::int64_t on_hand =
-        tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_));
-    const std::int64_t float_left = std::max<std::int64_t>(
-        0, tulpor::ledger::shift_balance(c, shift->id, tulpor::ledger::float_of(register_)));
-    if (*amount > on_hand + float_left)
-      throw ApiError::validation(
-          {{"amount_uzs",
-            {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " + std::to_string(on_hand) +
-             " so'm, boshlang'ich kassa " + std::to_string(float_left) + " so'm"}}},
-          "Inkasatsiya summasi kassadagi naqddan ko'p");
-    const std::int64_t from_drawer = std::min(*amount, std::max<std::int64_t>(0, on_hand));
+    // At most the cash on hand, which is the open shift's expected cash.
+    const std::int64_t on_hand = shifts::live_expected_cash(c, clinic, register_);
+    if (*amount > on_hand)
+      throw ApiError::validation({{"amount_uzs",
+                                   {"Kassada buncha naqd yo'q: seyfga o'tmagan naqd " +
+                                    std::to_string(std::max<std::int64_t>(0, on_hand)) + " so'm"}}},
+                                 "Inkasatsiya summasi kassadagi naqddan ko'p");
     const std::string to = *destination == "Seyf" ? tulpor::ledger::safe(register_)
                                                   : tulpor::ledger::external(*destination);
     const auto author = money::author_of(c, who);
@@ -58,7 +53,7 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
         c, {.clinic_id = clinic,
             .register_ = register_,
             .shift_id = shift->id,
-            .kind = "encashment",
+            .kind = std::string(tulpor::ledger::kEncashment),
             .method = "cash",
             .ref_type = "encashment",
             .ref_id = *destination,
@@ -66,9 +61,7 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
             .author_id = author.id,
             .author_name = author.name,
             .reverses_posting_id = std::nullopt,
-            .entries = {{tulpor::ledger::drawer(register_), -from_drawer},
-                        {tulpor::ledger::float_of(register_), -(*amount - from_drawer)},
-                        {to, *amount}}});
+            .entries = {{tulpor::ledger::drawer(register_), -*amount}, {to, *amount}}});
     tx.commit();
     return id;
   });

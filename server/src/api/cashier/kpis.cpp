@@ -19,24 +19,29 @@ using nlohmann::json;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
 
-// Postings that take money in from patients (and give it back), by the accounts that receive it.
+// Takings: the entries that money kinds (payments — checkouts and debt payments —, refunds,
+// deposits, corrections) book on the register's drawer and on the providers' clearing accounts.
+// Each entry names its own method (the drawer is cash, provider:<m> is m), so a split payment
+// counts each leg under its method and every so'm once.
 constexpr const char* kTakings =
     "FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
-    "WHERE p.clinic_id = ?1 AND p.register = ?2 AND p.kind IN ('payment', 'debt_payment', "
-    "'refund') AND (e.account = 'drawer:' || p.register OR e.account LIKE 'provider:%') ";
+    "WHERE p.clinic_id = ?1 AND p.register = ?2 AND p.kind IN ('payment', 'refund', 'deposit', "
+    "'adjustment') AND (e.account = 'drawer:' || p.register OR e.account LIKE 'provider:%') ";
 
 // Takings of the postings that `filter` keeps (it uses ?3 and ?4): the total and by method.
 std::pair<std::int64_t, json> takings(tulpor::db::Connection& c, const std::string& clinic,
                                       const std::string& register_, const std::string& filter,
                                       const std::string& a, const std::string& b) {
-  auto s = c.prepare(std::string("SELECT coalesce(p.method, 'cash'), sum(e.amount_uzs) ") +
-                     kTakings + " AND " + filter + " GROUP BY 1 ORDER BY 1");
+  auto s = c.prepare(
+      std::string("SELECT CASE WHEN e.account LIKE 'provider:%' THEN substr(e.account, 10) "
+                  "ELSE 'cash' END, sum(e.amount_uzs) ") +
+      kTakings + " AND " + filter + " GROUP BY 1 ORDER BY 1");
   s.bind(1, clinic).bind(2, register_).bind(3, a).bind(4, b);
   std::int64_t total = 0;
   json by_method = json::object();
   while (s.step()) {
     by_method[s.column_text(0)] = s.column_int(1);
-    total += s.column_int(1);
+    total = money::checked_add(total, s.column_int(1), "amount_uzs");
   }
   return {total, by_method};
 }

@@ -1,7 +1,6 @@
 // Money taken in outside the reception checkout: debt payments, manual corrections, and the
 // patients who owe (patient_debt accounts with a positive balance).
 #include <array>
-#include <limits>
 
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
@@ -81,7 +80,7 @@ Response debt_payment(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
   const auto patient = body.text("patient_id", {.required = true, .max = 64});
-  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
+  const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
   const auto method = money::choice(body, "payment_method", kMethods, true);
   const auto notes = body.text("notes", {.max = 2000});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
@@ -104,7 +103,7 @@ Response debt_payment(tulpor::db::Database& db, RequestContext& ctx) {
         c, {.clinic_id = clinic,
             .register_ = register_,
             .shift_id = shift ? std::optional(shift->id) : std::nullopt,
-            .kind = "debt_payment",
+            .kind = std::string(tulpor::ledger::kPayment),
             .method = *method,
             .ref_type = "patient",
             .ref_id = *patient,
@@ -134,19 +133,20 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
   BodyFields body(ctx.body);
   const auto type =
       money::choice(body, "type", {"cash_correction", "patient_balance_correction"}, true);
-  const auto amount = body.integer("amount_uzs", {.required = true});
+  const auto amount =
+      money::amount(body, "amount_uzs", {.required = true, .min = -money::kMaxAmountUzs});
   if (amount && *amount == 0)
     body.fail("amount_uzs", "0 bo'lmasligi kerak");
   const auto method = money::choice(body, "payment_method", kMethods, true);
   const auto reason = body.text("reason", {.required = true, .min = 10});
-  const auto patient = body.text("patient_id", {.max = 64});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
-  if (type == "patient_balance_correction" && !patient && !ctx.body.contains("patient_id"))
+  // A patient balance correction names its patient; null, "" and blanks are no patient.
+  const bool for_patient = type == "patient_balance_correction";
+  const auto patient = body.text("patient_id", {.max = 64});
+  if (for_patient && !patient && !body.failed("patient_id"))
     body.fail("patient_id", "Bemor balansi tuzatishi uchun bemor tanlanishi kerak");
   body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
-  if (*amount == std::numeric_limits<std::int64_t>::min())
-    throw ApiError::validation({{"amount_uzs", {"Summa juda katta"}}});
 
   const std::string id = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
@@ -156,7 +156,7 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
     tulpor::ledger::Posting p{.clinic_id = clinic,
                               .register_ = register_,
                               .shift_id = shift ? std::optional(shift->id) : std::nullopt,
-                              .kind = "adjustment",
+                              .kind = std::string(tulpor::ledger::kAdjustment),
                               .method = *method,
                               .ref_type = *type,
                               .ref_id = patient,

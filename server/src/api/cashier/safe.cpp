@@ -159,7 +159,7 @@ Response add_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   money::require_administrative(who.role);
   BodyFields body(ctx.body);
-  const auto amount = body.integer("amount_uzs", {.required = true, .min = 1});
+  const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
   const auto reason = body.text("reason", {.required = true, .min = 3});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   body.done();
@@ -189,7 +189,7 @@ Response update_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   money::require_administrative(who.role);
   BodyFields body(ctx.body);
-  const auto amount = body.integer("amount_uzs", {.min = 1});
+  const auto amount = money::amount(body, "amount_uzs", {.min = 1});
   const auto reason = body.text("reason", {.min = 3});
   if (!amount && !reason && ctx.body.is_object() && !ctx.body.contains("amount_uzs") &&
       !ctx.body.contains("reason"))

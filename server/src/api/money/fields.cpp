@@ -21,6 +21,17 @@ std::optional<std::string> choice(BodyFields& body, const char* key,
   return std::nullopt;
 }
 
+std::optional<std::int64_t> amount(BodyFields& body, const char* key, AmountRule rule) {
+  return body.integer(key, {.required = rule.required, .min = rule.min, .max = kMaxAmountUzs});
+}
+
+std::int64_t checked_add(std::int64_t a, std::int64_t b, const char* key) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum))
+    throw tulpor::http::ApiError::validation({{key, {"Summa juda katta"}}});
+  return sum;
+}
+
 std::string register_of_query(const std::optional<std::string>& value) {
   if (!value || value->empty() || *value == "reception")
     return "reception";

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "api/body_fields.h"
+#include "api/money/limits.h"
 
 namespace tulpor::api::money {
 
@@ -22,6 +23,19 @@ inline std::optional<std::string> choice(BodyFields& body, const char* key,
   return choice(body, key, std::span<const std::string_view>(allowed.begin(), allowed.size()),
                 required);
 }
+
+struct AmountRule {
+  bool required = false;
+  std::int64_t min = 0;  // signed amounts: -kMaxAmountUzs
+};
+
+// A money amount: a JSON integer of whole so'm within [rule.min, kMaxAmountUzs]. A fraction, a
+// text, or a value beyond the limit is refused naming the field, so no stored amount can make a
+// later sum overflow.
+std::optional<std::int64_t> amount(BodyFields& body, const char* key, AmountRule rule = {});
+
+// a + b, or 422 naming `key` ("Summa juda katta") when the sum leaves 64 bits.
+std::int64_t checked_add(std::int64_t a, std::int64_t b, const char* key);
 
 // The register of a query ("reception" when absent); 422 naming `register` for another value.
 std::string register_of_query(const std::optional<std::string>& value);

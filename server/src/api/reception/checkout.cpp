@@ -67,6 +67,21 @@ std::string patient_of(tulpor::db::Connection& c, const std::string& clinic,
   return patients::insert_patient(c, clinic, req.new_patient, req.new_patient_full_name);
 }
 
+// A discount needs the right to give one and a reason; checked before anything is read or written.
+void check_discount(const tulpor::auth::Principal& who, const CheckoutRequest& req) {
+  bool discounted = false;
+  for (const auto& item : req.items)
+    discounted = discounted || item.discount_uzs > 0;
+  if (!discounted)
+    return;
+  if (!who.can("reception.discount"))
+    throw ApiError(403, "FORBIDDEN",
+                   "Chegirma berish huquqingiz yo‘q. Chegirmani administrator beradi");
+  if (!req.discount_reason)
+    throw ApiError::validation({{"discount_reason", {"Chegirma sababini yozing (kamida 3 belgi)"}}},
+                               "Chegirma sababini yozing");
+}
+
 ApiError no_open_shift() {
   return ApiError(409, "NO_OPEN_SHIFT", "Smena yopiq. Avval smenani oching.");
 }
@@ -96,7 +111,7 @@ tulpor::ledger::Posting checkout_posting(
   tulpor::ledger::Posting p{.clinic_id = clinic,
                             .register_ = kRegister,
                             .shift_id = shift_id,
-                            .kind = "checkout",
+                            .kind = std::string(tulpor::ledger::kPayment),
                             .method = method,
                             .ref_type = "transaction",
                             .ref_id = transaction_id,
@@ -123,6 +138,7 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
   const CheckoutRequest req = read_checkout(ctx.body);
   if (req.items.empty() && !req.add_to_queue)
     throw ApiError::validation({{"items", {"Xizmat tanlanmagan"}}}, "Xizmat tanlanmagan");
+  check_discount(who, req);
 
   const json result = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
@@ -217,26 +233,31 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
         posting_id = tulpor::ledger::post(
             c, checkout_posting(clinic, shift_id, transaction_id, method, patient_id, total,
                                 req.debt_uzs, legs, req.notes, author));
-      insert_transaction(c,
-                         {.id = transaction_id,
-                          .clinic_id = clinic,
-                          .register_ = kRegister,
-                          .shift_id = shift_id,
-                          .patient_id = patient_id,
-                          .appointment_id = appointment_id,
-                          .doctor_id = req.doctor_id,
-                          .payment_method = method,
-                          .total_uzs = total,
-                          .paid_uzs = req.paid_uzs,
-                          .debt_uzs = req.debt_uzs,
-                          .notes = req.notes,
-                          .provider_reference = req.provider_reference,
-                          .ticket_no = ticket ? std::optional(ticket->ticket_no) : std::nullopt,
-                          .posting_id = posting_id,
-                          .cashier_id = who.user_id,
-                          .cashier_name = cashier_name,
-                          .created_at = now},
-                         cart.lines, legs);
+      insert_transaction(
+          c,
+          {.id = transaction_id,
+           .clinic_id = clinic,
+           .register_ = kRegister,
+           .shift_id = shift_id,
+           .patient_id = patient_id,
+           .appointment_id = appointment_id,
+           .doctor_id = req.doctor_id,
+           .payment_method = method,
+           .total_uzs = total,
+           .paid_uzs = req.paid_uzs,
+           .debt_uzs = req.debt_uzs,
+           .notes = req.notes,
+           .discount_uzs = cart.discount_uzs,
+           .discount_reason = cart.discount_uzs > 0 ? req.discount_reason : std::nullopt,
+           .discount_by = cart.discount_uzs > 0 ? std::optional(author.id) : std::nullopt,
+           .discount_by_name = cart.discount_uzs > 0 ? std::optional(author.name) : std::nullopt,
+           .provider_reference = req.provider_reference,
+           .ticket_no = ticket ? std::optional(ticket->ticket_no) : std::nullopt,
+           .posting_id = posting_id,
+           .cashier_id = who.user_id,
+           .cashier_name = cashier_name,
+           .created_at = now},
+          cart.lines, legs);
       if (req.provider_reference)
         mark_qr_invoice_used(c, clinic, *req.provider_reference, transaction_id);
     }
@@ -255,6 +276,10 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
         {"ticket_no", ticket ? json(ticket->ticket_no) : json(nullptr)},
         {"ticket_code", ticket ? json(ticket->ticket_code) : json(nullptr)},
         {"shift_id", shift ? json(shift->id) : json(nullptr)},
+        {"discount_uzs", sells ? cart.discount_uzs : 0},
+        {"discount_reason",
+         sells && cart.discount_uzs > 0 ? text_or_null(req.discount_reason) : json(nullptr)},
+        {"discount_by_name", sells && cart.discount_uzs > 0 ? json(author.name) : json(nullptr)},
         {"doctor_name", text_or_null(doctor_name)},
         {"doctor_specialty", nullptr},
         {"cashier_name", cashier_name}};

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "api/body_fields.h"
+#include "api/money/fields.h"
 #include "api/patients/record.h"
 #include "api/reception/payment_methods.h"
 #include "http/error.h"
@@ -98,8 +99,8 @@ void read_items(BodyFields& body, CheckoutRequest& out) {
       line.service_id = f.text("service_id", {.required = true, .max = kMaxIdLength}).value_or("");
       line.quantity =
           f.integer("quantity", {.required = true, .min = 1, .max = kMaxQuantity}).value_or(1);
-      line.unit_price_uzs = f.integer("unit_price_uzs", {.min = 0, .max = kMaxAmountUzs});
-      line.discount_uzs = f.integer("discount_uzs", {.min = 0, .max = kMaxAmountUzs}).value_or(0);
+      line.unit_price_uzs = money::amount(f, "unit_price_uzs");
+      line.discount_uzs = money::amount(f, "discount_uzs").value_or(0);
     });
     out.items.push_back(std::move(line));
   }
@@ -123,10 +124,11 @@ void read_legs(BodyFields& body, CheckoutRequest& out) {
       leg.method = f.text("method", {.required = true, .max = 32}).value_or("");
       if (!leg.method.empty() && !is_payment_method(leg.method))
         f.fail("method", "Noma’lum to‘lov usuli: " + leg.method);
-      leg.amount_uzs =
-          f.integer("amount_uzs", {.required = true, .min = 1, .max = kMaxAmountUzs}).value_or(0);
+      leg.amount_uzs = money::amount(f, "amount_uzs", {.required = true}).value_or(0);
     });
-    out.legs.push_back(std::move(leg));
+    // A leg of 0 (a method the split editor shows but nothing was paid in) books nothing.
+    if (leg.amount_uzs > 0)
+      out.legs.push_back(std::move(leg));
   }
 }
 
@@ -143,10 +145,12 @@ CheckoutRequest read_checkout(const json& raw) {
   if (!out.payment_method.empty() && out.payment_method != kDebtMethod &&
       !is_payment_method(out.payment_method))
     body.fail("payment_method", "Noma’lum to‘lov usuli: " + out.payment_method);
-  out.paid_uzs = body.integer("paid_amount_uzs", {.min = 0, .max = kMaxAmountUzs}).value_or(0);
-  out.debt_uzs = body.integer("debt_uzs", {.min = 0, .max = kMaxAmountUzs}).value_or(0);
+  out.paid_uzs = money::amount(body, "paid_amount_uzs").value_or(0);
+  out.debt_uzs = money::amount(body, "debt_uzs").value_or(0);
   read_legs(body, out);
   out.notes = body.text("notes", {.max = 2000});
+  out.discount_reason =
+      body.text("discount_reason", {.min = kMinDiscountReason, .max = kMaxDiscountReason});
   out.add_to_queue = body.boolean("add_to_queue").value_or(false);
   out.shift_id = body.text("shift_id", {.max = kMaxIdLength});
   out.provider_reference = body.text("provider_reference", {.max = 128});
@@ -159,10 +163,11 @@ CheckoutRequest read_checkout(const json& raw) {
     body.fail("paid_amount_uzs", "“Qarz” usulida to‘langan summa 0 bo‘lishi kerak");
   if (out.payment_method == kDebtMethod && !out.legs.empty())
     body.fail("payments", "“Qarz” usulida to‘lov turlari yuborilmaydi");
-  if (!body.failed("payments") && !out.legs.empty()) {
+  const auto sent_legs = body.value("payments");
+  if (!body.failed("payments") && sent_legs && sent_legs->is_array() && !sent_legs->empty()) {
     std::int64_t sum = 0;
     for (const auto& leg : out.legs)
-      sum += leg.amount_uzs;
+      sum += leg.amount_uzs;  // at most 20 legs of at most kMaxAmountUzs each
     if (sum != out.paid_uzs)
       body.fail("payments", "To‘lov turlarining yig‘indisi to‘langan summaga teng bo‘lishi kerak");
   }

@@ -11,10 +11,10 @@
 
 namespace tulpor::api::reception {
 
-// The largest amount of one field: far above any clinic payment, and sums of a few such values
-// stay far from 64-bit overflow.
-inline constexpr std::int64_t kMaxAmountUzs = 1'000'000'000'000'000;
 inline constexpr std::int64_t kMaxQuantity = 1000;
+// Bounds of the reason a discount needs, in characters after trimming.
+inline constexpr std::size_t kMinDiscountReason = 3;
+inline constexpr std::size_t kMaxDiscountReason = 500;
 
 struct CheckoutLine {
   std::string service_id;
@@ -39,14 +39,16 @@ struct CheckoutRequest {
   std::string payment_method;  // a payment method code or "debt"
   std::int64_t paid_uzs = 0;
   std::int64_t debt_uzs = 0;
-  std::vector<PaymentLeg> legs;  // as sent; empty when no split was sent
+  std::vector<PaymentLeg> legs;  // the split's legs of a positive amount; empty without a split
   std::optional<std::string> notes;
+  std::optional<std::string> discount_reason;
   bool add_to_queue = false;
   std::optional<std::string> shift_id;
   std::optional<std::string> provider_reference;
 };
 
-// Throws ApiError 422 VALIDATION_ERROR with every refused field.
+// Throws ApiError 422 VALIDATION_ERROR with every refused field. Every amount is a whole number
+// within 0..money::kMaxAmountUzs.
 CheckoutRequest read_checkout(const nlohmann::json& body);
 
 }  // namespace tulpor::api::reception

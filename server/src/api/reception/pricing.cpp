@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/money/limits.h"
 #include "db/sqlite.h"
 #include "http/error.h"
 
@@ -73,9 +74,9 @@ PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,
     if (item.unit_price_uzs && *item.unit_price_uzs != service->price_uzs)
       throw price_changed(line, *item.unit_price_uzs);
     std::int64_t gross = 0;
-    if (service->price_uzs < 0 || service->price_uzs > kMaxAmountUzs ||
+    if (service->price_uzs < 0 || service->price_uzs > money::kMaxAmountUzs ||
         __builtin_mul_overflow(service->price_uzs, item.quantity, &gross) ||
-        gross > kMaxAmountUzs) {
+        gross > money::kMaxAmountUzs) {
       refused[field + ".quantity"].push_back("Qator summasi juda katta");
       continue;
     }
@@ -85,9 +86,13 @@ PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,
       continue;
     }
     line.amount_uzs = gross - item.discount_uzs;
-    cart.total_uzs += line.amount_uzs;
+    cart.total_uzs += line.amount_uzs;  // 200 lines of at most kMaxAmountUzs: no overflow
+    cart.discount_uzs += item.discount_uzs;
     cart.lines.push_back(std::move(line));
   }
+  if (refused.empty() && cart.total_uzs > money::kMaxAmountUzs)
+    refused["items"].push_back("Savat jami summasi juda katta (ko‘pi bilan " +
+                               format_uzs(money::kMaxAmountUzs) + ")");
   if (!refused.empty())
     throw ApiError::validation(refused);
   return cart;

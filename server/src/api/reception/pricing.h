@@ -27,6 +27,7 @@ struct PricedLine {
 struct PricedCart {
   std::vector<PricedLine> lines;
   std::int64_t total_uzs = 0;
+  std::int64_t discount_uzs = 0;  // the sum of the lines' discounts
 };
 
 PricedCart price_cart(tulpor::db::Connection& c, const std::string& clinic_id,

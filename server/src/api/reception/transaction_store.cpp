@@ -15,9 +15,10 @@ void insert_transaction(tulpor::db::Connection& c, const NewTransaction& t,
   auto s = c.prepare(
       "INSERT INTO transactions (id, clinic_id, register, shift_id, patient_id, appointment_id, "
       "doctor_id, kind, payment_method, total_uzs, paid_uzs, debt_uzs, status, notes, "
-      "provider_reference, ticket_no, posting_id, cashier_id, cashier_name, created_at) VALUES "
+      "provider_reference, ticket_no, posting_id, cashier_id, cashier_name, created_at, "
+      "discount_uzs, discount_reason, discount_by, discount_by_name) VALUES "
       "(?1, ?2, ?3, ?4, ?5, ?6, ?7, 'payment', ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-      "?18, ?19)");
+      "?18, ?19, ?20, ?21, ?22, ?23)");
   s.bind(1, t.id).bind(2, t.clinic_id).bind(3, t.register_);
   s.bind_optional(4, t.shift_id);
   s.bind(5, t.patient_id);
@@ -31,7 +32,10 @@ void insert_transaction(tulpor::db::Connection& c, const NewTransaction& t,
   s.bind_optional(16, t.posting_id);
   s.bind_optional(17, t.cashier_id);
   s.bind_optional(18, t.cashier_name);
-  s.bind(19, t.created_at);
+  s.bind(19, t.created_at).bind(20, t.discount_uzs);
+  s.bind_optional(21, t.discount_reason);
+  s.bind_optional(22, t.discount_by);
+  s.bind_optional(23, t.discount_by_name);
   s.step();
 
   auto item = c.prepare(

@@ -29,6 +29,10 @@ struct NewTransaction {
   std::int64_t paid_uzs = 0;
   std::int64_t debt_uzs = 0;
   std::optional<std::string> notes;
+  std::int64_t discount_uzs = 0;  // the lines' discounts together
+  std::optional<std::string> discount_reason;
+  std::optional<std::string> discount_by;  // the user who gave the discount
+  std::optional<std::string> discount_by_name;
   std::optional<std::string> provider_reference;
   std::optional<std::string> ticket_no;
   std::optional<std::string> posting_id;

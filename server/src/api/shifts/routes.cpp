@@ -48,14 +48,14 @@ std::optional<std::string> pin_of(BodyFields& body) {
 
 // Books the cash movement of opening or closing a shift in the name of `who`.
 void post_shift_cash(tulpor::db::Connection& c, const tulpor::auth::Principal& who,
-                     const std::string& register_, const std::string& shift_id, const char* kind,
-                     const std::optional<std::string>& reason,
+                     const std::string& register_, const std::string& shift_id,
+                     std::string_view kind, const std::optional<std::string>& reason,
                      std::vector<tulpor::ledger::Entry> entries) {
   const auto author = money::author_of(c, who);
   tulpor::ledger::post(c, {.clinic_id = *who.clinic_id,
                            .register_ = register_,
                            .shift_id = shift_id,
-                           .kind = kind,
+                           .kind = std::string(kind),
                            .method = "cash",
                            .ref_type = "shift",
                            .ref_id = shift_id,
@@ -95,7 +95,8 @@ Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
         "SELECT s.id, o.full_name, s.opened_at, s.closed_at, s.expected_cash_uzs, "
-        "s.actual_cash_uzs, s.cash_diff_uzs, s.register FROM shifts s LEFT JOIN shift_operators "
+        "s.actual_cash_uzs, s.cash_diff_uzs, s.register, s.opening_diff_uzs FROM shifts s LEFT "
+        "JOIN shift_operators "
         "o ON o.id = s.operator_id WHERE s.clinic_id = ?1 AND s.status <> 'open' "
         "ORDER BY s.closed_at DESC, s.rowid DESC LIMIT ?2");
     s.bind(1, clinic).bind(2, limit);
@@ -109,7 +110,8 @@ Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
            {"expected_cash_uzs", s.column_int(4)},
            {"actual_cash_uzs", s.column_int(5)},
            {"diff_uzs", s.column_int(6)},
-           {"register", s.column_text(7)}});
+           {"register", s.column_text(7)},
+           {"opening_diff_uzs", s.column_is_null(8) ? json(nullptr) : json(s.column_int(8))}});
     return Response::json(out);
   });
 }
@@ -152,7 +154,7 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
   const auto operator_id = body.text("operator_id", {.required = true, .max = 64});
   const auto pin = pin_of(body);
   const auto schedule_id = body.text("schedule_id", {.max = 64});
-  const auto opening = body.integer("opening_cash_uzs", {.min = 0}).value_or(0);
+  const auto opening = money::amount(body, "opening_cash_uzs").value_or(0);
   const auto opened_via = body.text("opened_via", {.max = 32});
   const std::string register_ = money::register_of(body, ctx.query.get("register"));
   body.done();
@@ -185,21 +187,27 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
       refusal = shift_operators::pin_refusal(check);
       return {};
     }
+    // The stated opening cash is what is in the drawer. A difference from the drawer's book
+    // balance is booked and kept on the shift, never added on top of it.
+    const std::int64_t book = tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_));
+    std::int64_t opening_diff = 0;
+    if (__builtin_sub_overflow(opening, book, &opening_diff))
+      throw ApiError::validation({{"opening_cash_uzs", {"Summa juda katta"}}});
     const std::string shift_id = tulpor::auth::new_uuid();
     auto ins = c.prepare(
         "INSERT INTO shifts (id, clinic_id, register, status, operator_id, schedule_id, "
-        "opened_via, opened_by, opened_at, opening_cash_uzs, carried_cash_uzs) "
-        "VALUES (?1, ?2, ?3, 'open', ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        "opened_via, opened_by, opened_at, opening_cash_uzs, carried_cash_uzs, opening_diff_uzs) "
+        "VALUES (?1, ?2, ?3, 'open', ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     ins.bind(1, shift_id).bind(2, clinic).bind(3, register_).bind(4, *operator_id);
     schedule_id ? ins.bind(5, *schedule_id) : ins.bind_null(5);
     opened_via ? ins.bind(6, *opened_via) : ins.bind_null(6);
     ins.bind(7, who.user_id).bind(8, tulpor::ledger::now_iso()).bind(9, opening);
-    ins.bind(10, tulpor::ledger::balance(c, clinic, tulpor::ledger::drawer(register_)));
+    ins.bind(10, book).bind(11, opening_diff);
     ins.step();
-    if (opening > 0) {
-      post_shift_cash(c, who, register_, shift_id, "shift_open", std::nullopt,
-                      {{tulpor::ledger::float_of(register_), opening},
-                       {std::string(tulpor::ledger::kOwnerEquity), -opening}});
+    if (opening_diff != 0) {
+      post_shift_cash(c, who, register_, shift_id, tulpor::ledger::kShiftOpen, "Ochilishdagi farq",
+                      {{tulpor::ledger::drawer(register_), opening_diff},
+                       {tulpor::ledger::cash_over_short(register_), -opening_diff}});
     }
     tx.commit();
     return shift_id;
@@ -213,7 +221,7 @@ Response close(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
-  const auto actual = body.integer("actual_cash_uzs", {.required = true, .min = 0});
+  const auto actual = money::amount(body, "actual_cash_uzs", {.required = true});
   const auto notes = body.text("closing_notes", {.max = 2000});
   body.done();
 
@@ -227,21 +235,17 @@ Response close(tulpor::db::Database& db, RequestContext& ctx) {
     if (row.column_text(1) != "open")
       throw ApiError(409, "SHIFT_NOT_OPEN", kAlreadyClosed);
     const std::string shift_id = ctx.param("id");
-    const std::int64_t expected = live_expected_cash(c, shift_id, register_);
+    const std::int64_t expected = live_expected_cash(c, clinic, register_);
     std::int64_t diff = 0;
     if (__builtin_sub_overflow(*actual, expected, &diff))
       throw ApiError::validation({{"actual_cash_uzs", {"Summa juda katta"}}});
     if (diff != 0 && !notes)
       throw ApiError::validation({{"closing_notes", {kDifferenceNeedsNote}}}, kDifferenceNeedsNote);
 
-    // The float goes back where it came from; a difference makes the drawer hold what is there.
-    const std::int64_t float_left =
-        tulpor::ledger::shift_balance(c, shift_id, tulpor::ledger::float_of(register_));
-    if (float_left != 0 || diff != 0) {
-      post_shift_cash(c, who, register_, shift_id, "shift_close", notes,
-                      {{tulpor::ledger::float_of(register_), -float_left},
-                       {std::string(tulpor::ledger::kOwnerEquity), float_left},
-                       {tulpor::ledger::drawer(register_), diff},
+    // A difference makes the drawer hold what was counted.
+    if (diff != 0) {
+      post_shift_cash(c, who, register_, shift_id, tulpor::ledger::kShiftClose, notes,
+                      {{tulpor::ledger::drawer(register_), diff},
                        {tulpor::ledger::cash_over_short(register_), -diff}});
     }
     auto upd = c.prepare(

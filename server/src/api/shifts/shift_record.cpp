@@ -13,7 +13,7 @@ using nlohmann::json;
 constexpr const char* kShiftColumns =
     "s.id, s.register, s.opened_at, s.closed_at, s.status, s.opening_cash_uzs, "
     "s.expected_cash_uzs, s.actual_cash_uzs, s.cash_diff_uzs, s.closing_notes, o.id, "
-    "o.full_name, o.role, s.carried_cash_uzs";
+    "o.full_name, o.role, s.carried_cash_uzs, s.opening_diff_uzs";
 
 json nullable_text(const tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
@@ -35,17 +35,9 @@ std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string
   return OpenShift{s.column_text(0), s.column_text(1), s.column_int(2)};
 }
 
-std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
+std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& clinic_id,
                                 const std::string& register_) {
-  auto s = c.prepare(
-      "SELECT (SELECT carried_cash_uzs FROM shifts WHERE id = ?1) + coalesce(sum(e.amount_uzs), "
-      "0) FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id WHERE "
-      "p.shift_id = ?1 AND p.kind <> 'shift_close' AND e.account IN (?2, ?3)");
-  s.bind(1, shift_id)
-      .bind(2, tulpor::ledger::drawer(register_))
-      .bind(3, tulpor::ledger::float_of(register_));
-  s.step();
-  return s.column_int(0);
+  return tulpor::ledger::balance(c, clinic_id, tulpor::ledger::drawer(register_));
 }
 
 std::optional<json> shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
@@ -67,12 +59,13 @@ std::optional<json> shift_json(tulpor::db::Connection& c, const std::string& cli
               {"cash_diff_uzs", nullable_int(s, 8)},
               {"closing_notes", nullable_text(s, 9)},
               {"carried_cash_uzs", s.column_int(13)},
+              {"opening_diff_uzs", nullable_int(s, 14)},
               {"operator", s.column_is_null(10) ? json(nullptr)
                                                 : json{{"id", s.column_text(10)},
                                                        {"full_name", s.column_text(11)},
                                                        {"role", s.column_text(12)}}}};
   if (out["status"] == "open")
-    out["expected_cash_uzs"] = live_expected_cash(c, shift_id, out["register"].get<std::string>());
+    out["expected_cash_uzs"] = live_expected_cash(c, clinic_id, out["register"].get<std::string>());
   return out;
 }
 
@@ -88,6 +81,7 @@ json active_shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
           {"register", (*full)["register"]},
           {"opened_at", (*full)["opened_at"]},
           {"opening_cash_uzs", (*full)["opening_cash_uzs"]},
+          {"opening_diff_uzs", (*full)["opening_diff_uzs"]},
           {"status", "open"},
           {"operator", (*full)["operator"]}};
 }
@@ -98,27 +92,45 @@ std::optional<json> expected_cash_json(tulpor::db::Connection& c, const std::str
   if (!shift)
     return std::nullopt;
   const std::string register_ = (*shift)["register"];
-  // Money taken in by the shift's own postings (closing postings aside), by kind of account.
+  // The shift's own movements, its opening and closing postings aside (the opening is the
+  // stated opening cash; the closing books the counted difference). Money kinds split into cash
+  // in and out; an encashment counts what it moved out, whatever account it left (shifts opened
+  // before the opening rule changed took from their opening cash too).
   auto s = c.prepare(
       "SELECT "
-      " coalesce(sum(CASE WHEN e.account = ?2 AND e.amount_uzs > 0 THEN e.amount_uzs END), 0),"
+      " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind IN ('payment', 'deposit', 'refund') "
+      "   AND e.amount_uzs > 0 THEN e.amount_uzs END), 0),"
+      " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind NOT IN ('adjustment', 'encashment') "
+      "   AND e.amount_uzs < 0 THEN -e.amount_uzs END), 0),"
+      " coalesce(sum(CASE WHEN p.kind = 'encashment' AND e.amount_uzs > 0 THEN e.amount_uzs "
+      "   END), 0),"
+      " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind = 'adjustment' THEN e.amount_uzs END), "
+      "   0),"
       " coalesce(sum(CASE WHEN e.account IN ('provider:card', 'provider:humo', "
-      "   'provider:uzcard') THEN e.amount_uzs END), 0),"
+      "   'provider:uzcard') AND p.kind IN ('payment', 'deposit', 'refund') THEN e.amount_uzs "
+      "   END), 0),"
       " coalesce(sum(CASE WHEN e.account LIKE 'provider:%' AND e.account NOT IN "
-      "   ('provider:card', 'provider:humo', 'provider:uzcard') THEN e.amount_uzs END), 0) "
+      "   ('provider:card', 'provider:humo', 'provider:uzcard') AND p.kind IN ('payment', "
+      "   'deposit', 'refund') THEN e.amount_uzs END), 0) "
       "FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
-      "WHERE p.shift_id = ?1 AND p.kind <> 'shift_close'");
+      "WHERE p.shift_id = ?1 AND p.kind NOT IN ('shift_open', 'shift_close')");
   s.bind(1, shift_id).bind(2, tulpor::ledger::drawer(register_));
   s.step();
-  return json{{"shift_id", shift_id},
-              {"opening_cash_uzs", (*shift)["opening_cash_uzs"]},
-              {"carried_cash_uzs", (*shift)["carried_cash_uzs"]},
-              {"cash_in_uzs", s.column_int(0)},
-              {"card_in_uzs", s.column_int(1)},
-              {"electronic_in_uzs", s.column_int(2)},
-              {"expected_cash_uzs", (*shift)["expected_cash_uzs"]},
-              {"opened_at", (*shift)["opened_at"]},
-              {"closed_at", (*shift)["closed_at"]}};
+  json out{{"shift_id", shift_id},
+           {"register", register_},
+           {"opening_cash_uzs", (*shift)["opening_cash_uzs"]},
+           {"carried_cash_uzs", (*shift)["carried_cash_uzs"]},
+           {"opening_diff_uzs", (*shift)["opening_diff_uzs"]},
+           {"cash_in_uzs", s.column_int(0)},
+           {"cash_out_uzs", s.column_int(1)},
+           {"encashed_uzs", s.column_int(2)},
+           {"adjustments_uzs", s.column_int(3)},
+           {"card_in_uzs", s.column_int(4)},
+           {"electronic_in_uzs", s.column_int(5)},
+           {"expected_cash_uzs", (*shift)["expected_cash_uzs"]},
+           {"opened_at", (*shift)["opened_at"]},
+           {"closed_at", (*shift)["closed_at"]}};
+  return out;
 }
 
 }  // namespace tulpor::api::shifts

@@ -23,9 +23,10 @@ struct OpenShift {
 std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,
                                     const std::string& register_);
 
-// Expected cash of an open shift from the ledger: the cash carried over at opening plus the
-// drawer and float entries of its postings (= the drawer's and the float's balances).
-std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& shift_id,
+// Expected cash of the register's open shift: the opening cash it stated (the drawer was set to
+// it at opening) plus the shift's cash movements = the balance of the register's drawer, since
+// every drawer entry is booked to the open shift.
+std::int64_t live_expected_cash(tulpor::db::Connection& c, const std::string& clinic_id,
                                 const std::string& register_);
 
 // The shift record of the list ({id, register, opened_at, closed_at, status, opening_cash_uzs,
@@ -39,8 +40,10 @@ std::optional<nlohmann::json> shift_json(tulpor::db::Connection& c, const std::s
 nlohmann::json active_shift_json(tulpor::db::Connection& c, const std::string& clinic_id,
                                  const std::string& register_);
 
-// {shift_id, opening_cash_uzs, carried_cash_uzs, cash_in_uzs, card_in_uzs, electronic_in_uzs,
-// expected_cash_uzs, opened_at, closed_at}; nullopt when the clinic has no such shift.
+// {shift_id, register, opening_cash_uzs, carried_cash_uzs, opening_diff_uzs, cash_in_uzs,
+// cash_out_uzs, encashed_uzs, adjustments_uzs, card_in_uzs, electronic_in_uzs,
+// expected_cash_uzs, opened_at, closed_at}, where opening + in − out − encashed + adjustments =
+// expected (docs/ledger.md); nullopt when the clinic has no such shift.
 std::optional<nlohmann::json> expected_cash_json(tulpor::db::Connection& c,
                                                  const std::string& clinic_id,
                                                  const std::string& shift_id);

@@ -1,10 +1,8 @@
+import { MAX_AMOUNT_UZS } from "@tulpor/schemas";
 import { formatUzs } from "./money";
 
-/**
- * The one upper bound of every money field, in so'm: a trillion so'm is far beyond any clinic's
- * single payment or balance, and sums of many such amounts stay exact in a double and in 64 bits.
- */
-export const MONEY_MAX_UZS = 1_000_000_000_000;
+/** The one upper bound of every money field, in so'm, shared with the server (its limits table). */
+export const MONEY_MAX_UZS: number = MAX_AMOUNT_UZS;
 
 export type AmountReading = { ok: true; value: number; empty: boolean } | { ok: false; message: string };
 

@@ -12,7 +12,7 @@
 #include "api/payment_qr/sandbox_gateway.h"
 #include "api/routes.h"
 #include "auth/crypto.h"
-#include "auth/demo.h"
+#include "demo/clinic.h"
 #include "auth/oauth.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::string demo_text;
     if (options.demo) {
       const auto accounts =
-          tulpor::auth::create_demo_clinic(db, options.data_dir, options.demo_mail_domain);
+          tulpor::demo::create_demo_clinic(db, options.data_dir, options.demo_mail_domain);
       if (accounts.empty()) {
         std::cerr << "tulpor-server: --demo: this store already has accounts; nothing created"
                   << std::endl;

@@ -49,8 +49,9 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PATIE
   p(i, last, first, middle, a, b, c, d) AS (
     SELECT i, l.v, f.v, m.v, 90 + i % 10, (i * 7919) % 1000, (i * 31) % 100, (i / 7) % 100
       FROM n JOIN l ON l.k = i % 20 JOIN f ON f.k = (i / 20) % 20 JOIN m ON m.k = (i / 400) % 10)
-INSERT INTO patients (id, clinic_id, full_name, last_name, first_name, patronymic, phone, phone_digits)
-SELECT printf('bench-%06d', i), ${lit(clinicId)}, last || ' ' || first || ' ' || middle, last, first, middle,
+INSERT INTO patients (id, clinic_id, full_name, search_name, last_name, first_name, patronymic, phone, phone_digits)
+SELECT printf('bench-%06d', i), ${lit(clinicId)}, last || ' ' || first || ' ' || middle,
+       lower(last || ' ' || first || ' ' || middle), last, first, middle,
        printf('+998 %d %03d %02d %02d', a, b, c, d), printf('998%d%03d%02d%02d', a, b, c, d)
   FROM p;
 COMMIT;
@@ -62,13 +63,17 @@ function digitsOf(text) {
 }
 
 // The statements of server/src/api/patients/search.cpp for a query of three characters or more.
+// The seeded names are ASCII, so toLowerCase() is the server's search_fold here.
 function serverStatements(clinicId, q) {
   const digits = digitsOf(q);
+  const words = q.toLowerCase().split(/[ \t]+/).filter(Boolean);
   const phrase = (column, text) => `${column} : "${text.replaceAll('"', '""')}"`;
-  let match = phrase('full_name', q);
+  let match = `(${words.filter((w) => [...w].length >= 3).map((w) => phrase('search_name', w)).join(' AND ')})`;
   if (digits) match += ` OR ${phrase('phone_digits', digits)}`;
-  const like = (text) => lit(`%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`);
-  const where = ` FROM patients WHERE +clinic_id = ${lit(clinicId)} AND archived_at IS NULL AND (full_name LIKE ${like(q)} ESCAPE '\\' OR (${lit(digits)} <> '' AND phone_digits LIKE ${like(digits)} ESCAPE '\\')) AND id IN (SELECT k.patient_id FROM patient_search_keys k WHERE k.doc IN (SELECT rowid FROM patient_search WHERE patient_search MATCH ${lit(match)}))`;
+  const pattern = (text) => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+  const like = (text) => lit(pattern(text));
+  const patterns = lit(JSON.stringify(words.map(pattern)));
+  const where = ` FROM patients WHERE +clinic_id = ${lit(clinicId)} AND archived_at IS NULL AND (NOT EXISTS (SELECT 1 FROM json_each(${patterns}) w WHERE patients.search_name NOT LIKE w.value ESCAPE '\\') OR (${lit(digits)} <> '' AND phone_digits LIKE ${like(digits)} ESCAPE '\\')) AND id IN (SELECT k.patient_id FROM patient_search_keys k WHERE k.doc IN (SELECT rowid FROM patient_search WHERE patient_search MATCH ${lit(match)}))`;
   return [
     `SELECT count(*)${where};`,
     `SELECT id, full_name, last_name, phone, dob${where} ORDER BY full_name COLLATE NOCASE, id LIMIT 20 OFFSET 0;`,
@@ -79,7 +84,7 @@ function serverStatements(clinicId, q) {
 function scanStatements(clinicId, q) {
   const digits = digitsOf(q);
   const like = (text) => lit(`%${text}%`);
-  const where = ` FROM patients WHERE clinic_id = ${lit(clinicId)} AND archived_at IS NULL AND (full_name LIKE ${like(q)} OR (${lit(digits)} <> '' AND phone_digits LIKE ${like(digits)}))`;
+  const where = ` FROM patients WHERE clinic_id = ${lit(clinicId)} AND archived_at IS NULL AND (search_name LIKE ${like(q.toLowerCase())} OR (${lit(digits)} <> '' AND phone_digits LIKE ${like(digits)}))`;
   return [
     `SELECT count(*)${where};`,
     `SELECT id, full_name, last_name, phone, dob${where} ORDER BY full_name COLLATE NOCASE, id LIMIT 20 OFFSET 0;`,

@@ -3,21 +3,24 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "api/payment_qr/sandbox_gateway.h"
 #include "api/routes.h"
+#include "api/shift_operators/pin.h"
 #include "auth/crypto.h"
-#include "auth/demo.h"
 #include "auth/oauth.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
 #include "config/options.h"
 #include "db/database.h"
+#include "demo/clinic.h"
 #include "http/access_log.h"
 #include "http/dispatcher.h"
 #include "http/server.h"
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
     std::string demo_text;
     if (options.demo) {
       const auto accounts =
-          tulpor::auth::create_demo_clinic(db, options.data_dir, options.demo_mail_domain);
+          tulpor::demo::create_demo_clinic(db, options.data_dir, options.demo_mail_domain);
       if (accounts.empty()) {
         std::cerr << "tulpor-server: --demo: this store already has accounts; nothing created"
                   << std::endl;
@@ -157,9 +160,16 @@ int main(int argc, char** argv) {
     }
 
     const auto google = tulpor::auth::load_google_config(options.data_dir);
-    // QR invoices go to the sandbox provider until real Click/Payme adapters are configured
-    // (docs/payment-qr.md).
-    tulpor::api::payment_qr::SandboxGateway qr_sandbox;
+    // QR invoices go to the sandbox provider only when asked for (--payment-sandbox, --demo);
+    // until real Click/Payme adapters exist there is no other (docs/payment-qr.md).
+    std::optional<tulpor::api::payment_qr::SandboxGateway> qr_sandbox;
+    if (options.payment_sandbox) {
+      qr_sandbox.emplace();
+      std::cerr << "tulpor-server: QR payments go to the test provider (--payment-sandbox): its "
+                   "page marks invoices paid and moves no money"
+                << std::endl;
+    }
+    tulpor::api::shift_operators::set_pin_lock_base(std::chrono::seconds(options.pin_lock_seconds));
     tulpor::printing::RawPrinterLink printer_link;
 
     // Realtime: committed changes of the watched tables go from the writer to the hub, which
@@ -183,7 +193,7 @@ int main(int argc, char** argv) {
                                    auth,
                                    google ? &*google : nullptr,
                                    options.cors_origins,
-                                   &qr_sandbox,
+                                   qr_sandbox ? &*qr_sandbox : nullptr,
                                    options.public_url,
                                    &printer_link,
                                    hub.get()};

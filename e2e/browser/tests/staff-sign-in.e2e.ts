@@ -39,7 +39,7 @@ describe("signing in with e-mail and password", () => {
     await signInWithPassword(page, cashier.email, `${cashier.password}-wrong`);
     const toast = page.locator('[data-sonner-toast][data-type="error"]');
     await toast.waitFor({ state: "visible" });
-    expect(await toast.textContent()).toContain("Invalid login credentials");
+    expect(await toast.textContent()).toContain("Email yoki parol noto‘g‘ri");
     expect(new URL(page.url()).pathname).toBe("/login");
     const submit = page.getByTestId("login-page").getByRole("button", { name: "Kirish", exact: true });
     expect(await submit.isEnabled()).toBe(true);

@@ -17,6 +17,32 @@ struct Style {
   bool double_size = false;
 };
 
+// The text as it may reach the printer: control characters (U+0000-U+001F, U+007F and the C1
+// range U+0080-U+009F, the two-byte sequences C2 80..C2 9F) are dropped, so no text can carry a
+// command (ESC p opens the cash drawer, GS V cuts, ESC @ resets); a tab becomes one space, which
+// keeps the words apart and the column count of two_column_line true. Every other byte passes
+// unchanged: 0x80-0x9F inside other multi-byte characters (Cyrillic, Uzbek ʻ ʼ) are continuation
+// bytes, not controls.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      out += ' ';
+    } else if (byte < 0x20 || byte == 0x7f) {
+      continue;
+    } else if (byte == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      ++i;  // a C1 control, both of its bytes
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // Every printed line: justification, emphasis, size, the text, LF, then emphasis and size reset.
 void put_line(std::string& out, std::string_view text, Style style) {
   out += "\x1b\x61";
@@ -25,7 +51,7 @@ void put_line(std::string& out, std::string_view text, Style style) {
   out.push_back(style.bold ? '\x01' : '\x00');
   out += "\x1d\x21";
   out.push_back(style.double_size ? '\x11' : '\x00');
-  out += text;
+  out += printable(text);
   out += '\n';
   out += std::string_view("\x1b\x45\x00\x1d\x21\x00", 6);
 }
@@ -71,7 +97,7 @@ std::string render_thermal_receipt(const ThermalContent& content, std::size_t wi
     const std::string separator(width, '-');
     put_line(out, separator, {});
     for (const ReceiptItem& item : *content.items) {
-      std::string left = item.name;
+      std::string left = printable(item.name);
       if (item.qty > 1)
         left += " x" + quantity_text(item.qty);
       put_line(out, two_column_line(left, format_money_uzs(item.amount), width), {});

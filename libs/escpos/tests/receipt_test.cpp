@@ -103,5 +103,42 @@ TEST(RenderThermalReceipt, ByteExact) {
     EXPECT_EQ(render(c.document, c.paper), c.bytes) << c.what;
 }
 
+// No text of the document may carry a printer command: C0 and C1 controls and DEL are dropped
+// from every text field before layout, a tab prints as one space, and every other character
+// (continuation bytes 0x80-0x9F of Cyrillic, Uzbek and other letters included) passes unchanged.
+TEST(RenderThermalReceipt, TextCarriesNoControlCharacters) {
+  const Case cases[] = {
+      {"ESC p in a line (cash drawer pulse) loses its ESC",
+       R"({"lines":[{"text":"A\u001bp\u0000\u0019\u00faB"}]})", "58mm",
+       kInit +
+           line("Ap\xC3\xBA"
+                "B") +
+           kFeed + kCut},
+      {"every text field is cleaned",
+       R"({"header":"H\u001b@","subheader":"S\u001dV\u0000","title":"T\r\n",
+           "footer":"F\u007f\u0010\u0014"})",
+       "58mm",
+       kInit + line("H@", 1, true, true) + line("SV", 1) + line("") + line("T", 1, true) +
+           line("") + line("F", 1) + kFeed + kCut},
+      {"C1 controls (U+0080-U+009F) are dropped whole",
+       R"({"lines":[{"text":"x\u0080y\u009bz\u0085"}]})", "58mm",
+       kInit + line("xyz") + kFeed + kCut},
+      {"a tab prints as one space", R"({"lines":[{"text":"a\tb"}]})", "58mm",
+       kInit + line("a b") + kFeed + kCut},
+      {"Cyrillic, Uzbek apostrophes and other letters keep their bytes",
+       "{\"lines\":[{\"text\":\"\xD1\x80\xD0\x82\xD1\x90\xD0\x8F o\xCA\xBB g\xCA\xBC "
+       "\xF0\x9F\x98\x80\"}]}",
+       "58mm",
+       kInit + line("\xD1\x80\xD0\x82\xD1\x90\xD0\x8F o\xCA\xBB g\xCA\xBC \xF0\x9F\x98\x80") +
+           kFeed + kCut},
+      {"an item name is cleaned before the row is laid out",
+       R"({"items":[{"name":"Tah\u001blil\u009b","amount":5}]})", "58mm",
+       kInit + line(kDashes32) + line("Tahlil" + std::string(25, ' ') + "5") + line(kDashes32) +
+           kFeed + kCut},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(render(c.document, c.paper), c.bytes) << c.what;
+}
+
 }  // namespace
 }  // namespace tulpor::escpos

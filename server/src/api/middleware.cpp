@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/money/roles.h"
 #include "auth/service.h"
 #include "http/error.h"
 
@@ -80,6 +81,16 @@ const tulpor::auth::Principal& principal(const http::RequestContext& ctx) {
   if (!ctx.principal)
     throw std::logic_error("a signed-in route was registered without require_auth");
   return *ctx.principal;
+}
+
+http::Handler administrative(http::Handler handler) {
+  return [handler = std::move(handler)](http::RequestContext& ctx) {
+    const auto& who = principal(ctx);
+    if (!who.clinic_id)
+      throw http::ApiError::forbidden();
+    money::require_administrative(who.role);
+    return handler(ctx);
+  };
 }
 
 }  // namespace tulpor::api

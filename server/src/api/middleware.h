@@ -31,6 +31,10 @@ tulpor::http::Handler needs(std::string permission, tulpor::http::Handler handle
 tulpor::http::Handler needs_any(std::vector<std::string> permissions,
                                 tulpor::http::Handler handler);
 
+// Wraps a handler that only the clinic's administrative roles (owner, administrator, super admin)
+// may call: others are 403 "Bu amal faqat klinika administratori yoki egasi uchun".
+tulpor::http::Handler administrative(tulpor::http::Handler handler);
+
 // The caller put on the request by require_auth.
 const tulpor::auth::Principal& principal(const tulpor::http::RequestContext& ctx);
 

@@ -1,6 +1,7 @@
 #include "api/routes.h"
 
 #include "api/middleware.h"
+#include "api/payment_qr/gateway.h"
 #include "sandbox/routes.h"
 
 namespace tulpor::api {
@@ -8,7 +9,9 @@ namespace tulpor::api {
 void register_all(tulpor::http::Router& router, Services& services) {
   auth_service::register_routes(router, services);
   // The sandbox provider's payment page (/sandbox/pay/:id), public: the invoice id is its key.
-  tulpor::sandbox::register_routes(router, services);
+  // Only when the server runs the sandbox; otherwise the paths are unknown (404).
+  if (services.qr_gateway && services.qr_gateway->has_local_payment_page())
+    tulpor::sandbox::register_routes(router, services);
 
   auto api = router.group(kApiPrefix);
   health::register_routes(api, services);
@@ -26,6 +29,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   shifts::register_routes(signed_in, services);
   cashier::register_routes(signed_in, services);
   payment_qr::register_routes(signed_in, services);
+  notifications::register_routes(signed_in, services);
   referrals::register_routes(signed_in, services);
   reception::register_routes(signed_in, services);
   appointments::register_routes(signed_in, services);

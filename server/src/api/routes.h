@@ -65,6 +65,9 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace printers {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace notifications {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 namespace queues {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }

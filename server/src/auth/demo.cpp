@@ -3,13 +3,12 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
-#include "api/catalog/demo_catalog.h"
-#include "api/shift_operators/demo_seed.h"
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
-#include "db/database.h"
+#include "db/sqlite.h"
 
 namespace tulpor::auth {
 
@@ -34,66 +33,44 @@ constexpr std::array<DemoRole, 12> kRoles = {{
     {"doctor", "Karimov Dilshod Rustamovich", "doctor2"},
     {"doctor", "Yusupova Malika Anvarovna", "doctor3"},
 }};
-constexpr const char* kDemoMarker = "demo_clinic_id";
 
 }  // namespace
 
-std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
-                                            const std::filesystem::path& data_dir,
-                                            const std::string& mail_domain) {
-  const bool fresh = db.read([](tulpor::db::Connection& c) {
-    const bool marked =
-        c.query_text("SELECT value FROM server_settings WHERE key = 'demo_clinic_id'").has_value();
-    const bool has_users = c.query_text("SELECT 1 FROM users LIMIT 1").has_value();
-    return !marked && !has_users;
-  });
-  if (!fresh)
-    return {};
-
+std::vector<DemoAccount> make_demo_accounts(const std::string& mail_domain) {
   std::vector<DemoAccount> accounts;
-  std::vector<std::string> hashes;
   for (const auto& r : kRoles) {
     DemoAccount a{std::string(r.mailbox ? r.mailbox : r.role) + "@" + mail_domain,
-                  random_password(16), r.role};
-    hashes.push_back(hash_password(a.password));
+                  random_password(16),
+                  r.role,
+                  r.full_name,
+                  {}};
+    a.password_hash = hash_password(a.password);
     accounts.push_back(std::move(a));
   }
+  return accounts;
+}
 
+std::filesystem::path write_demo_accounts_file(const std::filesystem::path& data_dir,
+                                               const std::vector<DemoAccount>& accounts) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& a : accounts)
     list.push_back({{"email", a.email}, {"password", a.password}, {"role", a.role}});
   const auto file = data_dir / kDemoAccountsFile;
   write_private_file(file, list.dump(2) + "\n");
+  return file;
+}
 
-  try {
-    db.write([&](tulpor::db::Connection& c) {
-      tulpor::db::Transaction tx(c);
-      const std::string clinic_id = new_uuid();
-      auto clinic = c.prepare("INSERT INTO clinics (id, name, slug) VALUES (?, ?, ?)");
-      clinic.bind(1, clinic_id).bind(2, "Demo klinika").bind(3, "demo-klinika");
-      clinic.step();
-      for (std::size_t i = 0; i < accounts.size(); ++i) {
-        auto id = create_user(c, accounts[i].email, hashes[i], kRoles[i].full_name);
-        if (!id)
-          throw std::runtime_error("demo account " + accounts[i].email + " already exists");
-        auto member =
-            c.prepare("INSERT INTO clinic_members (clinic_id, user_id, role) VALUES (?, ?, ?)");
-        member.bind(1, clinic_id).bind(2, *id).bind(3, accounts[i].role);
-        member.step();
-      }
-      tulpor::api::catalog::seed_demo_catalog(c, clinic_id);
-      tulpor::api::shift_operators::seed_demo_shift_operators(c, clinic_id, file);
-      auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
-      mark.bind(1, kDemoMarker).bind(2, clinic_id);
-      mark.step();
-      tx.commit();
-    });
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    throw;
+void add_demo_accounts(tulpor::db::Connection& c, const std::string& clinic_id,
+                       const std::vector<DemoAccount>& accounts) {
+  for (const auto& a : accounts) {
+    auto id = create_user(c, a.email, a.password_hash, a.full_name);
+    if (!id)
+      throw std::runtime_error("demo account " + a.email + " already exists");
+    auto member =
+        c.prepare("INSERT INTO clinic_members (clinic_id, user_id, role) VALUES (?, ?, ?)");
+    member.bind(1, clinic_id).bind(2, *id).bind(3, a.role);
+    member.step();
   }
-  return accounts;
 }
 
 std::string demo_accounts_text(const std::vector<DemoAccount>& accounts) {

@@ -1,13 +1,13 @@
 #pragma once
-// The demo clinic: "Demo klinika" with one account of every base role, passwords generated at
-// that moment and kept owner-only in <data-dir>/demo-accounts.json.
+// The demo clinic's accounts: one account of every base role, passwords generated at that moment
+// and kept owner-only in <data-dir>/demo-accounts.json. The clinic itself is made by demo/clinic.h.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tulpor::db {
-class Database;
+class Connection;
 }
 
 namespace tulpor::auth {
@@ -19,13 +19,20 @@ struct DemoAccount {
   std::string email;
   std::string password;
   std::string role;
+  std::string full_name;
+  std::string password_hash;
 };
 
-// Creates the demo clinic when this store has none and no accounts yet; returns the new accounts
-// (empty when nothing was created).
-std::vector<DemoAccount> create_demo_clinic(tulpor::db::Database& db,
-                                            const std::filesystem::path& data_dir,
-                                            const std::string& mail_domain);
+// New accounts with random passwords and their hashes (slow: call outside the store's writer).
+std::vector<DemoAccount> make_demo_accounts(const std::string& mail_domain);
+
+// Writes the owner-only accounts file and returns its path.
+std::filesystem::path write_demo_accounts_file(const std::filesystem::path& data_dir,
+                                               const std::vector<DemoAccount>& accounts);
+
+// Creates the users and makes them members of `clinic_id`, inside the caller's transaction.
+void add_demo_accounts(tulpor::db::Connection& c, const std::string& clinic_id,
+                       const std::vector<DemoAccount>& accounts);
 
 // The text printed once on standard output.
 std::string demo_accounts_text(const std::vector<DemoAccount>& accounts);

@@ -12,27 +12,26 @@
 namespace tulpor::auth {
 
 AuthError AuthError::invalid_credentials() {
-  return {400, "invalid_credentials", "Invalid login credentials"};
+  return {400, "invalid_credentials", "Email yoki parol noto‘g‘ri"};
 }
 AuthError AuthError::refresh_token_not_found() {
-  return {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"};
+  return {400, "refresh_token_not_found", "Sessiya topilmadi: qayta kiring"};
 }
 AuthError AuthError::refresh_token_already_used() {
-  return {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"};
+  return {400, "refresh_token_already_used", "Sessiya kaliti allaqachon ishlatilgan: qayta kiring"};
 }
 AuthError AuthError::bad_jwt(bool expired) {
-  AuthError e(403, "bad_jwt",
-              expired ? "invalid JWT: unable to parse or verify signature, token has invalid "
-                        "claims: token is expired"
-                      : "invalid JWT: unable to parse or verify signature, token is malformed");
+  AuthError e(
+      403, "bad_jwt",
+      expired ? "Sessiya muddati tugagan, qayta kiring" : "Kirish tokeni noto‘g‘ri, qayta kiring");
   e.expired_token_ = expired;
   return e;
 }
 AuthError AuthError::session_not_found() {
-  return {403, "session_not_found", "Session from session_id claim in JWT does not exist"};
+  return {403, "session_not_found", "Sessiya tugagan, qayta kiring"};
 }
 AuthError AuthError::no_authorization() {
-  return {401, "no_authorization", "This endpoint requires a valid Bearer token"};
+  return {401, "no_authorization", "Tizimga kirish talab qilinadi"};
 }
 
 std::string iso_now() {
@@ -111,7 +110,7 @@ nlohmann::json user_json(tulpor::db::Connection& c, const std::string& user_id) 
       "FROM users WHERE id = ?");
   s.bind(1, user_id);
   if (!s.step())
-    throw AuthError(404, "user_not_found", "User from sub claim in JWT does not exist");
+    throw AuthError(404, "user_not_found", "Foydalanuvchi topilmadi");
   auto text_or_null = [&](int i) -> nlohmann::json {
     return s.column_is_null(i) ? nlohmann::json(nullptr) : nlohmann::json(s.column_text(i));
   };
@@ -185,7 +184,7 @@ nlohmann::json AuthService::issue_session(tulpor::db::Connection& c, const std::
 nlohmann::json AuthService::password_grant(std::string_view email_in, std::string_view password) {
   const std::string email = normalize_email(email_in);
   if (email.empty() || password.empty())
-    throw AuthError(400, "validation_failed", "missing email or phone");
+    throw AuthError(400, "validation_failed", "Email kiritilmagan");
   auto found = db_.read(
       [&](tulpor::db::Connection& c) -> std::optional<std::pair<std::string, std::string>> {
         auto s = c.prepare("SELECT id, password_hash FROM users WHERE email = ?");
@@ -263,21 +262,22 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
 nlohmann::json AuthService::signup(std::string_view email_in, std::string_view password,
                                    std::string_view full_name) {
   if (!settings_.signup_enabled)
-    throw AuthError(422, "signup_disabled", "Signups not allowed for this instance");
+    throw AuthError(422, "signup_disabled", "Bu serverda ro‘yxatdan o‘tish yoqilmagan");
   const std::string email = normalize_email(email_in);
   if (!plausible_email(email))
-    throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+    throw AuthError(400, "validation_failed", "Email manzili noto‘g‘ri");
   if (password.size() < kMinPasswordLength) {
     throw AuthError(
         422, "weak_password",
-        "Password should be at least " + std::to_string(kMinPasswordLength) + " characters.");
+        "Parol kamida " + std::to_string(kMinPasswordLength) + " belgidan iborat bo‘lishi kerak");
   }
   const std::string hash = hash_password(password);
   return db_.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     auto id = create_user(c, email, hash, full_name);
     if (!id)
-      throw AuthError(422, "user_already_exists", "User already registered");
+      throw AuthError(422, "user_already_exists",
+                      "Bu email bilan foydalanuvchi allaqachon ro‘yxatdan o‘tgan");
     const std::string session_id = new_uuid();
     auto s = c.prepare("INSERT INTO auth_sessions (id, user_id) VALUES (?, ?)");
     s.bind(1, session_id).bind(2, *id);
@@ -295,7 +295,7 @@ nlohmann::json AuthService::provider_session(std::string_view email_in,
                                              std::string_view full_name) {
   const std::string email = normalize_email(email_in);
   if (!plausible_email(email))
-    throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
+    throw AuthError(400, "validation_failed", "Email manzili noto‘g‘ri");
   return db_.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     std::string user_id;

@@ -136,6 +136,10 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       no_value();
       o.demo = true;
       o.allow_signup = true;
+      o.payment_sandbox = true;
+    } else if (name == "--payment-sandbox") {
+      no_value();
+      o.payment_sandbox = true;
     } else if (name == "--allow-signup") {
       no_value();
       o.allow_signup = true;
@@ -161,6 +165,14 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
     if (ec != std::errc{} || ptr != end || seconds < 0 || seconds > 86400)
       throw UsageError("invalid TULPOR_ACCESS_TOKEN_SECONDS '" + *ttl + "' (expected 0-86400)");
     o.access_token_seconds = seconds;
+  }
+  if (auto lock = env("TULPOR_PIN_LOCK_SECONDS"); lock && !lock->empty()) {
+    std::int64_t seconds = 0;
+    const auto* end = lock->data() + lock->size();
+    const auto [ptr, ec] = std::from_chars(lock->data(), end, seconds);
+    if (ec != std::errc{} || ptr != end || seconds < 1 || seconds > 86400)
+      throw UsageError("invalid TULPOR_PIN_LOCK_SECONDS '" + *lock + "' (expected 1-86400)");
+    o.pin_lock_seconds = seconds;
   }
   if (!origins_given)
     o.cors_origins = tulpor::http::default_cors_origins();
@@ -207,7 +219,10 @@ Options:
                         the QR payment pages (default: the Host of the request)
   --demo                on a fresh store, create the demo clinic "Demo klinika" with one account
                         per role (passwords printed once, kept in DIR/demo-accounts.json);
-                        also allows sign-up
+                        also allows sign-up and turns on --payment-sandbox
+  --payment-sandbox     take QR payments through the built-in test provider: its page at
+                        /sandbox/pay/ID marks an invoice paid and moves no money (off: no QR
+                        provider, QR invoices are refused)
   --demo-mail-domain D  mail domain of the demo accounts (default demo.tulpor.uz)
   --allow-signup        let anyone create an account through the sign-in service
   --help                show this text

@@ -45,6 +45,12 @@ struct Options {
   // server ("scheme://host[:port][/prefix]", no trailing slash); empty: taken from the Host header
   // of the request that needs it (see docs/payment-qr.md).
   std::string public_url;
+  // --payment-sandbox (implied by --demo): QR invoices go to the built-in test provider, whose page
+  // marks them paid without money. Off: no QR provider is configured.
+  bool payment_sandbox = false;
+  // The first lock of an operator's PIN after the wrong attempts; each further lock doubles, up
+  // to a day. TULPOR_PIN_LOCK_SECONDS overrides it (for tests).
+  std::int64_t pin_lock_seconds = 15 * 60;
   // Access-token lifetime; TULPOR_ACCESS_TOKEN_SECONDS overrides it (for tests).
   std::int64_t access_token_seconds = 3600;
 };

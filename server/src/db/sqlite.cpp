@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "db/search_fold.h"
+
 namespace tulpor::db {
 
 namespace {
@@ -34,6 +36,7 @@ Connection::Connection(const std::filesystem::path& file, Mode mode) {
     throw DbError(message, rc);
   }
   sqlite3_extended_result_codes(db_, 1);
+  register_search_fold(db_);
 }
 
 Connection::~Connection() {

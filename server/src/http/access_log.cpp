@@ -5,9 +5,31 @@
 
 namespace tulpor::http {
 
-std::string loggable_path(std::string_view target) {
+namespace {
+
+// Paths whose next segment is a key and never goes to the log: a QR invoice's id opens its
+// sandbox payment page, where anyone who holds it can mark it paid.
+constexpr std::string_view kKeySegmentAfter[] = {"/sandbox/pay/", "/api/v1/payment-qr/"};
+
+std::string without_keys(std::string_view path) {
+  for (const std::string_view prefix : kKeySegmentAfter) {
+    if (path.size() > prefix.size() && path.starts_with(prefix)) {
+      const auto end = path.find('/', prefix.size());
+      std::string out(prefix);
+      out += ":id";
+      if (end != std::string_view::npos)
+        out += path.substr(end);
+      return out;
+    }
+  }
+  return std::string(path);
+}
+
+}  // namespace
+
+std::string loggable_path(std::string_view raw_target) {
   constexpr std::size_t kMax = 512;
-  target = target.substr(0, target.find_first_of("?#"));
+  const std::string target = without_keys(raw_target.substr(0, raw_target.find_first_of("?#")));
   if (target.empty())
     return "-";
   std::string out;

@@ -24,7 +24,8 @@ constexpr std::string_view kStyle =
     "form{display:inline-block;margin:8px 8px 0 0}"
     "button{font-size:16px;padding:12px 20px;border:0;border-radius:10px;color:#fff;"
     "background:#16a34a}button.fail{background:#dc2626}"
-    ".sandbox{font-size:12px;color:#b45309;margin-top:20px}";
+    ".sandbox{font-weight:700;color:#92400e;background:#fef3c7;padding:8px;border-radius:6px;"
+    "margin:0 0 12px}";
 
 std::string status_label(const std::string& status) {
   if (status == "pending")
@@ -57,7 +58,9 @@ std::string action_form(const std::string& id, const char* action, const char* l
 }  // namespace
 
 std::string render_pay_page(const PayPageView& v) {
-  std::string body = "<h1>" + escape_html(v.provider_label) + " orqali to‘lov</h1>";
+  // Said first and plainly: whoever opens this page must not take it for a real payment app.
+  std::string body = std::string("<p class=\"sandbox\">") + kSandboxNotice + "</p>";
+  body += "<h1>" + escape_html(v.provider_label) + " orqali to‘lov</h1>";
   body += "<p class=\"muted\">" + escape_html(v.clinic_name) + "</p>";
   body += "<div class=\"amount\">" + grouped_uzs(v.amount_uzs) + " so‘m</div>";
   body += "<p>Holat: <strong data-status=\"" + escape_html(v.status) + "\">" +
@@ -74,8 +77,7 @@ std::string render_pay_page(const PayPageView& v) {
     body += action_form(v.invoice_id, "confirm", "To‘lash", "pay");
     body += action_form(v.invoice_id, "fail", "Rad etish", "fail");
   }
-  body += "<p class=\"sandbox\">Sinov rejimi: haqiqiy pul o‘tkazilmaydi.</p>";
-  return document(v.provider_label + " — to‘lov", body);
+  return document("Sinov to‘lovi — " + v.provider_label, body);
 }
 
 std::string render_message_page(const std::string& message) {

@@ -8,6 +8,9 @@
 
 namespace tulpor::sandbox {
 
+// Heads every payment page: the sandbox takes no money.
+inline constexpr const char* kSandboxNotice = "Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi";
+
 struct PayPageView {
   std::string invoice_id;
   std::string provider_label;  // "Click" | "Payme"

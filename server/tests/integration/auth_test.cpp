@@ -188,7 +188,7 @@ TEST_F(AuthTest, PasswordGrantGivesASessionWithTheClinicClaims) {
 
 TEST_F(AuthTest, WrongCredentialsGetTheClientsErrorShape) {
   const json expected = {
-      {"code", 400}, {"error_code", "invalid_credentials"}, {"msg", "Invalid login credentials"}};
+      {"code", 400}, {"error_code", "invalid_credentials"}, {"msg", "Email yoki parol noto‘g‘ri"}};
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"doctor@demo.tulpor.uz", "wrong password"},
       {"doctor@demo.tulpor.uz", passwords_.at("nurse")},
@@ -215,7 +215,7 @@ TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
   const auto reused = refresh(port(), first["refresh_token"]);
   EXPECT_EQ(reused.status, 400u);
   EXPECT_EQ(reused.body["error_code"], "refresh_token_already_used");
-  EXPECT_EQ(reused.body["msg"], "Invalid Refresh Token: Already Used");
+  EXPECT_EQ(reused.body["msg"], "Sessiya kaliti allaqachon ishlatilgan: qayta kiring");
 
   const auto newest = refresh(port(), second.body["refresh_token"]);
   EXPECT_EQ(newest.status, 400u);
@@ -533,7 +533,7 @@ TEST_F(AuthTest, SettingsAndAuthorizeWithoutAProvider) {
   EXPECT_EQ(settings.body["disable_signup"], false);
   const auto google = call(port(), verb::get, "/auth/v1/authorize?provider=google");
   EXPECT_EQ(google.status, 400u);
-  EXPECT_EQ(google.body["msg"], "Unsupported provider: provider is not enabled");
+  EXPECT_EQ(google.body["msg"], "Bu kirish provayderi yoqilmagan");
 }
 
 TEST_F(AuthTest, SecretsAreOwnerOnly) {

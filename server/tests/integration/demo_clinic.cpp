@@ -52,11 +52,16 @@ Reply DemoClinic::as(const std::string& role, verb method, const std::string& ta
 
 std::string DemoClinic::found_clinic(const std::string& email, const std::string& slug,
                                      const std::string& name) const {
-  const auto signup = call(port(), verb::post, "/auth/v1/signup",
+  return clinic::found_clinic(port(), email, slug, name);
+}
+
+std::string found_clinic(std::uint16_t port, const std::string& email, const std::string& slug,
+                         const std::string& name) {
+  const auto signup = call(port, verb::post, "/auth/v1/signup",
                            {{"email", email}, {"password", "correct horse battery"}}, {});
   if (signup.status != 200)
     throw std::runtime_error("sign-up failed: " + signup.body.dump());
-  const auto founded = call(port(), verb::post, "/api/v1/auth/onboarding",
+  const auto founded = call(port, verb::post, "/api/v1/auth/onboarding",
                             {{"clinicName", name.empty() ? "Beta " + slug : name},
                              {"slug", slug},
                              {"country", "UZ"},
@@ -68,7 +73,7 @@ std::string DemoClinic::found_clinic(const std::string& email, const std::string
                             signup.body["access_token"]);
   if (founded.status != 201)
     throw std::runtime_error("onboarding failed: " + founded.body.dump());
-  const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
+  const auto renewed = call(port, verb::post, "/auth/v1/token?grant_type=refresh_token",
                             {{"refresh_token", signup.body["refresh_token"]}}, {});
   return renewed.body["access_token"];
 }

@@ -33,6 +33,11 @@ std::map<std::string, std::string> sign_in_demo_accounts(
     std::uint16_t port, const nlohmann::json& accounts,
     std::map<std::string, std::string>* users = nullptr);
 
+// Signs `email` up on the server at `port` (sign-up must be on), founds a clinic with `slug` (named
+// `name`, else "Beta <slug>") and returns the owner's token in that clinic.
+std::string found_clinic(std::uint16_t port, const std::string& email, const std::string& slug,
+                         const std::string& name = {});
+
 class DemoClinic {
  public:
   DemoClinic();
@@ -50,6 +55,8 @@ class DemoClinic {
   // the owner's token in that clinic.
   std::string found_clinic(const std::string& email, const std::string& slug,
                            const std::string& name = {}) const;
+  // Everything the server wrote to standard error so far (its access log among it).
+  std::string server_log() const { return server_->stderr_text(); }
 
  private:
   std::unique_ptr<TempDir> dir_;

@@ -266,5 +266,61 @@ TEST_F(PatientsTest, SearchFindsTheSameRowsThroughTheIndexAndWithout) {
   EXPECT_EQ(names("doctor", "?q=930001122"), std::vector<std::string>{"Toshpo'latova Mavluda"});
 }
 
+TEST_F(PatientsTest, SearchIgnoresWordOrderLetterCaseAndApostropheForm) {
+  // A clinic of its own, so the names of other tests cannot match.
+  const std::string owner = clinic_->found_clinic("order@search.uz", "search-order");
+  const auto make = [&](const json& body) {
+    ASSERT_EQ(call(port(), verb::post, "/api/v1/patients", body, owner).status, 201u) << body;
+  };
+  make({{"last_name", "Toshmatov"}, {"first_name", "Bekzod"}, {"patronymic", "Anvarovich"}});
+  make({{"full_name", "Bekzodova Malika"}});
+  make({{"last_name", "Қодиров"}, {"first_name", "Бекзод"}});
+  make({{"full_name", "G‘ulomova O‘g‘iloy"}});  // typographic apostrophes (U+2018)
+  const auto found = [&](const std::string& q) {
+    const auto r = call(port(), verb::get, "/api/v1/patients?pageSize=100&q=" + q, nullptr, owner);
+    EXPECT_EQ(r.status, 200u) << r.body;
+    std::vector<std::string> out;
+    for (const auto& item : r.body["items"])
+      out.push_back(item["full_name"]);
+    return out;
+  };
+  const std::string toshmatov = "Toshmatov Bekzod Anvarovich";
+  const std::string qodirov = "Қодиров Бекзод";
+  const std::string gulomova = "G‘ulomova O‘g‘iloy";
+  struct Search {
+    std::string q;  // percent-encoded
+    std::vector<std::string> expected;
+  };
+  const std::vector<Search> searches = {
+      {"Bekzod%20Toshmatov", {toshmatov}},  // first name first
+      {"toshmatov%20BEKZOD", {toshmatov}},  // last name first, any case
+      {"anvarovich%20bekzod%20toshmatov", {toshmatov}},
+      {"bek%20tosh", {toshmatov}},                  // parts of words
+      {"be%20to", {toshmatov}},                     // short parts: no index, same rows
+      {"bekzod", {"Bekzodova Malika", toshmatov}},  // Cyrillic "Бекзод" is not "bekzod"
+      {"Bekzod%20Karimov", {}},                     // every word must match
+      {"%D0%B1%D0%B5%D0%BA%D0%B7%D0%BE%D0%B4", {qodirov}},  // "бекзод"
+      {"%D0%91%D0%95%D0%9A%D0%97%D0%9E%D0%94%20%D2%9A%D0%9E%D0%94%D0%98%D0%A0%D0%9E%D0%92",
+       {qodirov}},                                          // "БЕКЗОД ҚОДИРОВ"
+      {"%D2%9B%D0%BE%D0%B4", {qodirov}},                    // "қод": Uzbek Қ in lower case
+      {"%D2%9B%D0%BE", {qodirov}},                          // "қо": short, no index
+      {"g'ulomova", {gulomova}},                            // ASCII apostrophe
+      {"G%CA%BBULOMOVA%20o%CA%BBg%CA%BBiloy", {gulomova}},  // ʻ (U+02BB), upper case
+      {"o%E2%80%99g%E2%80%99i", {gulomova}},                // ’ (U+2019)
+  };
+  for (const auto& s : searches)
+    EXPECT_EQ(found(s.q), s.expected) << s.q;
+
+  // The text is bounded: 100 characters (Cyrillic ones count once) pass, 101 are refused.
+  std::string hundred;
+  for (int i = 0; i < 100; ++i)
+    hundred += "%D0%B1";
+  EXPECT_EQ(call(port(), verb::get, "/api/v1/patients?q=" + hundred, nullptr, owner).status, 200u);
+  const auto refused =
+      call(port(), verb::get, "/api/v1/patients?q=" + hundred + "x", nullptr, owner);
+  EXPECT_EQ(refused.status, 422u) << refused.body;
+  EXPECT_TRUE(refused.body["error"]["details"]["fieldErrors"].contains("q")) << refused.body;
+}
+
 }  // namespace
 }  // namespace tulpor::testing

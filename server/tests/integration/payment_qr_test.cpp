@@ -76,6 +76,7 @@ TEST_F(PaymentQrTest, MerchantQrInvoiceIsPaidOnTheSandboxPage) {
   EXPECT_EQ(made["qr_payload"], "http://127.0.0.1/sandbox/pay/" + id);
   EXPECT_EQ(made["deep_link"], made["qr_payload"]);
   EXPECT_TRUE(made["expires_at"].is_string());
+  EXPECT_EQ(made["sandbox"], true) << "the desk must be able to say it is a test payment";
 
   const auto pending = status(id);
   ASSERT_EQ(pending.status, 200u) << pending.body;
@@ -89,6 +90,10 @@ TEST_F(PaymentQrTest, MerchantQrInvoiceIsPaidOnTheSandboxPage) {
   const std::string csp(shown["Content-Security-Policy"]);
   EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << csp;
   EXPECT_NE(csp.find("form-action 'self'"), std::string::npos) << csp;
+  // The page says first of all that it is a test payment.
+  const auto notice = shown.body().find("Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_LT(notice, shown.body().find("<h1>"));
   EXPECT_NE(shown.body().find("150 000 so‘m"), std::string::npos);
   EXPECT_NE(shown.body().find("Demo klinika"), std::string::npos);
   EXPECT_NE(shown.body().find("action=\"/sandbox/pay/" + id + "/confirm\""), std::string::npos);
@@ -299,6 +304,25 @@ TEST_F(PaymentQrTest, SandboxPageEscapesWhatItPrints) {
   EXPECT_EQ(pass_code_on(shown).size(), 6u);
 }
 
+TEST_F(PaymentQrTest, InvoiceIdsNeverReachTheAccessLog) {
+  // The id is the key of the sandbox page: whoever reads the log must not be able to pay with it.
+  const json made = invoice({{"flow", "customer_scan"}});
+  const std::string id = made["id"];
+  ASSERT_EQ(status(id).status, 200u);
+  ASSERT_EQ(verify(id, "0000").status, 200u);
+  ASSERT_EQ(page(id).result_int(), 200);
+  ASSERT_EQ(page(id, "confirm").result_int(), 200);
+  ASSERT_EQ(cancel(id).status, 409u);
+
+  const std::string log = clinic_->server_log();
+  EXPECT_EQ(log.find(id), std::string::npos) << log;
+  for (const char* line :
+       {"POST /api/v1/payment-qr 201", "GET /api/v1/payment-qr/:id/status 200",
+        "POST /api/v1/payment-qr/:id/verify-pass 200", "GET /sandbox/pay/:id 200",
+        "POST /sandbox/pay/:id/confirm 200", "POST /api/v1/payment-qr/:id/cancel 409"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
 TEST_F(PaymentQrTest, SandboxPageOfAnUnknownInvoiceIsNotFound) {
   for (const std::string id : {"00000000-0000-4000-8000-000000000000", "%3Cb%3E"}) {
     const auto shown = page(id);
@@ -306,6 +330,28 @@ TEST_F(PaymentQrTest, SandboxPageOfAnUnknownInvoiceIsNotFound) {
     EXPECT_EQ(shown.body().find("<b>"), std::string::npos);
     EXPECT_EQ(page(id, "confirm").result_int(), 404) << id;
   }
+}
+
+// Without --payment-sandbox (and without --demo) the server has no QR provider: invoices are
+// refused with a clear message and the sandbox page does not exist.
+TEST(PaymentQrWithoutSandbox, InvoicesAreRefusedAndThePageIsGone) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", {"--allow-signup"});
+  const std::string owner = found_clinic(server.port(), "owner@nosandbox.test", "nosandbox");
+
+  const auto refused = call(server.port(), verb::post, kBase,
+                            {{"provider", "click"}, {"amount_uzs", 150000}}, owner);
+  EXPECT_EQ(refused.status, 409u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["code"], "PAYMENT_PROVIDER_NOT_CONFIGURED");
+  EXPECT_EQ(refused.body["error"]["message"],
+            "QR to‘lov provayderi sozlanmagan: QR orqali to‘lov qabul qilib bo‘lmaydi");
+
+  const std::string any_id = "6f1c2b9e-4d3a-4f5e-8a7b-1c2d3e4f5a6b";
+  EXPECT_EQ(fetch(server.port(), verb::get, "/sandbox/pay/" + any_id).result_int(), 404);
+  EXPECT_EQ(fetch(server.port(), verb::post, "/sandbox/pay/" + any_id + "/confirm", "x=1",
+                  {{"Content-Type", "application/x-www-form-urlencoded"}})
+                .result_int(),
+            404);
 }
 
 }  // namespace

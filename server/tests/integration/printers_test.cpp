@@ -295,6 +295,32 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   EXPECT_EQ(receipts.waiting_jobs(), 0u);
 }
 
+TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
+  // Any member may print; the text of a line must never reach the printer as a command: ESC p
+  // (the cash drawer pulse), GS V (cut) and a C1 CSI are dropped, the letters around them stay.
+  FakeNetworkPrinter drawer_printer;
+  const std::string id =
+      create(token("clinic_owner"), lan("Kassa tortmasi", drawer_printer.port(),
+                                        {{"paper_width_mm", 58}, {"has_cash_drawer", true}}));
+  const json content = json::parse(R"({
+      "lines": [{"text": "Ochil\u001bp\u0000\u0019\u00fa!"}, {"text": "\u001dV\u0000Каримов"}],
+      "items": [{"name": "G‘ulomov\u009b2J", "amount": 5}],
+      "cut": false})");
+  const auto r = as("nurse", verb::post, kPrinters + "/print",
+                    {{"printer_id", id}, {"kind", "other"}, {"content", content}});
+  ASSERT_EQ(r.status, 200u) << r.body;
+  const auto job = drawer_printer.next_job();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->find("\x1bp"), std::string::npos);
+  EXPECT_EQ(job->find("\x1dV"), std::string::npos);
+  EXPECT_EQ(job->find("\xC2\x9B"), std::string::npos);
+  EXPECT_NE(job->find("Ochilp\xC3\xBA!\n"), std::string::npos);
+  EXPECT_NE(job->find("V\xD0\x9A\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xB2\n"),
+            std::string::npos);
+  // The item row is laid out on the cleaned name: 10 code points, 21 spaces, "5".
+  EXPECT_NE(job->find("G\xE2\x80\x98ulomov2J" + std::string(21, ' ') + "5\n"), std::string::npos);
+}
+
 TEST_F(PrintersTest, AnUnreachablePrinterFailsQuicklyWithAFailedJob) {
   const std::string t = fresh_clinic("unreachable");
   const std::uint16_t closed = closed_loopback_port();

@@ -191,6 +191,17 @@ TEST_F(ShiftOperatorsTest, DesksReadAdministratorsWrite) {
       {"cashier", verb::get, "/api/v1/shift-operators", nullptr, 200},
       {"receptionist", verb::get, "/api/v1/shift-operators", nullptr, 200},
       {"clinic_owner", verb::patch, path, {{"sort_order", 5}}, 200},
+      // Lifting a PIN lock and reading the administrators' notifications: administrative roles
+      // only (not even the cashier whose desk it is).
+      {"cashier", verb::post, path + "/unlock-pin", json::object(), 403},
+      {"receptionist", verb::post, path + "/unlock-pin", json::object(), 403},
+      {"cashier", verb::get, "/api/v1/notifications", nullptr, 403},
+      {"doctor", verb::get, "/api/v1/notifications", nullptr, 403},
+      {"clinic_admin", verb::post, path + "/unlock-pin", json::object(), 200},
+      {"clinic_admin", verb::post, "/api/v1/shift-operators/no-such/unlock-pin", json::object(),
+       404},
+      {"clinic_admin", verb::get, "/api/v1/notifications", nullptr, 200},
+      {"clinic_owner", verb::get, "/api/v1/notifications?unread=true", nullptr, 200},
   };
   for (const auto& k : cases) {
     const auto r = as(k.role, k.method, k.target, k.body);
@@ -217,6 +228,7 @@ TEST_F(ShiftOperatorsTest, AClinicNeverReachesAnotherClinicsOperators) {
   EXPECT_EQ(call(port(), verb::patch, path, {{"sort_order", 9}}, beta).status, 404u);
   EXPECT_EQ(call(port(), verb::post, path + "/pin", {{"pin", "0000"}}, beta).status, 404u);
   EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
+  EXPECT_EQ(call(port(), verb::post, path + "/unlock-pin", json::object(), beta).status, 404u);
   // A member of our clinic cannot be linked from theirs.
   const auto foreign = call(
       clinic_->port(), verb::post, "/api/v1/shift-operators",

@@ -56,7 +56,7 @@ try {
   });
 
   const wrong = await client.auth.signInWithPassword({ email: doctor.email, password: "nope" });
-  assert.equal(wrong.error?.message, "Invalid login credentials");
+  assert.equal(wrong.error?.message, "Email yoki parol noto‘g‘ri");
   assert.equal(wrong.error?.code, "invalid_credentials");
   assert.equal(wrong.error?.status, 400);
 

@@ -76,6 +76,23 @@ TEST(Options, SignInSettings) {
   }
 }
 
+TEST(Options, PaymentSandboxOnlyWhenAsked) {
+  EXPECT_FALSE(parse({}).payment_sandbox);
+  EXPECT_FALSE(parse({"--allow-signup"}).payment_sandbox);
+  EXPECT_TRUE(parse({"--payment-sandbox"}).payment_sandbox);
+  EXPECT_TRUE(parse({"--demo"}).payment_sandbox);
+  EXPECT_THROW(parse({"--payment-sandbox=yes"}), UsageError);
+}
+
+TEST(Options, PinLockBaseDuration) {
+  EXPECT_EQ(parse({}).pin_lock_seconds, 15 * 60);
+  EXPECT_EQ(parse({}, {{"HOME", "/h"}, {"TULPOR_PIN_LOCK_SECONDS", "2"}}).pin_lock_seconds, 2);
+  for (const char* bad : {"0", "-1", "15m", "86401"}) {
+    EXPECT_THROW(parse({}, {{"HOME", "/h"}, {"TULPOR_PIN_LOCK_SECONDS", bad}}), UsageError)
+        << bad;
+  }
+}
+
 TEST(Options, PublicUrl) {
   EXPECT_EQ(parse({}).public_url, "");
   EXPECT_EQ(parse({"--public-url", "http://192.168.1.10:4000/"}).public_url,

@@ -1,5 +1,6 @@
 // PIN checks of shift operators against a real store in a temporary folder: a wrong PIN is
-// counted, the fifth wrong one in a row locks the PIN for 15 minutes, a locked PIN refuses even
+// counted, the fifth wrong one in a row locks the PIN for 15 minutes and each further lock in a
+// row for twice as long (at most a day) and tells the administrators, a locked PIN refuses even
 // the right one, a right PIN resets the count, a lock that has run out starts a fresh count, a
 // changed PIN stops the old one at once, and archived or inactive operators are unknown.
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "api/clinic/clinic_day.h"
 #include "api/shift_operators/pin.h"
@@ -48,15 +52,11 @@ class ShiftPinTest : public ::testing::Test {
     s.step();
   }
 
-  // One attempt as a desk makes it: checked and committed whatever the verdict.
+  // One attempt as a desk makes it: verified outside the writer, recorded and committed whatever
+  // the verdict.
   PinCheck attempt(const std::string& pin, const std::string& clinic = "clinic-a",
                    const std::string& id = "op-1") {
-    return db_->write([&](Connection& c) {
-      tulpor::db::Transaction tx(c);
-      auto check = check_operator_pin(c, clinic, id, pin);
-      tx.commit();
-      return check;
-    });
+    return check_operator_pin(*db_, clinic, id, pin);
   }
 
   std::string column(const std::string& name) {
@@ -108,6 +108,95 @@ TEST_F(ShiftPinTest, WrongPinsAreCountedAndTheFifthLocksForFifteenMinutes) {
   EXPECT_EQ(refusal.code(), "PIN_LOCKED");
   EXPECT_EQ(refusal.message(), "PIN bloklangan, " + sixth.locked_until_local + " gacha kuting");
   EXPECT_EQ(pin_refusal(fifth).status(), 403u);
+}
+
+TEST(PinLockDuration, DoublesFromTheBaseUpToADay) {
+  using std::chrono::hours;
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  struct Case {
+    seconds base;
+    int round;
+    seconds expected;
+  };
+  const Case cases[] = {
+      {minutes(15), 1, minutes(15)}, {minutes(15), 2, minutes(30)},  {minutes(15), 3, minutes(60)},
+      {minutes(15), 4, hours(2)},    {minutes(15), 7, hours(16)},    {minutes(15), 8, hours(24)},
+      {minutes(15), 9, hours(24)},   {minutes(15), 1000, hours(24)}, {seconds(1), 3, seconds(4)},
+      {seconds(0), 1, minutes(15)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pin_lock_duration(c.base, c.round), c.expected) << c.base.count() << " " << c.round;
+}
+
+TEST_F(ShiftPinTest, EachLockInARowLastsTwiceAsLongAndTellsTheAdministrators) {
+  // The lock's end is moved into the past between rounds (as if the time had passed).
+  const std::int64_t expected[] = {15 * 60, 30 * 60, 60 * 60, 120 * 60};
+  for (std::size_t round = 0; round < std::size(expected); ++round) {
+    for (int i = 1; i < kMaxPinAttempts; ++i)
+      ASSERT_EQ(attempt("9999").verdict, PinVerdict::wrong);
+    const auto locking = attempt("9999");
+    EXPECT_EQ(locking.lock_seconds, expected[round]) << "round " << round + 1;
+    EXPECT_EQ(column("pin_lock_round"), std::to_string(round + 1));
+    EXPECT_EQ(pin_refusal(locking).details().value()["lock_seconds"], expected[round]);
+    set_lock("2020-01-01T00:00:00.000Z");
+  }
+  const auto notices = db_->read([](Connection& c) {
+    return c
+        .query_text(
+            "SELECT count(*) || '|' || min(kind) || '|' || min(ref_id) || '|' || min(title) "
+            "FROM staff_notifications WHERE clinic_id = 'clinic-a' AND audience = 'admin'")
+        .value_or("");
+  });
+  EXPECT_EQ(notices, "4|pin_locked|op-1|Navbatchi PIN kodi bloklandi");
+
+  // A right PIN ends the escalation: the next lock is the first again.
+  ASSERT_EQ(attempt("1234").verdict, PinVerdict::ok);
+  EXPECT_EQ(column("pin_lock_round"), "0");
+  for (int i = 1; i < kMaxPinAttempts; ++i)
+    attempt("9999");
+  EXPECT_EQ(attempt("9999").lock_seconds, 15 * 60);
+}
+
+TEST_F(ShiftPinTest, AnAdministratorsUnlockLiftsTheLockAndIsAudited) {
+  for (int i = 0; i < kMaxPinAttempts; ++i)
+    attempt("0000");
+  ASSERT_EQ(attempt("1234").verdict, PinVerdict::locked);
+  db_->write([](Connection& c) {
+    c.exec("INSERT INTO users (id, email, password_hash) VALUES ('admin-1', 'a@b.uz', 'x')");
+  });
+  EXPECT_FALSE(db_->write(
+      [](Connection& c) { return unlock_operator_pin(c, "clinic-b", "op-1", "admin-1"); }));
+  EXPECT_TRUE(db_->write(
+      [](Connection& c) { return unlock_operator_pin(c, "clinic-a", "op-1", "admin-1"); }));
+  EXPECT_EQ(column("pin_locked_until"), "");
+  EXPECT_EQ(column("failed_pin_attempts"), "0");
+  EXPECT_EQ(column("pin_lock_round"), "1") << "the escalation stays until a right PIN";
+  const auto audit = db_->read([](Connection& c) {
+    return c.query_text("SELECT actor_user_id || '|' || action || '|' || subject_id FROM audit_log")
+        .value_or("");
+  });
+  EXPECT_EQ(audit, "admin-1|shift_operator.pin_unlocked|op-1");
+  EXPECT_EQ(attempt("1234").verdict, PinVerdict::ok);
+}
+
+TEST_F(ShiftPinTest, ConcurrentWrongPinsAllCount) {
+  // Verified outside the writer, each attempt is recorded against the row as it is then: five
+  // wrong PINs at once lock the PIN, exactly one of them being the locking one.
+  std::vector<std::thread> desks;
+  std::vector<PinCheck> checks(kMaxPinAttempts, PinCheck{PinVerdict::ok, {}, 0});
+  for (int i = 0; i < kMaxPinAttempts; ++i)
+    desks.emplace_back([&, i] { checks[i] = attempt("9999"); });
+  for (auto& d : desks)
+    d.join();
+  std::multiset<int> left;
+  for (const auto& c : checks) {
+    EXPECT_EQ(c.verdict, PinVerdict::wrong);
+    left.insert(c.attempts_left);
+  }
+  EXPECT_EQ(left, (std::multiset<int>{0, 1, 2, 3, 4}));
+  EXPECT_NE(column("pin_locked_until"), "");
+  EXPECT_EQ(attempt("1234").verdict, PinVerdict::locked);
 }
 
 TEST_F(ShiftPinTest, ARightPinResetsTheCount) {

@@ -36,7 +36,7 @@ nlohmann::json body_of(const http::RequestContext& ctx) {
     return nlohmann::json::object();
   auto body = nlohmann::json::parse(ctx.raw_body, nullptr, false);
   if (body.is_discarded() || !body.is_object())
-    throw AuthError(400, "bad_json", "Could not parse request body as JSON");
+    throw AuthError(400, "bad_json", "So‘rov tanasi yaroqli JSON emas");
   return body;
 }
 
@@ -70,8 +70,7 @@ void register_routes(http::Router& router, Services& services) {
                  return http::Response::json(auth.refresh_grant(text_field(body, "refresh_token")));
                }
                throw AuthError(400, "unsupported_grant_type",
-                               "unsupported_grant_type: grant_type must be password or "
-                               "refresh_token");
+                               "grant_type faqat password yoki refresh_token bo‘lishi mumkin");
              }));
 
   group.get("/user", protocol([&auth](http::RequestContext& ctx) {
@@ -89,7 +88,7 @@ void register_routes(http::Router& router, Services& services) {
                  s = tulpor::auth::LogoutScope::Others;
                else if (scope != "global")
                  throw AuthError(400, "validation_failed",
-                                 "Unsupported logout scope \"" + scope + "\"");
+                                 "Chiqish doirasi noto‘g‘ri: \"" + scope + "\"");
                auth.logout(caller.claims, s);
                return http::Response::no_content();
              }));
@@ -118,15 +117,15 @@ void register_routes(http::Router& router, Services& services) {
   group.get("/authorize", protocol([&services](http::RequestContext& ctx) -> http::Response {
               const auto provider = ctx.query.get("provider").value_or("");
               if (provider.empty())
-                throw AuthError(400, "validation_failed", "Unsupported provider: missing provider");
+                throw AuthError(400, "validation_failed", "Kirish provayderi ko‘rsatilmagan");
               if (provider != "google" || !services.google) {
-                throw AuthError(400, "validation_failed",
-                                "Unsupported provider: provider is not enabled");
+                throw AuthError(400, "validation_failed", "Bu kirish provayderi yoqilmagan");
               }
               const auto& google = *services.google;
               const std::string redirect_to = ctx.query.get("redirect_to").value_or("");
               if (!tulpor::auth::redirect_allowed(redirect_to, services.redirect_origins)) {
-                throw AuthError(400, "validation_failed", "redirect_to is not an allowed address");
+                throw AuthError(400, "validation_failed",
+                                "Qaytish manzili (redirect_to) ruxsat etilmagan");
               }
               using tulpor::auth::form_encode;
               std::string location =
@@ -152,7 +151,7 @@ void register_routes(http::Router& router, Services& services) {
                 : std::nullopt;
         if (!back) {
           throw AuthError(400, "bad_oauth_state",
-                          "OAuth state parameter missing, invalid or expired");
+                          "Kirish havolasi noto‘g‘ri yoki muddati o‘tgan: qayta urinib ko‘ring");
         }
         using tulpor::auth::form_encode;
         const std::string base = back->substr(0, back->find('#'));
@@ -170,16 +169,18 @@ void register_routes(http::Router& router, Services& services) {
           return failure(*error, ctx.query.get("error_description").value_or(*error));
         const auto code = ctx.query.get("code").value_or("");
         if (code.empty())
-          return failure("bad_oauth_callback", "OAuth callback with missing code");
+          return failure("bad_oauth_callback",
+                         "Kirish provayderi kod qaytarmadi: qayta urinib ko‘ring");
         tulpor::auth::ProviderUser user;
         try {
           user = tulpor::auth::fetch_provider_user(*services.google, code);
         } catch (const std::exception& e) {
           std::cerr << "tulpor-server: Google sign-in failed: " << e.what() << std::endl;
-          return failure("server_error", "Unable to exchange external code");
+          return failure("server_error", "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring");
         }
         if (!user.email_verified)
-          return failure("provider_email_needs_verification", "Provider email is not verified");
+          return failure("provider_email_needs_verification",
+                         "Google hisobidagi email tasdiqlanmagan");
         const auto s = services.auth.provider_session(user.email, user.name);
         return redirect("access_token=" + form_encode(s["access_token"].get<std::string>()) +
                         "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +

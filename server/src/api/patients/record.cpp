@@ -5,6 +5,7 @@
 
 #include "auth/crypto.h"
 #include "auth/service.h"
+#include "db/search_fold.h"
 #include "db/sqlite.h"
 
 namespace tulpor::api::patients {
@@ -114,15 +115,18 @@ std::string insert_patient(tulpor::db::Connection& c, const std::string& clinic_
   std::string placeholders;
   for (std::size_t i = 0; i < kTextFields.size(); ++i)
     placeholders += ", ?" + std::to_string(i + 8);
+  const int search_index = static_cast<int>(kTextFields.size()) + 8;
   auto s = c.prepare(
       "INSERT INTO patients (id, clinic_id, full_name, phone_digits, tags, created_at, "
       "updated_at" +
-      text_columns() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7" + placeholders + ")");
+      text_columns() + ", search_name) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7" + placeholders + ", ?" +
+      std::to_string(search_index) + ")");
   s.bind(1, id).bind(2, clinic_id).bind(3, full_name).bind(4, phone_digits(fields));
   s.bind(5, fields.value("tags", json::array()).dump()).bind(6, now).bind(7, now);
   int index = 8;
   for (const char* f : kTextFields)
     bind_text_or_null(s, index++, fields, f);
+  s.bind(search_index, tulpor::db::search_fold(full_name));
   s.step();
   return id;
 }
@@ -131,15 +135,19 @@ void save_patient(tulpor::db::Connection& c, const std::string& clinic_id, const
   std::string sets;
   for (std::size_t i = 0; i < kTextFields.size(); ++i)
     sets += std::string(", ") + kTextFields[i] + " = ?" + std::to_string(i + 7);
+  const int search_index = static_cast<int>(kTextFields.size()) + 7;
   auto s = c.prepare(
       "UPDATE patients SET full_name = ?3, phone_digits = ?4, tags = ?5, updated_at = ?6" + sets +
+      ", search_name = ?" + std::to_string(search_index) +
       " WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
+  const std::string full_name = record.at("full_name").get<std::string>();
   s.bind(1, clinic_id).bind(2, record.at("id").get<std::string>());
-  s.bind(3, record.at("full_name").get<std::string>()).bind(4, phone_digits(record));
+  s.bind(3, full_name).bind(4, phone_digits(record));
   s.bind(5, record.value("tags", json::array()).dump()).bind(6, tulpor::auth::iso_now());
   int index = 7;
   for (const char* f : kTextFields)
     bind_text_or_null(s, index++, record, f);
+  s.bind(search_index, tulpor::db::search_fold(full_name));
   s.step();
 }
 

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "api/body_fields.h"
 #include "api/middleware.h"
 #include "api/patients/record.h"
 #include "api/patients/search.h"
@@ -25,6 +26,7 @@ using tulpor::http::Response;
 
 constexpr std::int64_t kDefaultPageSize = 20;
 constexpr std::int64_t kMaxPageSize = 100;
+constexpr std::size_t kMaxSearchLength = 100;  // characters of `q`
 
 // The full name the record will carry: composed from the parts when any is given, else the
 // given full name; 422 when it has fewer than two characters.
@@ -54,6 +56,12 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   std::string q = ctx.query.get("q").value_or("");
   const auto first = q.find_first_not_of(' ');
   q = first == std::string::npos ? "" : q.substr(first, q.find_last_not_of(' ') - first + 1);
+  // The search's cost grows with the text: a name and a phone fit well within the limit.
+  if (utf8_length(q) > kMaxSearchLength) {
+    throw ApiError::validation(
+        {{"q",
+          {"Qidiruv matni " + std::to_string(kMaxSearchLength) + " belgidan oshmasligi kerak"}}});
+  }
   const PatientSearch search(clinic, std::move(q));
 
   return db.read([&](tulpor::db::Connection& c) {

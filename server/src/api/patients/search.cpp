@@ -1,7 +1,10 @@
 #include "api/patients/search.h"
 
+#include <nlohmann/json.hpp>
+
 #include "api/body_fields.h"
 #include "api/request_params.h"
+#include "db/search_fold.h"
 
 namespace tulpor::api::patients {
 
@@ -15,6 +18,21 @@ std::string digits_of(std::string_view text) {
   for (const char ch : text)
     if (ch >= '0' && ch <= '9')
       out += ch;
+  return out;
+}
+
+// The words of a text, split at spaces and tabs.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto start = text.find_first_not_of(" \t", i);
+    if (start == std::string_view::npos)
+      break;
+    const auto end = std::min(text.find_first_of(" \t", start), text.size());
+    out.emplace_back(text.substr(start, end - start));
+    i = end;
+  }
   return out;
 }
 
@@ -35,10 +53,21 @@ std::string column_phrase(std::string_view column, std::string_view text) {
 
 PatientSearch::PatientSearch(std::string clinic, std::string q)
     : clinic_(std::move(clinic)), q_(std::move(q)), digits_(digits_of(q_)) {
-  const bool indexed =
-      utf8_length(q_) >= kTrigram && (digits_.empty() || digits_.size() >= kTrigram);
+  // Every word of the text must be in the name, in any order and any letter case: "Bekzod
+  // Toshmatov" finds "Toshmatov Bekzod Anvarovich", "бекзод" finds "Бекзод".
+  nlohmann::json patterns = nlohmann::json::array();
+  std::string name_match;
+  for (const auto& word : words_of(tulpor::db::search_fold(q_))) {
+    patterns.push_back(contains_pattern(word));
+    if (utf8_length(word) >= kTrigram)
+      name_match += (name_match.empty() ? "" : " AND ") + column_phrase("search_name", word);
+  }
+  name_patterns_ = patterns.dump();
+  // The index narrows the rows when every way the text can match has a trigram to look up: the
+  // name by its longer words (the shorter ones are checked by LIKE), the phone by its digits.
+  const bool indexed = !name_match.empty() && (digits_.empty() || digits_.size() >= kTrigram);
   if (indexed) {
-    match_ = column_phrase("full_name", q_);
+    match_ = "(" + name_match + ")";
     if (!digits_.empty())
       match_ += " OR " + column_phrase("phone_digits", digits_);
   }
@@ -47,7 +76,8 @@ PatientSearch::PatientSearch(std::string clinic, std::string q)
   // hits instead and looks each up by its key.
   sql_ = indexed ? " FROM patients WHERE +clinic_id = ?1" : " FROM patients WHERE clinic_id = ?1";
   sql_ +=
-      " AND archived_at IS NULL AND (?2 = '' OR full_name LIKE ?3 ESCAPE '\\' OR (?4 <> '' AND "
+      " AND archived_at IS NULL AND (?2 = '' OR NOT EXISTS (SELECT 1 FROM json_each(?3) w WHERE "
+      "patients.search_name NOT LIKE w.value ESCAPE '\\') OR (?4 <> '' AND "
       "phone_digits LIKE ?5 ESCAPE '\\'))";
   if (indexed) {
     sql_ +=
@@ -59,7 +89,7 @@ PatientSearch::PatientSearch(std::string clinic, std::string q)
 }
 
 void PatientSearch::bind(tulpor::db::Statement& s) const {
-  s.bind(1, clinic_).bind(2, q_).bind(3, contains_pattern(q_)).bind(4, digits_);
+  s.bind(1, clinic_).bind(2, q_).bind(3, name_patterns_).bind(4, digits_);
   s.bind(5, contains_pattern(digits_)).bind(6, match_);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The reception search over a clinic's active patients: `q` matches a part of the full name
-// (LIKE, so Latin letters in any case), or, when it holds digits, a part of the phone digits.
-// Texts of three characters or more (and digit runs of three or more) are looked up in the
-// trigram index of migration 0011 first and then checked with the same LIKE, so the index only
-// makes it faster; shorter ones read the clinic's name and phone indexes.
+// The reception search over a clinic's active patients: every word of `q` matches a part of the
+// name, in any order (the folded key `search_name`, so Latin and Cyrillic letters in any case and
+// any Uzbek apostrophe), or, when `q` holds digits, they match a part of the phone digits. Words
+// of three characters or more (and digit runs of three or more) are looked up in the trigram
+// index (migrations 0011, 0015) first and then checked with the same LIKE, so the index only
+// makes it faster; shorter texts read the clinic's patients row by row.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/sqlite.h"
 
@@ -28,7 +30,8 @@ class PatientSearch {
   std::string clinic_;
   std::string q_;
   std::string digits_;
-  std::string match_;  // the FTS5 query, empty when the index is not used
+  std::string name_patterns_;  // JSON list of the LIKE patterns of the folded words
+  std::string match_;          // the FTS5 query, empty when the index is not used
   std::string sql_;
 };
 

@@ -1,5 +1,7 @@
 #include "api/payment_qr/invoice.h"
 
+#include "api/payment_qr/sandbox_gateway.h"
+
 namespace tulpor::api::payment_qr {
 
 namespace {
@@ -25,7 +27,9 @@ json invoice_json(const Invoice& invoice) {
           {"patient_id", text_or_null(invoice.patient_id)},
           {"shift_id", text_or_null(invoice.shift_id)},
           {"transaction_id", text_or_null(invoice.transaction_id)},
-          {"created_at", invoice.created_at}};
+          {"created_at", invoice.created_at},
+          // A test payment: the sandbox's page marks it paid and no money moves.
+          {"sandbox", invoice.gateway == kSandboxGateway}};
 }
 
 json status_json(const Invoice& invoice) {

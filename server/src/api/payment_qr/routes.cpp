@@ -139,8 +139,21 @@ std::optional<Response> replay(tulpor::db::Database& db, const std::string& clin
   return Response::json(invoice_json(current_invoice(db, clinic, existing->id)));
 }
 
-Response create(tulpor::db::Database& db, Gateway& gateway, const std::string& public_url,
+// No provider: the server was started without --payment-sandbox and no real adapter exists.
+ApiError no_provider() {
+  return ApiError(409, "PAYMENT_PROVIDER_NOT_CONFIGURED",
+                  "QR to‘lov provayderi sozlanmagan: QR orqali to‘lov qabul qilib bo‘lmaydi");
+}
+
+Gateway& provider(Gateway* gateway) {
+  if (!gateway)
+    throw no_provider();
+  return *gateway;
+}
+
+Response create(tulpor::db::Database& db, Gateway* configured, const std::string& public_url,
                 RequestContext& ctx) {
+  Gateway& gateway = provider(configured);
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   const CreateBody body = read_create_body(ctx);
@@ -212,7 +225,7 @@ std::string read_customer_token(const RequestContext& ctx) {
   return *token;
 }
 
-Response verify_pass(tulpor::db::Database& db, Gateway& gateway, RequestContext& ctx) {
+Response verify_pass(tulpor::db::Database& db, Gateway* configured, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const std::string token = read_customer_token(ctx);
   Invoice invoice = current_invoice(db, clinic, ctx.param("id"));
@@ -226,7 +239,7 @@ Response verify_pass(tulpor::db::Database& db, Gateway& gateway, RequestContext&
   if (invoice.flow != "customer_scan")
     throw conflict("Bu to‘lov Pass kod bilan tasdiqlanmaydi: bemor QR kodni skanerlaydi");
 
-  const PassCheck check = gateway.verify_pass(invoice, token);
+  const PassCheck check = provider(configured).verify_pass(invoice, token);
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     if (auto fresh = find_invoice(c, clinic, invoice.id))
@@ -244,11 +257,13 @@ Response verify_pass(tulpor::db::Database& db, Gateway& gateway, RequestContext&
   return Response::json(out);
 }
 
-Response cancel(tulpor::db::Database& db, Gateway& gateway, RequestContext& ctx) {
+Response cancel(tulpor::db::Database& db, Gateway* gateway, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   Invoice invoice = current_invoice(db, clinic, ctx.param("id"));
   if (invoice.status == "pending") {
-    gateway.cancel_invoice(invoice);
+    // Without a provider (the server restarted without it) the invoice is only closed here.
+    if (gateway)
+      gateway->cancel_invoice(invoice);
     db.write([&](tulpor::db::Connection& c) {
       tulpor::db::Transaction tx(c);
       settle(c, invoice, Outcome::Canceled);
@@ -265,19 +280,18 @@ Response cancel(tulpor::db::Database& db, Gateway& gateway, RequestContext& ctx)
 
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
   auto& db = services.db;
-  auto& gateway = *services.qr_gateway;
+  Gateway* gateway = services.qr_gateway;  // null: no provider configured
   const std::string public_url = services.public_url;
-  signed_in.post("/payment-qr",
-                 needs(kPermission, [&db, &gateway, public_url](RequestContext& ctx) {
+  signed_in.post("/payment-qr", needs(kPermission, [&db, gateway, public_url](RequestContext& ctx) {
                    return create(db, gateway, public_url, ctx);
                  }));
   signed_in.get("/payment-qr/:id/status",
                 needs(kPermission, [&db](RequestContext& ctx) { return status(db, ctx); }));
   signed_in.post("/payment-qr/:id/verify-pass",
-                 needs(kPermission, [&db, &gateway](RequestContext& ctx) {
+                 needs(kPermission, [&db, gateway](RequestContext& ctx) {
                    return verify_pass(db, gateway, ctx);
                  }));
-  signed_in.post("/payment-qr/:id/cancel", needs(kPermission, [&db, &gateway](RequestContext& ctx) {
+  signed_in.post("/payment-qr/:id/cancel", needs(kPermission, [&db, gateway](RequestContext& ctx) {
                    return cancel(db, gateway, ctx);
                  }));
 }

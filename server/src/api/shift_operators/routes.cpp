@@ -1,6 +1,7 @@
 // The clinic's shift operators: GET /shift-operators (includeArchived=true to see archived ones),
 // POST (with a 4-8 digit PIN), PATCH /:id, POST /:id/pin (a new PIN; the old one stops at once and
-// any lock is lifted), DELETE /:id (archive). The PIN hash never leaves the server.
+// any lock is lifted), POST /:id/unlock-pin (administrators: lift a lock), DELETE /:id (archive).
+// The PIN hash never leaves the server.
 #include "api/routes.h"
 
 #include "api/middleware.h"
@@ -80,6 +81,24 @@ Response change_pin(tulpor::db::Database& db, RequestContext& ctx) {
   return Response::no_content();
 }
 
+// An administrator lifts a PIN lock (the operator came to the desk, the attempts were explained);
+// the audit log names who did it. Answers the operator.
+Response unlock_pin(tulpor::db::Database& db, RequestContext& ctx) {
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  const auto unlocked = db.write([&](tulpor::db::Connection& c) -> std::optional<json> {
+    tulpor::db::Transaction tx(c);
+    if (!unlock_operator_pin(c, clinic, ctx.param("id"), who.user_id))
+      return std::nullopt;
+    auto record = load_operator(c, clinic, ctx.param("id"));
+    tx.commit();
+    return record;
+  });
+  if (!unlocked)
+    throw operator_not_found();
+  return Response::json(*unlocked);
+}
+
 Response archive(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const bool done = db.write([&](tulpor::db::Connection& c) {
@@ -105,6 +124,8 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
                   needs(kManageShifts, [&db](RequestContext& ctx) { return update(db, ctx); }));
   signed_in.post("/shift-operators/:id/pin",
                  needs(kManageShifts, [&db](RequestContext& ctx) { return change_pin(db, ctx); }));
+  signed_in.post("/shift-operators/:id/unlock-pin",
+                 administrative([&db](RequestContext& ctx) { return unlock_pin(db, ctx); }));
   signed_in.del("/shift-operators/:id",
                 needs(kManageShifts, [&db](RequestContext& ctx) { return archive(db, ctx); }));
 }

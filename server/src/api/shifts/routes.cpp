@@ -159,8 +159,9 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string register_ = money::register_of(body, ctx.query.get("register"));
   body.done();
 
-  // The PIN verdict is committed whatever it is (a wrong PIN counts); a refusal is answered
-  // after the commit.
+  // The PIN is verified before the writer is taken; its verdict is committed whatever it is (a
+  // wrong PIN counts) and a refusal is answered after the commit.
+  const auto proof = shift_operators::prove_operator_pin(db, clinic, *operator_id, *pin);
   std::optional<ApiError> refusal;
   const std::string id = db.write([&](tulpor::db::Connection& c) -> std::string {
     tulpor::db::Transaction tx(c);
@@ -181,7 +182,7 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
       if (!s.step())
         throw ApiError::validation({{"schedule_id", {"Smena jadvali topilmadi"}}});
     }
-    const auto check = shift_operators::check_operator_pin(c, clinic, *operator_id, *pin);
+    const auto check = shift_operators::record_pin_check(c, clinic, proof);
     if (check.verdict != shift_operators::PinVerdict::ok) {
       tx.commit();
       refusal = shift_operators::pin_refusal(check);
@@ -271,13 +272,23 @@ Response verify_pin(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string register_ = money::register_of(body, ctx.query.get("register"));
   body.done();
 
+  // The PIN is verified against the active shift's operator before the writer is taken; the
+  // write re-reads the shift (a proof for another operator is checked again there).
+  const auto held =
+      db.read([&](tulpor::db::Connection& c) { return open_shift(c, clinic, register_); });
+  if (!held)
+    throw no_open_shift();
+  const auto proof = shift_operators::prove_operator_pin(db, clinic, held->operator_id, *pin);
   std::optional<ApiError> refusal;
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     const auto shift = open_shift(c, clinic, register_);
     if (!shift)
       throw no_open_shift();
-    const auto check = shift_operators::check_operator_pin(c, clinic, shift->operator_id, *pin);
+    auto check_for = proof;
+    if (shift->operator_id != proof.operator_id)
+      check_for = {shift->operator_id, *pin, {}, false};
+    const auto check = shift_operators::record_pin_check(c, clinic, check_for);
     if (check.verdict == shift_operators::PinVerdict::ok)
       grant_pin_pass(c, clinic, who.session_id, shift->id);
     else

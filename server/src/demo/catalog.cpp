@@ -1,4 +1,4 @@
-#include "api/catalog/demo_catalog.h"
+#include "demo/catalog.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -10,11 +10,15 @@
 #include "api/catalog/store.h"
 #include "api/catalog/validate.h"
 
-namespace tulpor::api::catalog {
+namespace tulpor::demo {
 
 namespace {
 
 using nlohmann::json;
+using tulpor::api::catalog::apply_defaults;
+using tulpor::api::catalog::check_fields;
+using tulpor::api::catalog::insert_row;
+using tulpor::api::catalog::rules_for;
 
 json t(const char* uz, const char* ru, const char* en) {
   return {{"uz-Latn", uz}, {"ru", ru}, {"en", en}};
@@ -364,4 +368,4 @@ void seed_demo_catalog(tulpor::db::Connection& c, const std::string& clinic_id) 
   seed_calendar(s);
 }
 
-}  // namespace tulpor::api::catalog
+}  // namespace tulpor::demo

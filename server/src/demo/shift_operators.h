@@ -10,11 +10,11 @@ namespace tulpor::db {
 class Connection;
 }
 
-namespace tulpor::api::shift_operators {
+namespace tulpor::demo {
 
 // Runs inside the demo clinic's transaction; throws on any failure (so nothing of the clinic
 // stays). `accounts_file` must already hold the JSON list of the demo accounts.
 void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& clinic_id,
                                const std::filesystem::path& accounts_file);
 
-}  // namespace tulpor::api::shift_operators
+}  // namespace tulpor::demo

@@ -1,4 +1,4 @@
-#include "api/shift_operators/demo_seed.h"
+#include "demo/shift_operators.h"
 
 #include <sodium.h>
 
@@ -12,11 +12,14 @@
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 
-namespace tulpor::api::shift_operators {
+namespace tulpor::demo {
 
 namespace {
 
 using nlohmann::json;
+using tulpor::api::shift_operators::insert_operator;
+using tulpor::api::shift_operators::OperatorFields;
+namespace shift_schedules = tulpor::api::shift_schedules;
 
 constexpr std::size_t kDemoPinDigits = 6;
 
@@ -88,4 +91,4 @@ void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& cli
   tulpor::auth::write_private_file(accounts_file, accounts.dump(2) + "\n");
 }
 
-}  // namespace tulpor::api::shift_operators
+}  // namespace tulpor::demo

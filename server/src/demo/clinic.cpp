@@ -1,0 +1,54 @@
+#include "demo/clinic.h"
+
+#include "auth/crypto.h"
+#include "db/database.h"
+#include "demo/catalog.h"
+#include "demo/shift_operators.h"
+
+namespace tulpor::demo {
+
+namespace {
+
+constexpr const char* kDemoMarker = "demo_clinic_id";
+
+}  // namespace
+
+std::vector<tulpor::auth::DemoAccount> create_demo_clinic(tulpor::db::Database& db,
+                                                          const std::filesystem::path& data_dir,
+                                                          const std::string& mail_domain) {
+  const bool fresh = db.read([](tulpor::db::Connection& c) {
+    const bool marked =
+        c.query_text("SELECT value FROM server_settings WHERE key = 'demo_clinic_id'").has_value();
+    const bool has_users = c.query_text("SELECT 1 FROM users LIMIT 1").has_value();
+    return !marked && !has_users;
+  });
+  if (!fresh)
+    return {};
+
+  auto accounts = tulpor::auth::make_demo_accounts(mail_domain);
+  const auto file = tulpor::auth::write_demo_accounts_file(data_dir, accounts);
+
+  try {
+    db.write([&](tulpor::db::Connection& c) {
+      tulpor::db::Transaction tx(c);
+      const std::string clinic_id = tulpor::auth::new_uuid();
+      auto clinic = c.prepare("INSERT INTO clinics (id, name, slug) VALUES (?, ?, ?)");
+      clinic.bind(1, clinic_id).bind(2, "Demo klinika").bind(3, "demo-klinika");
+      clinic.step();
+      tulpor::auth::add_demo_accounts(c, clinic_id, accounts);
+      seed_demo_catalog(c, clinic_id);
+      seed_demo_shift_operators(c, clinic_id, file);
+      auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
+      mark.bind(1, kDemoMarker).bind(2, clinic_id);
+      mark.step();
+      tx.commit();
+    });
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    throw;
+  }
+  return accounts;
+}
+
+}  // namespace tulpor::demo

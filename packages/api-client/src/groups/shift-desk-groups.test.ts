@@ -35,6 +35,21 @@ const CASES: Case[] = [
     body: { pin: "0123" },
   },
   {
+    name: "shifts.verifyActivePin for the inpatient register",
+    call: (a) => a.shifts.verifyActivePin("0123", "inpatient"),
+    method: "POST",
+    url: "/api/v1/shifts/active/verify-pin",
+    body: { pin: "0123", register: "inpatient" },
+  },
+  { name: "shifts.active inpatient", call: (a) => a.shifts.active("inpatient"), method: "GET", url: "/api/v1/shifts/active?register=inpatient" },
+  {
+    name: "shifts.open on the inpatient register",
+    call: (a) => a.shifts.open({ operator_id: "o1", pin: "1234", opening_cash_uzs: 50000 }, "inpatient"),
+    method: "POST",
+    url: "/api/v1/shifts/open",
+    body: { operator_id: "o1", pin: "1234", opening_cash_uzs: 50000, register: "inpatient" },
+  },
+  {
     name: "shifts.list encodes the moments",
     call: (a) => a.shifts.list({ from: "2026-12-01T00:00:00+05:00", to: "2026-12-15T23:59:59.000Z" }),
     method: "GET",

@@ -60,7 +60,7 @@ describe("CashierPage", () => {
     fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Smenani ochish" }));
     await waitFor(() => expect(api.shifts.open).toHaveBeenCalled());
     expect(api.shifts.open.mock.calls[0]?.[1]).toBe("reception");
- }, 20_000);
+  }, 20_000);
 
   it("encashes from the inpatient register with the PIN checked against that register's shift", async () => {
     renderPage();

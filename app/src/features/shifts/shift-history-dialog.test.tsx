@@ -61,5 +61,5 @@ describe("ShiftHistoryDialog", () => {
       text: `—Ochilish farqi: +7${NBSP}000 so‘m`,
       opening: `Ochilish farqi: +7${NBSP}000 so‘m`,
     });
- }, 20_000);
+  }, 20_000);
 });

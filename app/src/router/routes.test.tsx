@@ -1,6 +1,7 @@
 import type { Session } from "@supabase/supabase-js";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
+import { BASE_ROLES, canOpenPage, roleDefaultPermissionSet } from "@tulpor/schemas";
 import { act } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { describe, expect, it } from "vitest";
@@ -58,13 +59,27 @@ describe("roleHomePath", () => {
     ["cashier", "/cashier"],
     ["nurse", "/nurse"],
     ["clinic_owner", "/dashboard"],
-    ["pharmacist", "/dashboard"],
-    ["staff", "/dashboard"],
-    ["something_new", "/dashboard"],
-    ["constructor", "/dashboard"],
-    ["", "/dashboard"],
+    ["clinic_admin", "/dashboard"],
+    // Roles without the dashboard's key land on the first page of their menu.
+    ["pharmacist", "/pharmacy"],
+    ["lab_technician", "/lab"],
+    ["radiologist", "/diagnostics"],
+    ["staff", "/queue"],
+    // No default set of their own: the "staff" set, so the staff's landing.
+    ["super_admin", "/queue"],
+    ["something_new", "/queue"],
+    ["constructor", "/queue"],
+    ["", "/queue"],
   ])("%s → %s", (role, path) => {
     expect(roleHomePath(role)).toBe(path);
+  });
+
+  it("lands every role, known or not, on a page its own set opens", () => {
+    for (const role of [...BASE_ROLES, "super_admin", "something_new"]) {
+      const held = roleDefaultPermissionSet(role);
+      const home = roleHomePath(role);
+      expect(canOpenPage(home, role, (...keys) => keys.some((key) => held.has(key))), `${role} → ${home}`).toBe(true);
+    }
   });
 });
 
@@ -122,15 +137,17 @@ describe("role homes and the dashboard permission", () => {
     expect(router.state.location.pathname).toBe("/dashboard");
   });
 
-  it("shows a pharmacist an empty page at /dashboard after at most one redirect", async () => {
-    const { router, visited } = renderAt("/dashboard", signedIn("pharmacist"));
-    // The shell is there (its user menu), the page area stays empty.
-    expect(await screen.findByRole("button", { name: "pharmacist@klinika.uz" })).toBeDefined();
-    await waitFor(() => expect(visited.length).toBeGreaterThan(0));
-    await act(() => Promise.resolve());
-    expect(router.state.location.pathname).toBe("/dashboard");
-    expect(visited.length).toBe(1);
-    expect(screen.getByRole("main").textContent).toBe("");
+  it.each([
+    ["pharmacist", "/pharmacy", "Dorixona"],
+    ["lab_technician", "/lab", "Laboratoriya"],
+    ["radiologist", "/diagnostics", "Diagnostika"],
+  ])("sends a %s from /dashboard to %s, a page inside the shell with content", async (role, path, heading) => {
+    const held = [...roleDefaultPermissionSet(role)];
+    const { router } = renderAt("/dashboard", signedIn(role, held));
+    await settlesAt(router, path);
+    // The shell (its user menu) and the page's own heading, not an empty page area.
+    expect(await screen.findByRole("button", { name: `${role}@klinika.uz` })).toBeDefined();
+    expect(await within(screen.getByRole("main")).findByRole("heading", { level: 1, name: heading })).toBeDefined();
   });
 });
 

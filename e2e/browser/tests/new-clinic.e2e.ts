@@ -33,7 +33,7 @@ describe("a new account without a clinic", () => {
     await page.waitForURL((url) => url.pathname === "/onboarding");
 
     const wizard = page.getByTestId("onboarding");
-    const forward = wizard.getByRole("button", { name: /^(Keyingi|Yakunlash 🎉)$/ });
+    const forward = wizard.getByRole("button", { name: /^(Keyingi|Yakunlash)$/ });
     await wizard.getByPlaceholder("Klinika NUR").fill("Klinika “Shifo” №1");
     expect(await wizard.getByPlaceholder("klinika-nur").inputValue()).toBe("klinika-shifo-1");
     await forward.click();
@@ -44,7 +44,7 @@ describe("a new account without a clinic", () => {
     await wizard.getByRole("radio", { name: "4-10 xodim" }).click();
     await forward.click();
     await wizard.getByRole("heading", { name: "Brend rangi" }).waitFor();
-    await wizard.getByRole("button", { name: "Yakunlash 🎉" }).click();
+    await wizard.getByRole("button", { name: "Yakunlash" }).click();
 
     await page.waitForURL((url) => url.pathname === "/dashboard" && url.search === "?welcome=1");
     expect(await storedRole(page)).toBe("clinic_owner");

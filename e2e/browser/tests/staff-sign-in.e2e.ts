@@ -65,7 +65,7 @@ describe("a signed-in doctor", () => {
 
   it("sees exactly the doctor's groups and items in the side menu", async () => {
     expect(await sideMenu(page)).toEqual([
-      ["main", ["/dashboard", "/reception", "/queue", "/appointment-requests"]],
+      ["main", ["/dashboard", "/queue", "/appointment-requests"]],
       ["clinical", ["/doctor", "/diagnostics", "/lab", "/lab-workstation", "/inpatient", "/dental"]],
       ["finance", ["/journal", "/payroll"]],
       ["insights", ["/analytics"]],

@@ -5,10 +5,14 @@ import { useTranslation } from "react-i18next";
 import { DrawerPanelDialog } from "../shifts/drawer-panel-dialog";
 import { EncashDialog } from "../shifts/encash-dialog";
 import { SafePanelDialog } from "../shifts/safe-panel-dialog";
+import { ShiftBar } from "../shifts/shift-bar";
 
 type CashDialog = "drawer" | "safe" | "encash" | null;
 
-/** The cash desk; for now the register choice and the drawer, safe and encashment dialogs. */
+/**
+ * The cash desk; for now the register choice, the chosen register's shift bar (open, close,
+ * history) and the drawer, safe and encashment dialogs of that register.
+ */
 export function CashierPage() {
   const { t } = useTranslation();
   const [register, setRegister] = useState<CashRegister>("reception");
@@ -44,6 +48,8 @@ export function CashierPage() {
           {t("cashier.encash.button", "Inkasatsiya")}
         </Button>
       </div>
+      {/* Keyed by register: a switch forgets the other register's open dialogs. */}
+      <ShiftBar key={register} register={register} />
       <Card className="p-8 text-center text-muted-foreground">{t("app.underConstruction", "Bu bo‘lim tayyorlanmoqda")}</Card>
       {dialog === "drawer" && <DrawerPanelDialog register={register} onClose={() => setDialog(null)} />}
       {dialog === "safe" && <SafePanelDialog register={register} onClose={() => setDialog(null)} />}

@@ -16,15 +16,36 @@ function Nothing() {
   return <p className="text-5xl text-slate-500">—</p>;
 }
 
+/**
+ * A name on one line: a long one ends in an ellipsis, the whole name stays in the tooltip. The
+ * ticket codes never break ("N-" above "002" would read as two tickets); their size follows the
+ * screen's width so a code fits its card on a smaller display.
+ */
+function OneLine({ text, className }: { text: string; className: string }) {
+  return (
+    <span className={`block min-w-0 truncate ${className}`} title={text} data-kiosk-line>
+      {text}
+    </span>
+  );
+}
+
 function CalledTicket({ entry }: { entry: QueueEntry }) {
   const colour = ticketColour(entry.ticket_color, KIOSK_CALLED_COLOUR);
   return (
-    <li className="flex flex-col gap-2 rounded-2xl bg-slate-900 p-6" style={{ borderLeft: `6px solid ${colour}` }} data-testid="kiosk-called">
-      <span className="text-7xl font-black tracking-wider" style={{ color: colour }}>
+    <li
+      className="flex min-w-0 flex-col gap-2 overflow-hidden rounded-2xl bg-slate-900 p-6"
+      style={{ borderLeft: `6px solid ${colour}` }}
+      data-testid="kiosk-called"
+    >
+      <span
+        className="whitespace-nowrap text-[clamp(2.5rem,4.6vw,4.5rem)] leading-none font-black tracking-wider"
+        style={{ color: colour }}
+        data-kiosk-code
+      >
         {kioskTicketText(entry)}
       </span>
-      <span className="text-3xl font-semibold">{entry.patient?.full_name ?? ""}</span>
-      <span className="text-2xl text-slate-400">{entry.doctor?.full_name ?? ""}</span>
+      <OneLine text={entry.patient?.full_name ?? ""} className="text-[clamp(1.25rem,2.2vw,1.875rem)] font-semibold" />
+      <OneLine text={entry.doctor?.full_name ?? ""} className="text-[clamp(1rem,1.7vw,1.5rem)] text-slate-400" />
     </li>
   );
 }
@@ -32,11 +53,18 @@ function CalledTicket({ entry }: { entry: QueueEntry }) {
 function WaitingTicket({ entry }: { entry: QueueEntry }) {
   const { t } = useTranslation();
   return (
-    <li className="flex items-baseline justify-between gap-4 border-b border-slate-800 py-3" data-testid="kiosk-waiting">
-      <span className="text-4xl font-bold" style={{ color: ticketColour(entry.ticket_color, KIOSK_WAITING_COLOUR) }}>
+    <li className="flex min-w-0 items-baseline justify-between gap-4 border-b border-slate-800 py-3" data-testid="kiosk-waiting">
+      <span
+        className="shrink-0 whitespace-nowrap text-[clamp(1.75rem,2.6vw,2.25rem)] font-bold"
+        style={{ color: ticketColour(entry.ticket_color, KIOSK_WAITING_COLOUR) }}
+        data-kiosk-code
+      >
         {kioskTicketText(entry)}
       </span>
-      <span className="truncate text-2xl text-slate-300">{entry.doctor?.full_name || t("queue.kiosk.unassigned", "Biriktirilmagan")}</span>
+      <OneLine
+        text={entry.doctor?.full_name || t("queue.kiosk.unassigned", "Biriktirilmagan")}
+        className="text-right text-[clamp(1.125rem,1.7vw,1.5rem)] text-slate-300"
+      />
     </li>
   );
 }
@@ -65,7 +93,7 @@ export function KioskPage() {
         <KioskClock />
       </div>
       <div className="grid flex-1 grid-cols-3 gap-8">
-        <section className="col-span-2 flex flex-col gap-6" aria-label={t("queue.kiosk.called", "Chaqirilgan")}>
+        <section className="col-span-2 flex min-w-0 flex-col gap-6" aria-label={t("queue.kiosk.called", "Chaqirilgan")}>
           <div>
             <h2 className="text-5xl font-bold">{t("queue.kiosk.called", "Chaqirilgan")}</h2>
             <p className="text-2xl text-slate-400">{t("queue.kiosk.goToRoom", "Iltimos, xonangizga o‘ting")}</p>
@@ -80,7 +108,7 @@ export function KioskPage() {
             </ul>
           )}
         </section>
-        <section className="flex flex-col gap-6 rounded-3xl bg-slate-900/60 p-6" aria-label={t("queue.kiosk.waiting", "Kutmoqda")}>
+        <section className="flex min-w-0 flex-col gap-6 rounded-3xl bg-slate-900/60 p-6" aria-label={t("queue.kiosk.waiting", "Kutmoqda")}>
           <h2 className="text-5xl font-bold">{t("queue.kiosk.waiting", "Kutmoqda")}</h2>
           {waiting.length === 0 ? (
             <Nothing />

@@ -2,6 +2,7 @@ import { Button, Card, cn } from "@tulpor/ui-web";
 import { useRef, useState, type ComponentType } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { PartyPopper } from "lucide-react";
 import { errorText } from "../../lib/error-text";
 import { Spinner } from "../../components/spinner";
 import { canLeaveClinicStep, DEFAULT_ONBOARDING_FORM, isHexColour, STEP_COUNT, type OnboardingForm } from "./onboarding-form";
@@ -147,7 +148,8 @@ export function OnboardingWizard({ actions }: { actions: OnboardingActions }) {
           </Button>
           <Button disabled={!canGoOn || (last && submitting)} onClick={next}>
             {last && submitting && <Spinner />}
-            {last ? t("onboarding.finish", "Yakunlash 🎉") : t("onboarding.next", "Keyingi")}
+            {last ? t("onboarding.finish", "Yakunlash") : t("onboarding.next", "Keyingi")}
+            {last && <PartyPopper className="h-4 w-4" aria-hidden />}
           </Button>
         </div>
       </Card>

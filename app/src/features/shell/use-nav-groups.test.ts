@@ -1,4 +1,4 @@
-import { roleDefaultPermissionSet } from "@tulpor/schemas";
+import { PAGE_ACCESS, roleDefaultPermissionSet } from "@tulpor/schemas";
 import { describe, expect, it } from "vitest";
 import { filterNavGroups, NAV_GROUPS, orderNavGroups, type NavGroup } from "./use-nav-groups";
 
@@ -19,19 +19,31 @@ function menuOf(role: string): [string, string[]][] {
 /** Every group and item of the menu table, in default order. */
 const FULL_MENU: [string, string[]][] = NAV_GROUPS.map((group) => [group.key, group.items.map((item) => item.to)]);
 
-const STAFF_MENU: [string, string[]][] = [["main", ["/reception", "/queue", "/appointment-requests"]]];
+// Not the reception desk: its shift and checkout need cashier keys the staff set lacks.
+const STAFF_MENU: [string, string[]][] = [["main", ["/queue", "/appointment-requests"]]];
 
 describe("menu filtering", () => {
   it.each<[string, [string, string[]][]]>([
     [
       "doctor",
       [
-        ["main", ["/dashboard", "/reception", "/queue", "/appointment-requests"]],
+        ["main", ["/dashboard", "/queue", "/appointment-requests"]],
         ["clinical", ["/doctor", "/diagnostics", "/lab", "/lab-workstation", "/inpatient", "/dental"]],
         ["finance", ["/journal", "/payroll"]],
         ["insights", ["/analytics"]],
       ],
     ],
+    [
+      "nurse",
+      [
+        ["main", ["/queue", "/appointment-requests"]],
+        ["clinical", ["/lab", "/lab-workstation", "/inpatient", "/nurse", "/nurse-requests"]],
+        ["finance", ["/payroll"]],
+      ],
+    ],
+    ["receptionist", [["main", ["/reception", "/queue", "/appointment-requests"]], ["clinical", ["/inpatient", "/nurse-requests"]], ["finance", ["/cashier", "/journal"]]]],
+    ["cashier", [["main", ["/dashboard", "/reception"]], ["clinical", ["/pharmacy"]], ["finance", ["/cashier", "/journal", "/payroll"]], ["insights", ["/analytics"]]]],
+    ["pharmacist", [["clinical", ["/pharmacy"]], ["finance", ["/payroll"]]]],
     ["staff", STAFF_MENU],
     ["super_admin", STAFF_MENU],
     ["unknown_role", STAFF_MENU],
@@ -39,6 +51,11 @@ describe("menu filtering", () => {
     ["clinic_admin", FULL_MENU],
   ])("%s", (role, expected) => {
     expect(menuOf(role)).toEqual(expected);
+  });
+
+  it("names every menu entry in the shared page rule, so none escapes the filter", () => {
+    const listed = new Set(PAGE_ACCESS.map((page) => page.path));
+    expect(NAV_GROUPS.flatMap((group) => group.items.map((item) => item.to)).filter((to) => !listed.has(to))).toEqual([]);
   });
 
   it("a role without settings.view gets no system group at all", () => {

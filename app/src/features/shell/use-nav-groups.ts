@@ -21,7 +21,7 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import { OWNER_ROLES } from "@tulpor/schemas";
+import { canOpenPage, pageRequires, type PermissionKey } from "@tulpor/schemas";
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { useAppearance } from "../../providers/appearance-context";
@@ -46,7 +46,6 @@ interface NavItemDef {
   icon: LucideIcon;
   labelKey: string;
   label: string;
-  requires: readonly string[];
 }
 
 interface NavGroupDef {
@@ -63,10 +62,10 @@ export const NAV_GROUPS: readonly NavGroupDef[] = [
     titleKey: "nav.groupMain",
     title: "Asosiy",
     items: [
-      { to: "/dashboard", icon: LayoutDashboard, labelKey: "nav.dashboard", label: "Boshqaruv paneli", requires: ["analytics.view_self"] },
-      { to: "/reception", icon: ClipboardList, labelKey: "nav.reception", label: "Qabulxona", requires: ["appointments.create", "patients.create", "queue.view"] },
-      { to: "/queue", icon: ListOrdered, labelKey: "nav.queue", label: "Navbat", requires: ["queue.view"] },
-      { to: "/appointment-requests", icon: CalendarClock, labelKey: "nav.appointmentRequests", label: "Navbat so‘rovlari", requires: ["appointments.view"] },
+      { to: "/dashboard", icon: LayoutDashboard, labelKey: "nav.dashboard", label: "Boshqaruv paneli" },
+      { to: "/reception", icon: ClipboardList, labelKey: "nav.reception", label: "Qabulxona" },
+      { to: "/queue", icon: ListOrdered, labelKey: "nav.queue", label: "Navbat" },
+      { to: "/appointment-requests", icon: CalendarClock, labelKey: "nav.appointmentRequests", label: "Navbat so‘rovlari" },
     ],
   },
   {
@@ -74,15 +73,15 @@ export const NAV_GROUPS: readonly NavGroupDef[] = [
     titleKey: "nav.groupClinical",
     title: "Klinika",
     items: [
-      { to: "/doctor", icon: Stethoscope, labelKey: "nav.doctor", label: "Shifokor oynasi", requires: ["doctor_view.view"] },
-      { to: "/diagnostics", icon: ScanLine, labelKey: "nav.diagnostics", label: "Diagnostika", requires: ["diagnostics.view"] },
-      { to: "/lab", icon: FlaskConical, labelKey: "nav.lab", label: "Laboratoriya", requires: ["lab.view"] },
-      { to: "/lab-workstation", icon: Microscope, labelKey: "nav.labWorkstation", label: "Lab ish stoli", requires: ["lab.view"] },
-      { to: "/pharmacy", icon: Pill, labelKey: "nav.pharmacy", label: "Dorixona", requires: ["pharmacy.view"] },
-      { to: "/inpatient", icon: BedDouble, labelKey: "nav.inpatient", label: "Statsionar", requires: ["inpatient.view"] },
-      { to: "/dental", icon: Smile, labelKey: "nav.dental", label: "Stomatologiya", requires: ["dental.view"] },
-      { to: "/nurse", icon: HeartPulse, labelKey: "nav.nurse", label: "Hamshira posti", requires: ["nurse.view_tasks"] },
-      { to: "/nurse-requests", icon: House, labelKey: "nav.nurseRequests", label: "Hamshira so‘rovlari", requires: ["home_nurse.view"] },
+      { to: "/doctor", icon: Stethoscope, labelKey: "nav.doctor", label: "Shifokor oynasi" },
+      { to: "/diagnostics", icon: ScanLine, labelKey: "nav.diagnostics", label: "Diagnostika" },
+      { to: "/lab", icon: FlaskConical, labelKey: "nav.lab", label: "Laboratoriya" },
+      { to: "/lab-workstation", icon: Microscope, labelKey: "nav.labWorkstation", label: "Lab ish stoli" },
+      { to: "/pharmacy", icon: Pill, labelKey: "nav.pharmacy", label: "Dorixona" },
+      { to: "/inpatient", icon: BedDouble, labelKey: "nav.inpatient", label: "Statsionar" },
+      { to: "/dental", icon: Smile, labelKey: "nav.dental", label: "Stomatologiya" },
+      { to: "/nurse", icon: HeartPulse, labelKey: "nav.nurse", label: "Hamshira posti" },
+      { to: "/nurse-requests", icon: House, labelKey: "nav.nurseRequests", label: "Hamshira so‘rovlari" },
     ],
   },
   {
@@ -90,9 +89,9 @@ export const NAV_GROUPS: readonly NavGroupDef[] = [
     titleKey: "nav.groupFinance",
     title: "Moliya",
     items: [
-      { to: "/cashier", icon: Wallet, labelKey: "nav.cashier", label: "Kassa", requires: ["cashier.view"] },
-      { to: "/journal", icon: BookOpen, labelKey: "nav.journal", label: "Jurnal", requires: ["audit.view", "cashier.view"] },
-      { to: "/payroll", icon: Banknote, labelKey: "nav.payroll", label: "Maosh", requires: ["payroll.view_own"] },
+      { to: "/cashier", icon: Wallet, labelKey: "nav.cashier", label: "Kassa" },
+      { to: "/journal", icon: BookOpen, labelKey: "nav.journal", label: "Jurnal" },
+      { to: "/payroll", icon: Banknote, labelKey: "nav.payroll", label: "Maosh" },
     ],
   },
   {
@@ -100,33 +99,32 @@ export const NAV_GROUPS: readonly NavGroupDef[] = [
     titleKey: "nav.groupInsights",
     title: "Tahlil",
     items: [
-      { to: "/analytics", icon: ChartColumn, labelKey: "nav.analytics", label: "Analitika", requires: ["analytics.view_self", "analytics.view_clinic"] },
-      { to: "/marketing", icon: Megaphone, labelKey: "nav.marketing", label: "Marketing", requires: ["marketing.view"] },
-      { to: "/reviews", icon: Star, labelKey: "nav.reviews", label: "Sharhlar", requires: ["marketing.view"] },
+      { to: "/analytics", icon: ChartColumn, labelKey: "nav.analytics", label: "Analitika" },
+      { to: "/marketing", icon: Megaphone, labelKey: "nav.marketing", label: "Marketing" },
+      { to: "/reviews", icon: Star, labelKey: "nav.reviews", label: "Sharhlar" },
     ],
   },
   {
     key: "system",
     titleKey: "nav.groupSystem",
     title: "Tizim",
-    items: [{ to: "/settings", icon: Settings, labelKey: "nav.settings", label: "Sozlamalar", requires: ["settings.view"] }],
+    items: [{ to: "/settings", icon: Settings, labelKey: "nav.settings", label: "Sozlamalar" }],
   },
 ];
 
 type Translate = (key: string, fallback: string) => string;
 
 /**
- * The groups a user is offered, in default order: owners see every item, everybody else the
- * items whose keys they hold (or that need none); groups left empty are dropped.
+ * The groups a user is offered, in default order: the pages the user can open by the shared page
+ * rule (owners every page, others the pages whose keys they hold); groups left empty are dropped.
  */
-export function filterNavGroups(role: string, can: (...keys: string[]) => boolean, t: Translate): NavGroup[] {
-  const seesAll = OWNER_ROLES.includes(role);
+export function filterNavGroups(role: string, can: (...keys: PermissionKey[]) => boolean, t: Translate): NavGroup[] {
   return NAV_GROUPS.map((group) => ({
     key: group.key,
     title: t(group.titleKey, group.title),
     items: group.items
-      .filter((item) => seesAll || item.requires.length === 0 || can(...item.requires))
-      .map((item) => ({ to: item.to, icon: item.icon, label: t(item.labelKey, item.label), requires: item.requires })),
+      .filter((item) => canOpenPage(item.to, role, can))
+      .map((item) => ({ to: item.to, icon: item.icon, label: t(item.labelKey, item.label), requires: pageRequires(item.to) ?? [] })),
   })).filter((group) => group.items.length > 0);
 }
 

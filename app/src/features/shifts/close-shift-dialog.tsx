@@ -1,7 +1,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { ActiveShift } from "@tulpor/api-client";
-import { Button, FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
-import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
+import { Button, FIELD_CLASS, cn } from "@tulpor/ui-web";
+import { formatUzs, readAmount } from "@tulpor/utils";
 import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -11,6 +11,8 @@ import { SHIFT_KEYS, refreshAfterShiftChange } from "./query-keys";
 import { toastError } from "../../lib/toast-error";
 import { DenominationCounter } from "./denomination-counter";
 import { FormDialog } from "../../components/closable-dialog";
+import { MoneyField } from "../../components/money-field";
+import { breakdownText, expectedCashBreakdown, type ExpectedCashPart } from "./expected-cash-breakdown";
 
 type CountMode = "simple" | "banknotes";
 
@@ -39,25 +41,40 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
 
   const [mode, setMode] = useState<CountMode>("simple");
   const [typedCounted, setTypedCounted] = useState<string | null>(null);
-  const [banknotes, setBanknotes] = useState(0);
+  const [banknotes, setBanknotes] = useState<number | null>(0);
   const [note, setNote] = useState("");
-  const onBanknotes = useCallback((total: number) => setBanknotes(total), []);
+  const onBanknotes = useCallback((total: number | null) => setBanknotes(total), []);
 
   const expected = expectedRead.data?.expected_cash_uzs ?? shift.opening_cash_uzs ?? 0;
   // Until something is typed, the counted field holds the expected amount, so a shift is never
   // closed at 0 by oversight.
   const countedText = typedCounted ?? (expectedRead.data ? String(expectedRead.data.expected_cash_uzs) : "");
-  const counted = mode === "simple" ? readNonNegativeWhole(countedText) : Math.max(0, banknotes);
+  const countedReading = readAmount(countedText);
+  // null while the typed amount or a banknote count is refused: nothing is sent then.
+  const countedOrNull = mode === "simple" ? (countedReading.ok ? countedReading.value : null) : banknotes;
+  const counted = countedOrNull ?? 0;
   const difference = cashDifference(counted, expected);
   const hasDifference = difference.kind !== "even";
   const noteMissing = hasDifference && note.trim() === "";
+  const partLabels: Record<ExpectedCashPart, string> = {
+    opening: t("cashier.shift.partOpening", "Boshlang'ich"),
+    carried: t("cashier.shift.partCarried", "Oldingi smenalardan"),
+    cashIn: t("cashier.shift.partCashIn", "Naqd kirim"),
+    cashOut: t("cashier.shift.partCashOut", "Naqd chiqim"),
+    encashed: t("cashier.shift.partEncashed", "Inkasatsiya"),
+    adjustments: t("cashier.shift.partAdjustments", "Tuzatish"),
+    other: t("cashier.shift.partOther", "Boshqa"),
+  };
+  const breakdown = expectedRead.data ? expectedCashBreakdown(expectedRead.data) : null;
 
   const close = useMutation({
-    mutationFn: () =>
-      api.shifts.close(shift.id, {
-        actual_cash_uzs: counted,
+    mutationFn: () => {
+      if (countedOrNull === null) throw new Error(t("cashier.shift.countedRefused", "Sanalgan summani tekshiring"));
+      return api.shifts.close(shift.id, {
+        actual_cash_uzs: countedOrNull,
         ...(note.trim() === "" ? {} : { closing_notes: note.trim() }),
-      }),
+      });
+    },
     onSuccess: async () => {
       toast.success(t("cashier.shift.closedToast", "Smena yopildi"));
       onClosed(shift.id);
@@ -66,7 +83,7 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
     onError: (error) => toastError(error),
   });
 
-  const disabled = expectedRead.isPending || close.isPending || noteMissing;
+  const disabled = expectedRead.isPending || close.isPending || noteMissing || countedOrNull === null;
   const placeholder =
     difference.kind === "short"
       ? t("cashier.shift.notePlaceholderShort", "Yetishmagan pul sababi…")
@@ -90,11 +107,15 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
         <p className="text-xl font-semibold tabular-nums">
           {expectedRead.isPending ? "..." : t("cashier.shift.amountSom", "{{amount}} so'm", { amount: formatUzs(expected) })}
         </p>
-        {expectedRead.data && (
-          <p className="text-xs text-muted-foreground">
-            {t("cashier.shift.expectedParts", "Boshlang'ich {{opening}} + Naqd kirim {{cashIn}}", {
-              opening: formatUzs(expectedRead.data.opening_cash_uzs),
-              cashIn: formatUzs(expectedRead.data.cash_in_uzs),
+        {breakdown && (
+          <p className="text-xs text-muted-foreground tabular-nums" data-testid="expected-cash-parts">
+            {breakdownText(breakdown.terms, partLabels)}
+          </p>
+        )}
+        {breakdown && breakdown.openingDiff !== 0 && (
+          <p className="text-xs text-amber-700 tabular-nums dark:text-amber-400" data-testid="opening-diff">
+            {t("cashier.shift.openingDiffLine", "Ochilishdagi farq: {{amount}} so'm", {
+              amount: `${breakdown.openingDiff > 0 ? "+" : ""}${formatUzs(breakdown.openingDiff)}`,
             })}
           </p>
         )}
@@ -121,11 +142,11 @@ export function CloseShiftDialog({ shift, onClose, onClosed }: CloseShiftDialogP
       </div>
 
       {mode === "simple" ? (
-        <TextField
+        <MoneyField
           label={t("cashier.shift.counted", "Sizdagi naqd pul (so'm)")}
-          inputMode="numeric"
           value={countedText}
-          onChange={(event) => setTypedCounted(event.target.value)}
+          reading={countedReading}
+          onChange={setTypedCounted}
         />
       ) : (
         <DenominationCounter onTotalChange={onBanknotes} />

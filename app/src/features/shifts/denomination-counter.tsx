@@ -1,19 +1,33 @@
-import { FIELD_CLASS, cn } from "@tulpor/ui-web";
-import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
+import { MONEY_MAX_UZS, formatUzs, readAmount } from "@tulpor/utils";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { MoneyField } from "../../components/money-field";
 import { banknoteTotal, DENOMINATIONS, denominationLabel } from "./denominations";
 
-/** Counts the drawer banknote by banknote and reports every change of the total. */
-export function DenominationCounter({ onTotalChange }: { onTotalChange: (total: number) => void }) {
+/**
+ * Counts the drawer banknote by banknote and reports every change of the total; null while a count
+ * is refused (letters, a fraction, a negative count), so the closing waits for a readable count.
+ */
+export function DenominationCounter({ onTotalChange }: { onTotalChange: (total: number | null) => void }) {
   const { t } = useTranslation();
   const [typed, setTyped] = useState<Record<number, string>>({});
-  const counts = Object.fromEntries(DENOMINATIONS.map((value) => [value, readNonNegativeWhole(typed[value] ?? "")]));
+  // A row's sum stays within the money maximum.
+  const readings = Object.fromEntries(
+    DENOMINATIONS.map((value) => [value, readAmount(typed[value] ?? "", { max: Math.floor(MONEY_MAX_UZS / value) })]),
+  );
+  const counts = Object.fromEntries(
+    DENOMINATIONS.map((value) => {
+      const reading = readings[value];
+      return [value, reading?.ok ? reading.value : 0];
+    }),
+  );
+  const refused = Object.values(readings).some((reading) => !reading.ok);
   const total = banknoteTotal(counts);
+  const reported = refused ? null : total;
 
   useEffect(() => {
-    onTotalChange(total);
-  }, [total, onTotalChange]);
+    onTotalChange(reported);
+  }, [reported, onTotalChange]);
 
   return (
     <table className="w-full text-sm" data-testid="denomination-counter">
@@ -32,16 +46,13 @@ export function DenominationCounter({ onTotalChange }: { onTotalChange: (total: 
             <tr key={value} className="border-t border-border">
               <td className="py-1 font-medium">{label}</td>
               <td className="py-1 pr-3">
-                <input
-                  className={cn(FIELD_CLASS, "h-8 max-w-28")}
-                  inputMode="numeric"
+                <MoneyField
+                  label={<span className="sr-only">{label}</span>}
+                  inputClassName="h-8 max-w-28"
                   placeholder="0"
-                  aria-label={label}
+                  reading={readings[value] ?? readAmount("")}
                   value={typed[value] ?? ""}
-                  onChange={(event) => {
-                    const text = event.target.value.replace(/\D/g, "");
-                    setTyped((current) => ({ ...current, [value]: text }));
-                  }}
+                  onChange={(text) => setTyped((current) => ({ ...current, [value]: text }))}
                 />
               </td>
               <td className="py-1 text-right tabular-nums">{rowSum === 0 ? "—" : formatUzs(rowSum)}</td>

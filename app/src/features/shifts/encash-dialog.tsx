@@ -1,7 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CashRegister, EncashDestination } from "@tulpor/api-client";
 import { FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
-import { formatUzs, readWholeNumber } from "@tulpor/utils";
+import { formatUzs, readAmount } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -11,6 +11,7 @@ import { refreshCashierReads } from "./query-keys";
 import { toastError } from "../../lib/toast-error";
 import { PinField } from "../../components/pin-field";
 import { FormDialog } from "../../components/closable-dialog";
+import { MoneyField } from "../../components/money-field";
 
 export const ENCASH_DESTINATIONS: readonly EncashDestination[] = ["Bank", "Seyf", "Inkassator", "Boshqa"];
 
@@ -33,13 +34,16 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
   const [notes, setNotes] = useState("");
   const [pin, setPin] = useState("");
 
-  const amount = readWholeNumber(amountText);
+  const amountReading = readAmount(amountText);
+  const amount = amountReading.ok ? amountReading.value : 0;
   const overAvailable = available !== undefined && amount > available;
 
   const encash = useMutation({
     mutationFn: async () => {
-      // The PIN check first: a refused PIN stops the operation before any money moves.
-      await api.shifts.verifyActivePin(pin);
+      if (!amountReading.ok) throw new Error(amountReading.message);
+      // The PIN check first, against the open shift of this register: a refused PIN stops the
+      // operation before any money moves.
+      await api.shifts.verifyActivePin(pin, register);
       return api.cashier.encash({
         amount_uzs: amount,
         destination,
@@ -76,12 +80,12 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
       onSubmit={() => encash.mutate()}
     >
       <div className="flex flex-col gap-1">
-        <TextField
+        <MoneyField
           label={t("cashier.encash.amount", "Summa (so'm)")}
-          inputMode="numeric"
           placeholder="500 000"
           value={amountText}
-          onChange={(event) => setAmountText(event.target.value)}
+          reading={amountReading}
+          onChange={setAmountText}
         />
         {amount > 0 && <p className="text-xs text-muted-foreground tabular-nums">{formatUzs(amount)}</p>}
         {available !== undefined && (

@@ -1,6 +1,13 @@
 import type { LedgerDirection } from "@tulpor/api-client";
 import { cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
+import { ArrowDown, ArrowUp } from "lucide-react";
+
+/** Money in (down, into the drawer or safe) or out (up), drawn by the interface, not by a font. */
+export function DirectionArrow({ direction, className }: { direction: LedgerDirection; className?: string }) {
+  const Arrow = direction === "in" ? ArrowDown : ArrowUp;
+  return <Arrow className={cn("h-3.5 w-3.5 shrink-0", className)} aria-hidden data-direction={direction} />;
+}
 
 /** An entry's type as a pill: an arrow and the label, green for money in, red for money out. */
 export function LedgerTypePill({ direction, label }: { direction: LedgerDirection; label: string }) {
@@ -13,7 +20,7 @@ export function LedgerTypePill({ direction, label }: { direction: LedgerDirectio
           : "bg-red-100 text-red-800 dark:bg-red-900/40 dark:text-red-300",
       )}
     >
-      <span aria-hidden>{direction === "in" ? "↓" : "↑"}</span>
+      <DirectionArrow direction={direction} />
       {label}
     </span>
   );

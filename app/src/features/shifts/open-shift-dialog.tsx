@@ -1,7 +1,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import type { ScheduleOperator } from "@tulpor/api-client";
-import { TextField, cn } from "@tulpor/ui-web";
-import { readWholeNumber } from "@tulpor/utils";
+import type { CashRegister, ScheduleOperator } from "@tulpor/api-client";
+import { cn } from "@tulpor/ui-web";
+import { readAmount } from "@tulpor/utils";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -14,6 +14,7 @@ import { toastError } from "../../lib/toast-error";
 import { OperatorMark } from "../../components/operator-mark";
 import { PinField } from "../../components/pin-field";
 import { FormDialog } from "../../components/closable-dialog";
+import { MoneyField } from "../../components/money-field";
 
 /** One choice of a radio group drawn as a bordered card. */
 function RadioCard({
@@ -45,8 +46,11 @@ function RadioCard({
   );
 }
 
-/** "Smenani ochish": today's schedule, the duty operator, the operator's PIN and the opening cash. */
-export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
+/**
+ * "Smenani ochish": today's schedule, the duty operator, the operator's PIN and the opening cash,
+ * for one register. An opening cash that does not read as an amount blocks the opening.
+ */
+export function OpenShiftDialog({ register, onClose }: { register: CashRegister; onClose: () => void }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const schedules = useQuery({ queryKey: SHIFT_KEYS.schedulesForDate, queryFn: () => api.shiftSchedules.forDate() });
@@ -65,16 +69,22 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
     : (operators.data ?? []).filter((op) => op.is_active).sort((a, b) => a.sort_order - b.sort_order);
   const operator = candidates.find((op) => op.id === pickedOperatorId) ?? candidates[0] ?? null;
 
+  const openingReading = readAmount(openingCash);
+
   const open = useMutation({
     mutationFn: () => {
       if (!operator) throw new Error(t("cashier.shift.pickOperator", "Navbatchini tanlang"));
-      return api.shifts.open({
-        operator_id: operator.id,
-        ...(schedule ? { schedule_id: schedule.id } : {}),
-        pin,
-        opening_cash_uzs: readWholeNumber(openingCash),
-        opened_via: "pos",
-      });
+      if (!openingReading.ok) throw new Error(openingReading.message);
+      return api.shifts.open(
+        {
+          operator_id: operator.id,
+          ...(schedule ? { schedule_id: schedule.id } : {}),
+          pin,
+          opening_cash_uzs: openingReading.value,
+          opened_via: "pos",
+        },
+        register,
+      );
     },
     onSuccess: async () => {
       toast.success(t("cashier.shift.opened", "Smena ochildi"));
@@ -88,7 +98,7 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
     },
   });
 
-  const canOpen = operator !== null && isPinComplete(pin) && !open.isPending;
+  const canOpen = operator !== null && isPinComplete(pin) && openingReading.ok && !open.isPending;
 
   return (
     <FormDialog
@@ -163,11 +173,11 @@ export function OpenShiftDialog({ onClose }: { onClose: () => void }) {
 
       <div className="grid gap-3 sm:grid-cols-2">
         <PinField label={t("cashier.shift.pin", "PIN kod")} value={pin} onChange={setPin} onEnter={() => canOpen && open.mutate()} />
-        <TextField
+        <MoneyField
           label={t("cashier.shift.openingCash", "Ochilish kassasi (so‘m)")}
-          inputMode="numeric"
           value={openingCash}
-          onChange={(event) => setOpeningCash(event.target.value)}
+          reading={openingReading}
+          onChange={setOpeningCash}
         />
       </div>
     </FormDialog>

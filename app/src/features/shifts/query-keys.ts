@@ -5,7 +5,10 @@ import type { QueryClient } from "@tanstack/react-query";
  * "journal"), so a change refreshes a whole family at once.
  */
 export const SHIFT_KEYS = {
+  /** The reception register's open shift (the desk reads it under this key too). */
   active: ["shifts", "active"] as const,
+  /** A register's open shift; the reception register's key is `active`. */
+  activeOf: (register: string) => (register === "reception" ? (["shifts", "active"] as const) : (["shifts", "active", register] as const)),
   expectedCash: (shiftId: string) => ["shifts", "expected-cash", shiftId] as const,
   list: (from: string, to: string) => ["shifts", "list", from, to] as const,
   schedulesForDate: ["shift-schedules", "for-date"] as const,

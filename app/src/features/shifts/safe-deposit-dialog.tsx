@@ -1,7 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
 import { TextField } from "@tulpor/ui-web";
-import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
+import { formatUzs, readAmount } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -9,6 +9,7 @@ import { api } from "../../lib/api";
 import { refreshCashierReads } from "./query-keys";
 import { toastError } from "../../lib/toast-error";
 import { FormDialog } from "../../components/closable-dialog";
+import { MoneyField } from "../../components/money-field";
 
 const MIN_REASON_LENGTH = 3;
 
@@ -25,11 +26,13 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
   const queryClient = useQueryClient();
   const [amountText, setAmountText] = useState(entry ? String(entry.amount_uzs) : "");
   const [reason, setReason] = useState(entry?.reason ?? "");
-  const amount = readNonNegativeWhole(amountText);
-  const valid = amount > 0 && reason.trim().length >= MIN_REASON_LENGTH;
+  const amountReading = readAmount(amountText);
+  const amount = amountReading.ok ? amountReading.value : 0;
+  const valid = amountReading.ok && amount > 0 && reason.trim().length >= MIN_REASON_LENGTH;
 
   const save = useMutation({
     mutationFn: async (): Promise<void> => {
+      if (!amountReading.ok) throw new Error(amountReading.message);
       if (entry) await api.cashier.updateSafeDeposit(entry.ref_id, { amount_uzs: amount, reason: reason.trim() });
       else await api.cashier.addSafeDeposit({ amount_uzs: amount, reason: reason.trim(), register });
     },
@@ -62,12 +65,12 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
       onSubmit={() => save.mutate()}
     >
       <div className="flex flex-col gap-1">
-        <TextField
+        <MoneyField
           label={t("cashier.safe.amount", "Summa (so'm)")}
-          inputMode="numeric"
           placeholder="500000"
           value={amountText}
-          onChange={(event) => setAmountText(event.target.value)}
+          reading={amountReading}
+          onChange={setAmountText}
         />
         {amount > 0 && (
           <p className="text-xs text-emerald-600 tabular-nums dark:text-emerald-400">{`+${formatUzs(amount)} so'm`}</p>

@@ -2,7 +2,7 @@ import type { SafeEntry } from "@tulpor/api-client";
 import { useTranslation } from "react-i18next";
 import { entryLabel, SAFE_ENTRY_LABELS } from "./ledger-labels";
 import { fullMoment } from "./moment-format";
-import { signedAmount } from "./ledger-type-pill";
+import { DirectionArrow, signedAmount } from "./ledger-type-pill";
 import { ViewDialog } from "../../components/closable-dialog";
 
 /** "Batafsil": one safe entry in full. */
@@ -20,7 +20,12 @@ export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; o
   return (
     <ViewDialog
       onClose={onClose}
-      title={`${entry.direction === "in" ? "↓" : "↑"} ${entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)}`}
+      title={
+        <span className="inline-flex items-center gap-2">
+          <DirectionArrow direction={entry.direction} className="h-5 w-5" />
+          {entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)}
+        </span>
+      }
     >
       <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
         {rows.map(([label, value]) => (

@@ -1,4 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
+import type { CashRegister } from "@tulpor/api-client";
 import { Button, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { History, Lock, LogIn, LogOut, ShieldCheck, FileText } from "lucide-react";
@@ -15,17 +16,24 @@ import { ShiftReportPlaceholderDialog, type ShiftReportRequest } from "./shift-r
 
 type OpenDialog = "open" | "close" | "history" | null;
 
-/** The reception header's cash shift bar: state, operator, takings and the shift dialogs. */
-export function ShiftBar() {
+/**
+ * A register's cash shift bar (the reception header's by default, the cashier page's for the chosen
+ * register): state, operator, takings and the shift dialogs, all for that register.
+ */
+export function ShiftBar({ register = "reception" }: { register?: CashRegister }) {
   const { t } = useTranslation();
   const now = useNow(30_000);
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [report, setReport] = useState<ShiftReportRequest | null>(null);
 
-  const active = useQuery({ queryKey: SHIFT_KEYS.active, queryFn: () => api.shifts.active(), refetchInterval: 30_000 });
+  const active = useQuery({
+    queryKey: SHIFT_KEYS.activeOf(register),
+    queryFn: () => api.shifts.active(register),
+    refetchInterval: 30_000,
+  });
   const kpis = useQuery({
-    queryKey: CASHIER_KEYS.kpis(null),
-    queryFn: () => api.cashier.kpis(),
+    queryKey: CASHIER_KEYS.kpis(register),
+    queryFn: () => api.cashier.kpis(register),
     refetchInterval: 15_000,
     staleTime: 10_000,
   });
@@ -34,7 +42,11 @@ export function ShiftBar() {
   const openingCash = shift?.opening_cash_uzs ?? 0;
 
   return (
-    <div className="flex flex-wrap items-center gap-3 rounded-xl border border-border bg-card px-4 py-3" data-testid="shift-bar">
+    <div
+      className="flex flex-wrap items-center gap-3 rounded-xl border border-border bg-card px-4 py-3"
+      data-testid="shift-bar"
+      data-register={register}
+    >
       {active.isPending ? (
         <span className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</span>
       ) : shift ? (
@@ -96,7 +108,7 @@ export function ShiftBar() {
         )}
       </div>
 
-      {dialog === "open" && <OpenShiftDialog onClose={() => setDialog(null)} />}
+      {dialog === "open" && <OpenShiftDialog register={register} onClose={() => setDialog(null)} />}
       {dialog === "close" && shift && (
         <CloseShiftDialog
           shift={shift}

@@ -57,7 +57,7 @@ describe("CloseShiftDialog", () => {
     arrive(expected);
     await waitFor(() => expect(screen.getByLabelText<HTMLInputElement>("Sizdagi naqd pul (so'm)").value).toBe("600000"));
     expect(screen.getByTestId("expected-cash").textContent).toContain(`600${NBSP}000 so'm`);
-    expect(screen.getByTestId("expected-cash").textContent).toContain(`Boshlang'ich 100${NBSP}000 + Naqd kirim 500${NBSP}000`);
+    expect(screen.getByTestId("expected-cash-parts").textContent).toBe(`Boshlang'ich 100${NBSP}000 + Naqd kirim 500${NBSP}000`);
     expect(screen.getByTestId("cash-difference").textContent).toContain("mos");
     expect(screen.getByText("Izoh (ixtiyoriy)")).toBeDefined();
 
@@ -97,11 +97,37 @@ describe("CloseShiftDialog", () => {
     fireEvent.click(screen.getByRole("tab", { name: "Kupura bo'yicha sanash" }));
     const counter = screen.getByTestId("denomination-counter");
     fireEvent.change(within(counter).getByLabelText("200 000"), { target: { value: "3" } });
-    fireEvent.change(within(counter).getByLabelText("1 000"), { target: { value: "4x" } });
+    fireEvent.change(within(counter).getByLabelText("1 000"), { target: { value: "4" } });
 
     expect(screen.getByTestId("denomination-total").textContent).toBe(`604${NBSP}000 so'm`);
     expect(screen.getByTestId("cash-difference").textContent).toContain(`+4${NBSP}000 ortiq`);
     expect(screen.getByPlaceholderText("Ortiqcha pul sababi…")).toBeDefined();
+  });
+});
+
+describe("CloseShiftDialog's expected cash line", () => {
+  it("names the encashment and every other part, adding up to the expected cash shown", async () => {
+    api.shifts.expectedCash.mockResolvedValue({
+      shift_id: "s1",
+      opening_cash_uzs: 100_000,
+      opening_diff_uzs: -20_000,
+      cash_in_uzs: 900_000,
+      cash_out_uzs: 50_000,
+      encashed_uzs: 600_000,
+      adjustments_uzs: 10_000,
+      card_in_uzs: 0,
+      electronic_in_uzs: 0,
+      expected_cash_uzs: 360_000,
+      opened_at: "2026-12-15T08:00:00Z",
+      closed_at: null,
+    });
+    wrap(<CloseShiftDialog shift={{ id: "s1", opened_at: "2026-12-15T08:00:00Z", operator: null }} onClose={vi.fn()} onClosed={vi.fn()} />);
+    await screen.findByDisplayValue("360000");
+    expect(screen.getByTestId("expected-cash").textContent).toContain(`360${NBSP}000 so'm`);
+    expect(screen.getByTestId("expected-cash-parts").textContent).toBe(
+      `Boshlang'ich 100${NBSP}000 + Naqd kirim 900${NBSP}000 − Naqd chiqim 50${NBSP}000 − Inkasatsiya 600${NBSP}000 + Tuzatish 10${NBSP}000`,
+    );
+    expect(screen.getByTestId("opening-diff").textContent).toBe(`Ochilishdagi farq: -20${NBSP}000 so'm`);
   });
 });
 
@@ -115,7 +141,7 @@ describe("OpenShiftDialog", () => {
     api.shiftOperators.list.mockResolvedValue([]);
     api.shifts.open.mockResolvedValue({ id: "s9" });
     const onClose = vi.fn();
-    wrap(<OpenShiftDialog onClose={onClose} />);
+    wrap(<OpenShiftDialog register="reception" onClose={onClose} />);
 
     expect(await screen.findByText("08:00 – 14:00")).toBeDefined();
     expect(screen.getByRole("radio", { name: /aziza karimova/ }).getAttribute("aria-checked")).toBe("true");
@@ -130,13 +156,10 @@ describe("OpenShiftDialog", () => {
     fireEvent.click(button("Smenani ochish"));
 
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(api.shifts.open).toHaveBeenCalledWith({
-      operator_id: "o1",
-      schedule_id: "sc1",
-      pin: "1234",
-      opening_cash_uzs: 0,
-      opened_via: "pos",
-    });
+    expect(api.shifts.open).toHaveBeenCalledWith(
+      { operator_id: "o1", schedule_id: "sc1", pin: "1234", opening_cash_uzs: 0, opened_via: "pos" },
+      "reception",
+    );
     expect(toast.success).toHaveBeenCalledWith("Smena ochildi");
   });
 
@@ -145,7 +168,7 @@ describe("OpenShiftDialog", () => {
     api.shiftOperators.list.mockResolvedValue([{ ...operator, is_active: true, sort_order: 0 }]);
     api.shifts.open.mockRejectedValue(new Error("PIN noto‘g‘ri"));
     const onClose = vi.fn();
-    wrap(<OpenShiftDialog onClose={onClose} />);
+    wrap(<OpenShiftDialog register="inpatient" onClose={onClose} />);
 
     expect(
       await screen.findByText("Bugun uchun jadval konfiguratsiya qilinmagan. Sozlamalar → Smena jadvallari."),
@@ -155,6 +178,7 @@ describe("OpenShiftDialog", () => {
     fireEvent.click(button("Smenani ochish"));
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith("PIN noto‘g‘ri"));
     expect(api.shifts.open.mock.calls[0]?.[0]).not.toHaveProperty("schedule_id");
+    expect(api.shifts.open.mock.calls[0]?.[1]).toBe("inpatient");
     expect(onClose).not.toHaveBeenCalled();
   });
 });
@@ -187,7 +211,8 @@ describe("EncashDialog", () => {
     fireEvent.change(screen.getByLabelText("Navbatchi PIN *"), { target: { value: "4321" } });
     fireEvent.click(button("O'tkazish"));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(api.shifts.verifyActivePin).toHaveBeenCalledWith("4321");
+    // The PIN is checked against the open shift of the same register.
+    expect(api.shifts.verifyActivePin).toHaveBeenCalledWith("4321", "inpatient");
     expect(api.cashier.encash).toHaveBeenCalledWith({
       amount_uzs: 500_000,
       destination: "Bank",

@@ -17,11 +17,33 @@ const STATUS_CLASSES: Readonly<Record<string, string>> = {
   reconciled: "bg-blue-100 text-blue-800 dark:bg-blue-900/40 dark:text-blue-300",
 };
 
+const diffColour = (diff: number) =>
+  diff > 0 ? "text-amber-600 dark:text-amber-400" : diff < 0 ? "text-red-600 dark:text-red-400" : "text-muted-foreground";
+const signedSom = (diff: number) => `${diff > 0 ? "+" : ""}${formatUzs(diff)} so‘m`;
+
+/**
+ * The cash difference of a closed shift ("—" while open) and, beneath it, the difference between
+ * the stated opening cash and the drawer's book balance when the shift opened, when there was one.
+ */
 function DifferenceCell({ shift }: { shift: ShiftRecord }) {
-  if (shift.status === "open" || shift.closed_at === null) return <span className="text-muted-foreground">—</span>;
+  const { t } = useTranslation();
+  const open = shift.status === "open" || shift.closed_at === null;
   const diff = shift.cash_diff_uzs ?? 0;
-  const colour = diff > 0 ? "text-amber-600 dark:text-amber-400" : diff < 0 ? "text-red-600 dark:text-red-400" : "text-muted-foreground";
-  return <span className={cn("tabular-nums", colour)}>{`${diff > 0 ? "+" : ""}${formatUzs(diff)} so‘m`}</span>;
+  const openingDiff = shift.opening_diff_uzs ?? 0;
+  return (
+    <span className="flex flex-col items-end">
+      {open ? (
+        <span className="text-muted-foreground">—</span>
+      ) : (
+        <span className={cn("tabular-nums", diffColour(diff))}>{signedSom(diff)}</span>
+      )}
+      {openingDiff !== 0 && (
+        <span className={cn("text-xs tabular-nums", diffColour(openingDiff))} data-testid="opening-diff">
+          {`${t("cashier.shift.openingDiff", "Ochilish farqi")}: ${signedSom(openingDiff)}`}
+        </span>
+      )}
+    </span>
+  );
 }
 
 /** "Smenalar tarixi": the shifts of a period of local calendar days, each with its report. */

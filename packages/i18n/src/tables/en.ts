@@ -153,7 +153,7 @@ export const en: TranslationTable = {
     brandNote: "Set the logo and other branding later in Settings → Clinic.",
     back: "Back",
     next: "Next",
-    finish: "Finish 🎉",
+    finish: "Finish",
     laterNote: "Everything can be changed later in Settings",
     badColour: "The colour must be in #RRGGBB form",
   },

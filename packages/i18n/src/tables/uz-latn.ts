@@ -157,7 +157,7 @@ export const uzLatn: TranslationTable = {
     brandNote: "Logo va boshqa branding'ni keyinroq Settings → Klinika dan sozlaysiz.",
     back: "Orqaga",
     next: "Keyingi",
-    finish: "Yakunlash 🎉",
+    finish: "Yakunlash",
     laterNote: "Hammasini keyinroq Settings'dan o'zgartirish mumkin",
     badColour: "Rang #RRGGBB ko‘rinishida bo‘lishi kerak",
   },

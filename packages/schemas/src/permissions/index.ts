@@ -18,3 +18,4 @@ export {
   type PermissionGrantMap,
   type PermissionMap,
 } from "./effective";
+export { canOpenPage, PAGE_ACCESS, pageRequires, roleHomePath } from "./pages";

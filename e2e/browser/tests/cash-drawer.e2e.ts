@@ -99,7 +99,8 @@ describe("the inpatient register at the cashier page", () => {
     const cashier = accountOf(inject("demoAccounts"), "cashier");
     const demo = firstDemoOperator();
     await signInWithPassword(page, cashier.email, cashier.password);
-    await page.waitForURL((url) => url.pathname === "/cashier");
+    await page.waitForURL((url) => url.pathname !== "/login");
+    await page.goto("/cashier");
     const desk = page.getByTestId("cashier-page");
     await desk.getByRole("button", { name: "Statsionar", exact: true }).click();
     const bar = page.locator('[data-testid="shift-bar"][data-register="inpatient"]');

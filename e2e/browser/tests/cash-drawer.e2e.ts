@@ -93,6 +93,64 @@ describe("encashment", () => {
   });
 });
 
+describe("the inpatient register at the cashier page", () => {
+  it("opens a shift (a typed word is refused as opening cash), encashes with the operator's PIN and closes", async () => {
+    const { page, problems } = await openPage(browser(), inject("serverUrl"));
+    const cashier = accountOf(inject("demoAccounts"), "cashier");
+    const demo = firstDemoOperator();
+    await signInWithPassword(page, cashier.email, cashier.password);
+    await page.waitForURL((url) => url.pathname !== "/login");
+    await page.goto("/cashier");
+    const desk = page.getByTestId("cashier-page");
+    await desk.getByRole("button", { name: "Statsionar", exact: true }).click();
+    const bar = page.locator('[data-testid="shift-bar"][data-register="inpatient"]');
+    await bar.getByText("Smena yopiq").waitFor();
+
+    await bar.getByRole("button", { name: "Smenani ochish" }).click();
+    const open = page.getByRole("dialog", { name: "Smenani ochish" });
+    await open.getByRole("radio", { name: /Kunduzgi smena/ }).click();
+    await open.getByRole("radio", { name: demo.operator }).click();
+    await open.getByLabel("PIN kod").fill(demo.pin);
+    await open.getByLabel("Ochilish kassasi (so‘m)").fill("abc");
+    await open.getByText("Summani raqamlarda kiriting, masalan 20 000").waitFor();
+    expect(await open.getByRole("button", { name: "Smenani ochish" }).isDisabled()).toBe(true);
+    await open.getByLabel("Ochilish kassasi (so‘m)").fill("200 000");
+    await open.getByRole("button", { name: "Smenani ochish" }).click();
+    await toastWith(page, "Smena ochildi").waitFor();
+    await bar.getByText(`(boshl.: 200${NBSP}000 so‘m)`).waitFor();
+
+    await desk.getByRole("button", { name: "Inkasatsiya" }).click();
+    const encash = page.getByRole("dialog", { name: "Inkasatsiya (pulni olib chiqish)" });
+    await encash.getByLabel("Summa (so'm)").fill("50 000");
+    await encash.getByLabel("Navbatchi PIN *").fill(demo.pin);
+    await encash.getByRole("button", { name: "O'tkazish" }).click();
+    await toastWith(page, `50${NBSP}000 so'm Bank'ga o'tkazildi`).waitFor();
+    await encash.waitFor({ state: "detached" });
+
+    await bar.getByRole("button", { name: "Smenani yopish" }).click();
+    const close = page.getByRole("dialog", { name: "Smenani yopish" });
+    const expected = await prefilledCount(close);
+    // The parts under the expected cash add up to it, the encashment included.
+    const parts = (await close.getByTestId("expected-cash-parts").textContent()) ?? "";
+    expect(sumOfParts(parts)).toBe(expected);
+    expect(parts).toContain("Boshlang'ich 200");
+    await close.getByRole("button", { name: "Yopish", exact: true }).click();
+    await toastWith(page, "Smena yopildi").waitFor();
+    await bar.getByText("Smena yopiq").waitFor();
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});
+
+/** "Boshlang'ich 200 000 + Naqd kirim 0 − Inkasatsiya 50 000" read back as one sum. */
+function sumOfParts(text: string): number {
+  const amountOf = (chunk: string | undefined) => Number((/-?[\d\u00a0]+$/.exec(chunk ?? "")?.[0] ?? "NaN").replace(/\u00a0/g, ""));
+  const pieces = text.split(/ ([+−]) /);
+  let sum = amountOf(pieces[0]);
+  for (let i = 1; i < pieces.length; i += 2) sum += (pieces[i] === "−" ? -1 : 1) * amountOf(pieces[i + 1]);
+  return sum;
+}
+
 /** The counted-cash field of the close dialog once the expected cash has filled it in. */
 async function prefilledCount(dialog: Locator): Promise<number> {
   const field = dialog.getByLabel("Sizdagi naqd pul (so'm)");

@@ -94,10 +94,10 @@ describe("the waiting-room display", () => {
 
     const { codes, names } = await layout(page);
     expect(codes.length).toBeGreaterThanOrEqual(3);
-    for (const code of codes) expect(code, `ticket ${code.text ?? ""}`).toMatchObject({ lines: 1, fits: true });
-    for (const name of names) expect(name, `line ${name.text ?? ""}`).toMatchObject({ lines: 1, ellipsis: true });
+    for (const code of codes) expect(code, `ticket ${code.text}`).toMatchObject({ lines: 1, fits: true });
+    for (const name of names) expect(name, `line ${name.text}`).toMatchObject({ lines: 1, ellipsis: true });
     // The long name is cut with an ellipsis, not wrapped.
-    expect(names.find((name) => name.text?.includes(LONG_NAME))).toMatchObject({ lines: 1, cut: true });
+    expect(names.find((name) => name.text.includes(LONG_NAME))).toMatchObject({ lines: 1, cut: true });
     expect(problems.pageErrors).toEqual([]);
     await page.context().close();
   });

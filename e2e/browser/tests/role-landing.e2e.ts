@@ -12,8 +12,8 @@ afterAll(async () => {
   await browser.close();
 });
 
-/** Where each base role lands after signing in: a page it can use, never an empty one. */
-const LANDING: Readonly<Record<string, string>> = {
+/** Each base role's home ("/" leads there): a page it can use, never an empty one. */
+const HOME: Readonly<Record<string, string>> = {
   clinic_owner: "/dashboard",
   clinic_admin: "/dashboard",
   doctor: "/doctor",
@@ -25,6 +25,10 @@ const LANDING: Readonly<Record<string, string>> = {
   radiologist: "/diagnostics",
   staff: "/queue",
 };
+
+/** Signing in opens the dashboard; holders of its key stay there, the others go home. */
+const DASHBOARD_ROLES = new Set(["clinic_owner", "clinic_admin", "doctor", "cashier"]);
+const landingOf = (role: string) => (DASHBOARD_ROLES.has(role) ? "/dashboard" : (HOME[role] ?? "?"));
 
 /** The page area's first heading, once it shows, and the page area's text. */
 async function pageContent(page: Page): Promise<{ heading: string; text: string }> {
@@ -48,19 +52,19 @@ function watchRefusals(page: Page): { refusals: string[]; stop: () => void } {
 }
 
 describe("every demo role signs in to a page inside the frame", () => {
-  it("covers one account per base role", () => {
-    expect(inject("demoAccounts").map((account) => account.role).sort()).toEqual(Object.keys(LANDING).sort());
+  it("covers every base role of the demo clinic", () => {
+    expect([...new Set(inject("demoAccounts").map((account) => account.role))].sort()).toEqual(Object.keys(HOME).sort());
   });
 
-  for (const role of Object.keys(LANDING)) {
-    it(`${role}: lands on ${LANDING[role] ?? "?"} with content, and every menu entry opens without a refusal`, async () => {
+  for (const role of Object.keys(HOME)) {
+    it(`${role}: lands on ${landingOf(role)} with content, every menu entry opens without a refusal, "/" leads to ${HOME[role] ?? "?"}`, async () => {
       const account = inject("demoAccounts").find((entry) => entry.role === role);
       if (!account) throw new Error(`the demo clinic has no ${role} account`);
       const { page, problems } = await openPage(browser, inject("serverUrl"));
       const watch = watchRefusals(page);
 
       await signInWithPassword(page, account.email, account.password);
-      await page.waitForURL((url) => url.pathname === LANDING[role]);
+      await page.waitForURL((url) => url.pathname === landingOf(role));
       await page.getByTestId("sidebar").waitFor({ state: "visible" });
       const landing = await pageContent(page);
       expect(landing.heading, "the landing page has a title").not.toBe("");
@@ -68,7 +72,8 @@ describe("every demo role signs in to a page inside the frame", () => {
       await page.screenshot({ path: artifactPath(`landing-${role}.png`) });
 
       const menu = (await sideMenu(page)).flatMap(([, paths]) => paths);
-      expect(menu, "the landing page is one of the role's menu entries").toContain(LANDING[role]);
+      expect(menu, "the landing page is one of the role's menu entries").toContain(landingOf(role));
+      expect(menu, "the home page is one of the role's menu entries").toContain(HOME[role]);
       for (const path of menu) {
         await page.getByTestId("sidebar").locator(`a[href="${path}"]`).click();
         await page.waitForURL((url) => url.pathname === path || url.pathname.startsWith(`${path}/`));
@@ -79,6 +84,9 @@ describe("every demo role signs in to a page inside the frame", () => {
         expect(await page.locator('[data-sonner-toast][data-type="error"]').count(), `${path}: no error toast`).toBe(0);
         expect(new URL(page.url()).pathname.startsWith(path), `${path} was not left for another page`).toBe(true);
       }
+      await page.goto("/");
+      await page.waitForURL((url) => url.pathname === HOME[role]);
+      expect((await pageContent(page)).heading, "the home page has a title").not.toBe("");
       watch.stop();
       expect(watch.refusals, "the server refused none of the pages' reads").toEqual([]);
       expect(problems.pageErrors).toEqual([]);

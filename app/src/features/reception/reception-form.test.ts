@@ -68,12 +68,17 @@ describe("other changes", () => {
     expect(form.paid).toBe("30000");
   });
 
-  it("the reset returns every field to its default, keeps the method and counts itself", () => {
+  it.each([
+    { method: "card", next: "card" },
+    { method: "debt", next: "debt" },
+    { method: "click", next: "cash" },
+    { method: "payme", next: "cash" },
+  ] as const)("the reset returns every field to its default, counts itself and after $method starts on $next", ({ method, next }) => {
     const filled = formWith({
       patient: { id: "p1", full_name: "Karimova Aziza" },
       doctor: "d1",
       cart: [line("a", 10_000)],
-      paymentMethod: "card",
+      paymentMethod: method,
       paid: "5000",
       debt: "5000",
       notes: "ertaga",
@@ -84,7 +89,7 @@ describe("other changes", () => {
     });
     expect(receptionFormReducer(filled, { type: "reset" })).toEqual({
       ...DRAFT_DEFAULTS,
-      paymentMethod: "card",
+      paymentMethod: next,
       split: false,
       legs: [],
       qrReference: null,

@@ -3,7 +3,7 @@ import { readNonNegativeWhole } from "@tulpor/utils";
 import type { PaymentLeg } from "../payments/payment-split-editor";
 import { addToCart, cartTotal, changeLastQuantity, changeQuantity, removeLine, type CartItem } from "./cart";
 import type { DeskPatient } from "./desk-patient";
-import type { DeskPaymentMethod } from "./payment-methods";
+import { qrProviderOf, type DeskPaymentMethod } from "./payment-methods";
 
 /** The fields of a visit that the draft keeps across reloads. */
 export interface ReceptionDraft {
@@ -157,7 +157,9 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
     case "reset":
       return {
         ...DRAFT_DEFAULTS,
-        paymentMethod: form.paymentMethod,
+        // The chosen method stays for the next patient, except a QR one: a QR payment belongs
+        // to one visit, the next starts on cash.
+        paymentMethod: qrProviderOf(form.paymentMethod) ? DRAFT_DEFAULTS.paymentMethod : form.paymentMethod,
         split: false,
         legs: [],
         qrReference: null,

@@ -76,7 +76,9 @@ describe("ReceptionPage", () => {
       total_uzs: 210_000,
       paid_uzs: 210_000,
       debt_uzs: 0,
-      ticket_no: "A-3",
+      ticket_no: "003",
+      ticket_code: "N-003",
+      receipt_no: 41,
       doctor_name: "Olimov Bekzod",
       doctor_specialty: "Terapevt",
       cashier_name: "Nodira",
@@ -118,15 +120,20 @@ describe("ReceptionPage", () => {
       debt_uzs: 0,
       add_to_queue: true,
     });
-    expect(within(receipt).getByTestId("ticket").textContent).toContain("A-3");
+    // The ticket reads as the board and the kiosk show it.
+    expect(within(receipt).getByTestId("ticket").textContent).toBe("Navbat raqamiN-003");
     expect(within(receipt).queryByText("Qarz")).toBeNull();
+    // The visit is over while its receipt is still shown: nothing of it is left to come back on a reload.
+    for (const field of ["patient", "doctor", "cart", "paid", "debt", "notes"] as const) expect(window.localStorage.getItem(draftKey(field))).toBeNull();
 
     fireEvent.click(within(receipt).getByRole("button", { name: "Chop etish" }));
     await waitFor(() => expect(printing.printReceiptHybrid).toHaveBeenCalledTimes(1));
     const [content, html, kind] = printing.printReceiptHybrid.mock.calls[0] as [{ header: string; lines: { text: string }[] }, string, string];
     expect({ header: content.header, html, kind }).toEqual({ header: "Shifo Nur", html: "<p>chek</p>", kind: "receipt" });
-    expect(content.lines.map((l) => l.text)).toContain("Navbat: A-3");
-    expect(printing.paymentReceiptHtml).toHaveBeenCalledWith(expect.objectContaining({ clinicName: "Shifo Nur", ticketNo: "A-3", cashierName: "Nodira" }));
+    expect(content.lines.map((l) => l.text)).toEqual(expect.arrayContaining(["Chek №: 41", "Navbat: N-003", "Kassir: Nodira", "To'lov usuli: Naqd"]));
+    expect(printing.paymentReceiptHtml).toHaveBeenCalledWith(
+      expect.objectContaining({ clinicName: "Shifo Nur", ticketNo: "N-003", receiptNo: "41", cashierName: "Nodira", paymentMethod: "cash" }),
+    );
 
     fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -191,9 +198,10 @@ describe("ReceptionPage", () => {
     expect(api.reception.checkout).toHaveBeenCalledWith(expect.objectContaining({ payment_method: "click", paid_amount_uzs: 100_000, provider_reference: "inv-7" }));
     expect(within(receipt).queryByTestId("ticket")).toBeNull();
     fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
-    // The reset forgets the invoice; the method stays for the next patient.
+    // The reset forgets the invoice, and the next visit starts on cash.
     await waitFor(() => expect(within(panel).queryByText(/QR to‘lov tasdiqlandi/)).toBeNull());
-    expect(within(panel).getByRole("button", { name: "QR orqali to‘lov" })).toHaveProperty("disabled", true);
+    expect(within(panel).getByRole("button", { name: "Naqd" }).getAttribute("aria-pressed")).toBe("true");
+    expect(within(panel).getByRole("button", { name: "Qabulni yakunlash" })).toHaveProperty("disabled", true);
   }, 60_000);
 
   it("takes in a doctor's referral: its patient is selected and its service goes to the cart", async () => {

@@ -27,6 +27,7 @@ import { ReceiptDialog } from "./receipt-dialog";
 import { ServicePicker } from "./service-picker";
 import { useClinicProfile } from "./use-clinic-profile";
 import { useErrorToast } from "./use-error-toast";
+import { useAuth } from "../../providers/auth-context";
 import { useReceptionForm } from "./use-reception-form";
 
 export const DESK_KEYS = {
@@ -49,12 +50,21 @@ function Section({ title, hint, children }: { title: string; hint?: string; chil
   );
 }
 
+/** The signed-in user's name for the receipt's cashier line, else the e-mail. */
+function signedInNameOf(user: { email?: string | null; user_metadata?: Record<string, unknown> } | null): string | null {
+  const name = user?.user_metadata?.full_name;
+  if (typeof name === "string" && name.trim() !== "") return name.trim();
+  return user?.email || null;
+}
+
 /** The reception desk: patient, doctor, services, payment and completion in one screen. */
 export function ReceptionPage() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const [form, dispatch] = useReceptionForm();
   const { clinicName } = useClinicProfile();
+  const { user } = useAuth();
+  const signedInName = signedInNameOf(user);
   const [newPatientOpen, setNewPatientOpen] = useState(false);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [qrOpen, setQrOpen] = useState(false);
@@ -103,8 +113,10 @@ export function ReceptionPage() {
         setConfirmOpen(false);
         void queryClient.invalidateQueries({ queryKey: ["patients"] });
         void queryClient.invalidateQueries({ queryKey: ["queues"] });
-        if (withReceipt) setReceipt(receiptFromCheckout(result, submitted));
-        else dispatch({ type: "reset" });
+        // The visit is done: the form (and its stored draft) empties now, so that a reload while
+        // the receipt is shown cannot bring the visit back to be charged again.
+        dispatch({ type: "reset" });
+        if (withReceipt) setReceipt(receiptFromCheckout(result, submitted, signedInName));
       },
       onError: (error) => toastError(error),
     });

@@ -42,7 +42,14 @@ export interface CheckoutResult {
   debt_uzs: number;
   appointment_id: string | null;
   queue_id: string | null;
+  queue_seq?: number | null;
   ticket_no: string | null;
+  /** The ticket as boards and the kiosk show it ("N-001"). */
+  ticket_code?: string | null;
+  /** The clinic's sequential number of the sale's receipt; null without a sale. */
+  receipt_no?: number | null;
+  payment_method?: string | null;
+  status?: string | null;
   shift_id: string | null;
   doctor_name: string | null;
   doctor_specialty: string | null;

@@ -27,7 +27,7 @@ describe("checkout body", () => {
 
   it.each<{ name: string; form: Partial<ReceptionForm>; expected: Partial<CheckoutBody> }>([
     { name: "\"Qarz\" sends nothing paid", form: { paymentMethod: "debt", paid: "120000", debt: "120000" }, expected: { payment_method: "debt", paid_amount_uzs: 0, debt_uzs: 120_000 } },
-    { name: "empty or non-numeric amounts count as 0", form: { paid: "", debt: "abc", paidEdited: true }, expected: { paid_amount_uzs: 0, debt_uzs: 0 } },
+    { name: "empty amounts count as 0", form: { paid: "", debt: "", paidEdited: true }, expected: { paid_amount_uzs: 0, debt_uzs: 0 } },
     { name: "a doctor puts the patient in the queue", form: { doctor: "d1" }, expected: { doctor_id: "d1", add_to_queue: true } },
     { name: "notes are sent trimmed when not empty", form: { notes: "  ertaga keladi " }, expected: { notes: "ertaga keladi" } },
     { name: "a paid QR invoice is the provider reference", form: { paymentMethod: "click", qrReference: "inv-9" }, expected: { payment_method: "click", provider_reference: "inv-9" } },
@@ -58,6 +58,9 @@ describe("checkout body", () => {
   it.each([
     { name: "no patient", form: { cart: [line("a", 1_000)] }, block: "Bemor tanlanmagan" },
     { name: "an empty cart", form: { patient }, block: "Xizmat tanlanmagan" },
+    { name: "a paid amount with letters", form: { patient, cart: [line("a", 1_000)], paid: "20 000 so'm", paidEdited: true }, block: "Summani to‘g‘ri kiriting" },
+    { name: "a paid amount with a fraction", form: { patient, cart: [line("a", 1_000)], paid: "20.5", paidEdited: true }, block: "Summani to‘g‘ri kiriting" },
+    { name: "a debt that cannot be read", form: { patient, cart: [line("a", 1_000)], debt: "abc", paidEdited: true }, block: "Summani to‘g‘ri kiriting" },
   ])("refuses $name", ({ form, block }) => {
     expect(buildCheckoutBody(formWith(form))).toEqual({ block });
   });

@@ -1,14 +1,14 @@
 import type { CheckoutBody } from "@tulpor/api-client";
-import { readNonNegativeWhole } from "@tulpor/utils";
-import type { ReceptionForm } from "./reception-form";
+import { amountOf, isRefusedAmount, type ReceptionForm } from "./reception-form";
 
 /** Why a checkout cannot be sent, as the toast says it. */
-export type CheckoutBlock = "Bemor tanlanmagan" | "Xizmat tanlanmagan";
+export type CheckoutBlock = "Bemor tanlanmagan" | "Xizmat tanlanmagan" | "Summani to‘g‘ri kiriting";
 
 /** The checkout request for the form, or the reason it cannot be sent. */
 export function buildCheckoutBody(form: ReceptionForm): { body: CheckoutBody } | { block: CheckoutBlock } {
   if (!form.patient) return { block: "Bemor tanlanmagan" };
   if (form.cart.length === 0) return { block: "Xizmat tanlanmagan" };
+  if (isRefusedAmount(form.paid) || isRefusedAmount(form.debt)) return { block: "Summani to‘g‘ri kiriting" };
   const body: CheckoutBody = {
     patient: { id: form.patient.id },
     doctor_id: form.doctor,
@@ -19,8 +19,8 @@ export function buildCheckoutBody(form: ReceptionForm): { body: CheckoutBody } |
       discount_uzs: item.discount_uzs,
     })),
     payment_method: form.paymentMethod,
-    paid_amount_uzs: form.paymentMethod === "debt" ? 0 : readNonNegativeWhole(form.paid),
-    debt_uzs: readNonNegativeWhole(form.debt),
+    paid_amount_uzs: form.paymentMethod === "debt" ? 0 : amountOf(form.paid),
+    debt_uzs: amountOf(form.debt),
     add_to_queue: form.doctor !== null,
   };
   const paidLegs = form.legs.filter((leg) => leg.amount_uzs > 0);

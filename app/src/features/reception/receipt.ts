@@ -1,11 +1,10 @@
 import type { CheckoutResult } from "@tulpor/api-client";
-import { readNonNegativeWhole } from "@tulpor/utils";
 import type { PaymentReceiptArgs, ReceiptItemRow, ReceiptPaymentRow, ThermalReceiptContent } from "../../lib/print-receipt";
 import { paymentMethodLabel } from "../../lib/payment-method-labels";
 import { receiptSum } from "../../lib/print-receipt/money-text";
 import { ticketCodeText } from "../queue/queue-board";
 import { cartTotal, lineAmount, pickName } from "./cart";
-import type { ReceptionForm } from "./reception-form";
+import { amountOf, type ReceptionForm } from "./reception-form";
 
 /** What the receipt dialog shows and prints about a completed visit. */
 export interface ReceiptData {
@@ -45,8 +44,8 @@ export function receiptFromCheckout(result: Partial<CheckoutResult>, form: Recep
     ticketNo: ticketCodeText(result),
     receiptNo: receiptNo === undefined || receiptNo === null ? null : String(receiptNo),
     totalUzs: wholeOr(result.total_uzs, cartTotal(form.cart)),
-    paidUzs: wholeOr(result.paid_uzs, readNonNegativeWhole(form.paid)),
-    debtUzs: wholeOr(result.debt_uzs, readNonNegativeWhole(form.debt)),
+    paidUzs: wholeOr(result.paid_uzs, amountOf(form.paid)),
+    debtUzs: wholeOr(result.debt_uzs, amountOf(form.debt)),
     paymentMethod: form.paymentMethod,
     payments: splitLegs(form),
     transactionId: result.transaction_id ?? null,

@@ -1,5 +1,5 @@
 import type { BookableService } from "@tulpor/api-client";
-import { readNonNegativeWhole } from "@tulpor/utils";
+import { readAmount } from "@tulpor/utils";
 import type { PaymentLeg } from "../payments/payment-split-editor";
 import { addToCart, cartTotal, changeLastQuantity, changeQuantity, removeLine, type CartItem } from "./cart";
 import type { DeskPatient } from "./desk-patient";
@@ -61,7 +61,17 @@ export type ReceptionAction =
   | { type: "qrPaid"; invoiceId: string; amountUzs: number }
   | { type: "reset" };
 
-const amountOf = readNonNegativeWhole;
+/** The amount a field's text reads as; 0 when it is empty or cannot be read (the field says why). */
+export function amountOf(typed: string): number {
+  const reading = readAmount(typed);
+  return reading.ok ? reading.value : 0;
+}
+
+/** True when the text cannot be read as an amount. */
+export function isRefusedAmount(typed: string): boolean {
+  return !readAmount(typed).ok;
+}
+
 const text = (amount: number) => String(amount);
 
 /**
@@ -72,6 +82,7 @@ const text = (amount: number) => String(amount);
 export function withTotalRules<T extends ReceptionDraft>(form: T): T {
   const total = cartTotal(form.cart);
   let { paid } = form;
+  if (isRefusedAmount(paid)) return form.paymentMethod === "debt" ? { ...form, paid: "0", debt: text(total) } : form;
   if (!form.paidEdited || paid.trim() === "" || amountOf(paid) > total) paid = text(total);
   let debt = text(Math.max(0, total - amountOf(paid)));
   if (form.paymentMethod === "debt") {
@@ -119,9 +130,12 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       }
       return { ...form, paymentMethod: action.method };
     }
+    // Text that cannot be read stays as typed, with the other field untouched, until corrected.
     case "typePaid":
+      if (isRefusedAmount(action.text)) return { ...form, paid: action.text, paidEdited: true };
       return { ...form, paid: action.text, debt: text(Math.max(0, total - amountOf(action.text))), paidEdited: true };
     case "typeDebt":
+      if (isRefusedAmount(action.text)) return { ...form, debt: action.text, paidEdited: true };
       return { ...form, debt: action.text, paid: text(Math.max(0, total - amountOf(action.text))), paidEdited: true };
     case "payInFull":
       return { ...form, paid: text(total), debt: "0", paidEdited: false };

@@ -1,7 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { BookableService, CheckoutBody, ReferralRow } from "@tulpor/api-client";
 import { Card } from "@tulpor/ui-web";
-import { readNonNegativeWhole } from "@tulpor/utils";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -15,7 +14,7 @@ import { toastError } from "../../lib/toast-error";
 import { cartTotal } from "./cart";
 import { cartKeyDelta, isTypingTarget } from "./cart-keys";
 import { CartPanel } from "./cart-panel";
-import { buildCheckoutBody } from "./checkout-body";
+import { buildCheckoutBody, type CheckoutBlock } from "./checkout-body";
 import { ConfirmCheckoutDialog } from "./confirm-checkout-dialog";
 import { DoctorPicker } from "./doctor-picker";
 import { PatientPicker } from "./patient-picker";
@@ -29,10 +28,17 @@ import { useClinicProfile } from "./use-clinic-profile";
 import { useErrorToast } from "./use-error-toast";
 import { useAuth } from "../../providers/auth-context";
 import { useReceptionForm } from "./use-reception-form";
+import { amountOf } from "./reception-form";
 
 export const DESK_KEYS = {
   doctors: ["doctors", "list"] as const,
   services: ["services", "list"] as const,
+};
+
+const BLOCK_KEYS: Record<CheckoutBlock, string> = {
+  "Bemor tanlanmagan": "reception.desk.noPatient",
+  "Xizmat tanlanmagan": "reception.desk.noService",
+  "Summani to‘g‘ri kiriting": "reception.desk.badAmount",
 };
 
 /** The pause between a paid QR invoice closing its dialog and the confirmation opening. */
@@ -103,7 +109,7 @@ export function ReceptionPage() {
   const complete = (withReceipt: boolean) => {
     const built = buildCheckoutBody(form);
     if ("block" in built) {
-      toast.error(t(built.block === "Bemor tanlanmagan" ? "reception.desk.noPatient" : "reception.desk.noService", built.block));
+      toast.error(t(BLOCK_KEYS[built.block], built.block));
       return;
     }
     const submitted = form;
@@ -145,7 +151,7 @@ export function ReceptionPage() {
     dispatch({ type: "receiveReferral", patient: { id: patient.id, full_name: patient.full_name, phone: patient.phone }, service });
   };
 
-  const paidNow = readNonNegativeWhole(form.paid);
+  const paidNow = amountOf(form.paid);
   const qrAmount = paidNow > 0 ? paidNow : total;
   const provider = qrProviderOf(form.paymentMethod);
 

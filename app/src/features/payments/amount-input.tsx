@@ -1,0 +1,64 @@
+import { FIELD_CLASS, cn } from "@tulpor/ui-web";
+import { readAmount } from "@tulpor/utils";
+import { useEffect, useId, useState } from "react";
+
+export interface AmountInputProps {
+  /** The amount the field stands for; 0 shows as an empty field. */
+  value: number;
+  /** Called with every readable amount typed; a refused text is kept in the field with its message. */
+  onValue: (amount: number) => void;
+  /** Told whether the field now holds text that cannot be read as an amount. */
+  onRefused?: (refused: boolean) => void;
+  label: string;
+  className?: string;
+}
+
+const textOf = (amount: number) => (amount === 0 ? "" : String(amount));
+
+/**
+ * A money field for an amount kept as a number: reads what a person types ("20 000", "20.000",
+ * "20,000"), keeps the typed text while it cannot be read and says why under the field.
+ */
+export function AmountInput({ value, onValue, onRefused, label, className }: AmountInputProps) {
+  const [text, setText] = useState(() => textOf(value));
+  const messageId = useId();
+  const reading = readAmount(text);
+  const refused = !reading.ok;
+
+  // A value set from outside (a leg added, the total paid in full) replaces what was typed.
+  useEffect(() => {
+    setText((current) => {
+      const shown = readAmount(current);
+      return shown.ok && shown.value === value ? current : textOf(value);
+    });
+  }, [value]);
+
+  useEffect(() => {
+    onRefused?.(refused);
+  }, [refused, onRefused]);
+
+  return (
+    <div className="flex flex-col gap-1">
+      <input
+        aria-label={label}
+        aria-invalid={refused}
+        aria-describedby={refused ? messageId : undefined}
+        className={cn(FIELD_CLASS, "tabular-nums", refused && "border-red-500", className)}
+        inputMode="numeric"
+        placeholder="0"
+        value={text}
+        onChange={(event) => {
+          const typed = event.target.value;
+          setText(typed);
+          const read = readAmount(typed);
+          if (read.ok && read.value !== value) onValue(read.value);
+        }}
+      />
+      {!reading.ok && (
+        <span id={messageId} role="alert" className="text-xs text-red-600 dark:text-red-400">
+          {reading.message}
+        </span>
+      )}
+    </div>
+  );
+}

@@ -1,8 +1,9 @@
 import type { Doctor } from "@tulpor/api-client";
 import { Button } from "@tulpor/ui-web";
-import { Minus, Plus, ShoppingCart, Trash2, X } from "lucide-react";
+import { Minus, Plus, RefreshCw, ShoppingCart, Trash2, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { cartTotal, lineAmount, pickName, type CartItem } from "./cart";
+import { priceChangeText, type PriceChange } from "./cart-prices";
 import { currency } from "./money-text";
 import { chosenDoctorCaption } from "./position-labels";
 
@@ -12,10 +13,15 @@ export interface CartPanelProps {
   onClearDoctor: () => void;
   onQuantity: (serviceId: string, delta: number) => void;
   onRemove: (serviceId: string) => void;
+  /** Set after the server refused the cart's prices: offers re-reading them. */
+  onRefreshPrices?: (() => void) | null;
+  refreshingPrices?: boolean;
+  /** What the last re-reading changed, line by line. */
+  priceChanges?: readonly PriceChange[];
 }
 
 /** The cart: the chosen doctor, the lines with −/+ and remove, and the total. */
-export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove }: CartPanelProps) {
+export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, onRefreshPrices, refreshingPrices = false, priceChanges = [] }: CartPanelProps) {
   const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-3" data-testid="cart">
@@ -71,6 +77,20 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove }:
               </li>
             );
           })}
+        </ul>
+      )}
+
+      {onRefreshPrices && (
+        <Button variant="outline" disabled={refreshingPrices} onClick={onRefreshPrices}>
+          <RefreshCw className="h-4 w-4" aria-hidden />
+          {t("reception.desk.refreshPrices", "Narxlarni yangilash")}
+        </Button>
+      )}
+      {priceChanges.length > 0 && (
+        <ul className="flex flex-col gap-1 rounded-lg bg-amber-100 px-3 py-2 text-sm text-amber-900 dark:bg-amber-900/40 dark:text-amber-200" data-testid="price-changes" aria-label={t("reception.desk.priceChanges", "Narxi o‘zgargan xizmatlar")}>
+          {priceChanges.map((change) => (
+            <li key={change.serviceId}>{priceChangeText(change)}</li>
+          ))}
         </ul>
       )}
 

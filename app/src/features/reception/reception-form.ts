@@ -50,6 +50,7 @@ export type ReceptionAction =
   | { type: "changeQuantity"; serviceId: string; delta: number }
   | { type: "changeLastQuantity"; delta: number }
   | { type: "removeLine"; serviceId: string }
+  | { type: "replaceCart"; cart: CartItem[] }
   | { type: "receiveReferral"; patient: DeskPatient; service: BookableService | null }
   | { type: "setMethod"; method: DeskPaymentMethod }
   | { type: "typePaid"; text: string }
@@ -118,6 +119,8 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       return withCart(form, changeLastQuantity(form.cart, action.delta));
     case "removeLine":
       return withCart(form, removeLine(form.cart, action.serviceId));
+    case "replaceCart":
+      return withCart(form, action.cart);
     case "receiveReferral": {
       const cart = action.service ? addToCart(form.cart, action.service) : form.cart;
       return withCart({ ...form, patient: action.patient }, cart);

@@ -1,4 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { errorFromAnswer } from "@tulpor/api-client";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
@@ -227,5 +228,43 @@ describe("ReceptionPage", () => {
     await waitFor(() => expect(screen.getByTestId("selected-patient").textContent).toContain("Sobirov Anvar"));
     expect(api.referrals.receive).toHaveBeenCalledWith("r1");
     expect(cartTotal()).toBe("80\u00a0000 so‘m");
+  }, 60_000);
+
+  it("after a refused price re-reads the catalogue, shows each change and completes at the new price", async () => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }, { service: ultrasound, quantity: 1, discount_uzs: 0 }]));
+    const message = "“Konsultatsiya” xizmatining narxi o‘zgargan: hozirgi narxi 60 000 so‘m. Savatni yangilab, qayta urinib ko‘ring";
+    api.reception.checkout
+      .mockRejectedValueOnce(errorFromAnswer(409, "Conflict", { error: { code: "PRICE_CHANGED", message, details: { service_id: "s-kon" } } }))
+      .mockResolvedValueOnce({ transaction_id: "t2", total_uzs: 200_000, paid_uzs: 200_000, debt_uzs: 0, ticket_no: null });
+    const errors = vi.spyOn(toast, "error");
+    renderPage();
+    const complete = await screen.findByRole("button", { name: "Qabulni yakunlash" });
+    await waitFor(() => expect(complete).toHaveProperty("disabled", false));
+    expect(screen.queryByRole("button", { name: "Narxlarni yangilash" })).toBeNull();
+    fireEvent.click(complete);
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(errors).toHaveBeenCalledWith(message));
+
+    api.services.list.mockResolvedValue([ultrasound, { ...consult, price_uzs: 60_000 }]);
+    fireEvent.click(await screen.findByRole("button", { name: "Narxlarni yangilash" }));
+    const changes = await screen.findByTestId("price-changes");
+    expect(changes.textContent?.replaceAll("\u00a0", " ")).toBe("Konsultatsiya: 50 000 so‘m → 60 000 so‘m");
+    expect(cartTotal()).toBe("200\u00a0000 so‘m");
+    expect(screen.getByLabelText("To‘langan")).toHaveProperty("value", "200000");
+    expect(screen.queryByRole("button", { name: "Narxlarni yangilash" })).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Qabulni yakunlash" }));
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(api.reception.checkout).toHaveBeenCalledTimes(2));
+    expect(api.reception.checkout).toHaveBeenLastCalledWith(
+      expect.objectContaining({
+        items: [
+          { service_id: "s-kon", quantity: 2, unit_price_uzs: 60_000, discount_uzs: 0 },
+          { service_id: "s-uzi", quantity: 1, unit_price_uzs: 80_000, discount_uzs: 0 },
+        ],
+        paid_amount_uzs: 200_000,
+      }),
+    );
   }, 60_000);
 });

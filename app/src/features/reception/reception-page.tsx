@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import type { BookableService, CheckoutBody, ReferralRow } from "@tulpor/api-client";
+import { TulporApiError, type BookableService, type CheckoutBody, type ReferralRow } from "@tulpor/api-client";
 import { Card } from "@tulpor/ui-web";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -14,6 +14,7 @@ import { toastError } from "../../lib/toast-error";
 import { cartTotal } from "./cart";
 import { cartKeyDelta, isTypingTarget } from "./cart-keys";
 import { CartPanel } from "./cart-panel";
+import { priceChangeText, repriceCart, type PriceChange } from "./cart-prices";
 import { buildCheckoutBody, type CheckoutBlock } from "./checkout-body";
 import { ConfirmCheckoutDialog } from "./confirm-checkout-dialog";
 import { DoctorPicker } from "./doctor-picker";
@@ -76,6 +77,10 @@ export function ReceptionPage() {
   const [qrOpen, setQrOpen] = useState(false);
   const [receipt, setReceipt] = useState<ReceiptData | null>(null);
   const [printing, setPrinting] = useState(false);
+  // Set when the server refused the cart's prices; cleared once they are re-read.
+  const [pricesStale, setPricesStale] = useState(false);
+  const [priceChanges, setPriceChanges] = useState<PriceChange[]>([]);
+  const [refreshingPrices, setRefreshingPrices] = useState(false);
   const confirmTimer = useRef<number | undefined>(undefined);
 
   const doctors = useQuery({ queryKey: DESK_KEYS.doctors, queryFn: () => api.doctors.list() });
@@ -122,10 +127,37 @@ export function ReceptionPage() {
         // The visit is done: the form (and its stored draft) empties now, so that a reload while
         // the receipt is shown cannot bring the visit back to be charged again.
         dispatch({ type: "reset" });
+        setPriceChanges([]);
+        setPricesStale(false);
         if (withReceipt) setReceipt(receiptFromCheckout(result, submitted, signedInName));
       },
-      onError: (error) => toastError(error),
+      onError: (error) => {
+        toastError(error);
+        if (error instanceof TulporApiError && error.code === "PRICE_CHANGED") {
+          setConfirmOpen(false);
+          setPricesStale(true);
+        }
+      },
     });
+  };
+
+  /** Re-reads the catalogue and puts its current prices in the cart, showing what changed. */
+  const refreshPrices = async () => {
+    setRefreshingPrices(true);
+    try {
+      const result = await services.refetch();
+      if (!result.data) throw result.error ?? new Error("");
+      const { cart, changes } = repriceCart(form.cart, result.data);
+      dispatch({ type: "replaceCart", cart });
+      setPriceChanges(changes);
+      setPricesStale(false);
+      if (changes.length === 0) toast.info(t("reception.desk.pricesSame", "Narxlar o‘zgarmagan"));
+      else toast.warning(t("reception.desk.pricesUpdated", "Narxlar yangilandi"), { description: changes.map(priceChangeText).join("\n") });
+    } catch (error) {
+      toastError(error, t("reception.desk.pricesFailed", "Narxlarni o‘qib bo‘lmadi"));
+    } finally {
+      setRefreshingPrices(false);
+    }
   };
 
   const resetVisit = () => {
@@ -200,6 +232,9 @@ export function ReceptionPage() {
             onClearDoctor={() => dispatch({ type: "setDoctor", doctorId: null })}
             onQuantity={(serviceId, delta) => dispatch({ type: "changeQuantity", serviceId, delta })}
             onRemove={(serviceId) => dispatch({ type: "removeLine", serviceId })}
+            onRefreshPrices={pricesStale ? () => void refreshPrices() : null}
+            refreshingPrices={refreshingPrices}
+            priceChanges={priceChanges}
           />
           <PaymentPanel
             form={form}

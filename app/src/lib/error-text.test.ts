@@ -8,7 +8,7 @@ function refused(message: string, fieldErrors: Record<string, string[]>) {
 }
 
 describe("the text of a failure", () => {
-  it.each([
+  it.each<{ name: string; fields: Record<string, string[]>; text: string }>([
     {
       name: "the desk's paid amount",
       fields: { paid_amount_uzs: ["To‘langan va qarz jami 120 000 so‘mga teng bo‘lishi kerak"] },

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { cartTotal, lineAmount, pickName, type CartItem } from "./cart";
 import { priceChangeText, type PriceChange } from "./cart-prices";
 import { currency } from "./money-text";
+import { AmountInput } from "../payments/amount-input";
 import { chosenDoctorCaption } from "./position-labels";
 
 export interface CartPanelProps {
@@ -18,10 +19,12 @@ export interface CartPanelProps {
   refreshingPrices?: boolean;
   /** What the last re-reading changed, line by line. */
   priceChanges?: readonly PriceChange[];
+  /** Given to users who may discount: each line gets a discount field. */
+  onDiscount?: ((serviceId: string, amountUzs: number) => void) | null;
 }
 
 /** The cart: the chosen doctor, the lines with −/+ and remove, and the total. */
-export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, onRefreshPrices, refreshingPrices = false, priceChanges = [] }: CartPanelProps) {
+export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, onRefreshPrices, refreshingPrices = false, priceChanges = [], onDiscount }: CartPanelProps) {
   const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-3" data-testid="cart">
@@ -74,6 +77,14 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, o
                   </Button>
                   <span className="w-28 text-right text-sm font-medium">{currency(lineAmount(item))}</span>
                 </div>
+                {onDiscount && (
+                  <div className="flex items-center gap-2 text-xs text-muted-foreground">
+                    <span className="flex-1">{t("reception.desk.discount", "Chegirma")}</span>
+                    <div className="w-32">
+                      <AmountInput label={t("reception.desk.discountOf", "{{name}} — chegirma", { name })} value={item.discount_uzs} onValue={(amount) => onDiscount(item.service.id, amount)} className="h-8" />
+                    </div>
+                  </div>
+                )}
               </li>
             );
           })}

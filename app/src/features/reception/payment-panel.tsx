@@ -4,6 +4,7 @@ import { readAmount } from "@tulpor/utils";
 import { useState, type Dispatch } from "react";
 import { useTranslation } from "react-i18next";
 import { PaymentSplitEditor } from "../payments/payment-split-editor";
+import { discountReasonMissing } from "./checkout-body";
 import { needsQrPayment, PAYMENT_METHODS } from "./payment-methods";
 import { amountOf, type ReceptionAction, type ReceptionForm } from "./reception-form";
 
@@ -11,7 +12,8 @@ import { amountOf, type ReceptionAction, type ReceptionForm } from "./reception-
 function TypedAmount({ label, value, warn, onType }: { label: string; value: string; warn?: boolean; onType: (text: string) => void }) {
   const reading = readAmount(value);
   return (
-    <label className="flex flex-col gap-1 text-sm font-medium">
+    <div className="flex flex-col gap-1">
+      <label className="flex flex-col gap-1 text-sm font-medium">
       {label}
       <input
         className={cn(FIELD_CLASS, warn && "border-amber-500 text-amber-700 dark:text-amber-400", !reading.ok && "border-red-500")}
@@ -20,12 +22,13 @@ function TypedAmount({ label, value, warn, onType }: { label: string; value: str
         value={value}
         onChange={(event) => onType(event.target.value)}
       />
+      </label>
       {!reading.ok && (
         <span role="alert" className="text-xs font-normal text-red-600 dark:text-red-400">
           {reading.message}
         </span>
       )}
-    </label>
+    </div>
   );
 }
 
@@ -44,7 +47,7 @@ export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplet
   const { t } = useTranslation();
   const [legRefused, setLegRefused] = useState(false);
   const amountsRefused = !readAmount(form.paid).ok || !readAmount(form.debt).ok || (form.split && legRefused);
-  const canComplete = form.patient !== null && form.cart.length > 0 && shiftOpen && !busy && !amountsRefused;
+  const canComplete = form.patient !== null && form.cart.length > 0 && shiftOpen && !busy && !amountsRefused && !discountReasonMissing(form);
   const qrFirst = needsQrPayment(form);
   const inDebt = amountOf(form.debt) > 0;
 

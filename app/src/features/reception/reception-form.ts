@@ -28,6 +28,8 @@ export interface ReceptionForm extends ReceptionDraft {
   legs: PaymentLeg[];
   /** The paid QR invoice's id. */
   qrReference: string | null;
+  /** Why the lines are discounted (sent with any discount). */
+  discountReason: string;
   /** Counts the resets, so that persistence removes the stored fields instead of writing them. */
   resets: number;
 }
@@ -51,6 +53,8 @@ export type ReceptionAction =
   | { type: "changeLastQuantity"; delta: number }
   | { type: "removeLine"; serviceId: string }
   | { type: "replaceCart"; cart: CartItem[] }
+  | { type: "setDiscount"; serviceId: string; amountUzs: number }
+  | { type: "setDiscountReason"; reason: string }
   | { type: "receiveReferral"; patient: DeskPatient; service: BookableService | null }
   | { type: "setMethod"; method: DeskPaymentMethod }
   | { type: "typePaid"; text: string }
@@ -95,7 +99,7 @@ export function withTotalRules<T extends ReceptionDraft>(form: T): T {
 
 /** The starting form from a stored draft. */
 export function initialForm(draft: ReceptionDraft): ReceptionForm {
-  return withTotalRules({ ...draft, split: false, legs: [], qrReference: null, resets: 0 });
+  return withTotalRules({ ...draft, split: false, legs: [], qrReference: null, discountReason: "", resets: 0 });
 }
 
 function withCart(form: ReceptionForm, cart: CartItem[]): ReceptionForm {
@@ -121,6 +125,15 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       return withCart(form, removeLine(form.cart, action.serviceId));
     case "replaceCart":
       return withCart(form, action.cart);
+    case "setDiscount": {
+      // A discount covers at most the line's amount.
+      const cart = form.cart.map((item) =>
+        item.service.id === action.serviceId ? { ...item, discount_uzs: Math.min(Math.max(0, action.amountUzs), item.service.price_uzs * item.quantity) } : item,
+      );
+      return withCart(form, cart);
+    }
+    case "setDiscountReason":
+      return { ...form, discountReason: action.reason };
     case "receiveReferral": {
       const cart = action.service ? addToCart(form.cart, action.service) : form.cart;
       return withCart({ ...form, patient: action.patient }, cart);
@@ -180,6 +193,7 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
         split: false,
         legs: [],
         qrReference: null,
+        discountReason: "",
         resets: form.resets + 1,
       };
   }

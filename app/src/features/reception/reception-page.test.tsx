@@ -5,6 +5,7 @@ import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { service } from "./desk-test-data";
 import { draftKey } from "./reception-draft";
+import { AuthContext, SIGNED_OUT_STATE } from "../../providers/auth-context";
 import { ReceptionPage } from "./reception-page";
 
 const api = vi.hoisted(() => ({
@@ -43,12 +44,15 @@ const ultrasound = service("s-uzi", 80_000, { "uz-Latn": "UZI" });
 const consult = service("s-kon", 50_000, { "uz-Latn": "Konsultatsiya" });
 const patient = { id: "p1", full_name: "Karimova Aziza", last_name: "Karimova", phone: "+998901112233", dob: null };
 
-function renderPage() {
+function renderPage(permissions: readonly string[] = []) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const auth = { ...SIGNED_OUT_STATE, loading: false, role: "receptionist", permissions: new Set(permissions), can: (...keys: string[]) => keys.some((key) => permissions.includes(key)) };
   return render(
-    <QueryClientProvider client={client}>
-      <ReceptionPage />
-    </QueryClientProvider>,
+    <AuthContext.Provider value={auth}>
+      <QueryClientProvider client={client}>
+        <ReceptionPage />
+      </QueryClientProvider>
+    </AuthContext.Provider>,
   );
 }
 
@@ -264,6 +268,41 @@ describe("ReceptionPage", () => {
           { service_id: "s-uzi", quantity: 1, unit_price_uzs: 80_000, discount_uzs: 0 },
         ],
         paid_amount_uzs: 200_000,
+      }),
+    );
+  }, 60_000);
+
+  it.each([
+    { name: "without the permission", permissions: [], offered: false },
+    { name: "with “reception.discount”", permissions: ["reception.discount"], offered: true },
+  ])("offers a line discount only $name, and asks its reason before completing", async ({ permissions, offered }) => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }]));
+    api.reception.checkout.mockResolvedValue({ transaction_id: "t3", total_uzs: 90_000, paid_uzs: 90_000, debt_uzs: 0, ticket_no: null });
+    renderPage(permissions);
+    const complete = await screen.findByRole("button", { name: "Qabulni yakunlash" });
+    await waitFor(() => expect(complete).toHaveProperty("disabled", false));
+    const field = screen.queryByLabelText("Konsultatsiya — chegirma");
+    expect(field !== null).toBe(offered);
+    if (!field) return;
+
+    fireEvent.change(field, { target: { value: "10 000" } });
+    expect(cartTotal()).toBe("90\u00a0000 so‘m");
+    expect(complete).toHaveProperty("disabled", true);
+    const reason = screen.getByLabelText("Chegirma sababi");
+    fireEvent.change(reason, { target: { value: " ab " } });
+    expect(screen.getByText("Chegirma sababini yozing (kamida 3 ta belgi)")).toBeTruthy();
+    expect(complete).toHaveProperty("disabled", true);
+    fireEvent.change(reason, { target: { value: "Nafaqaxo‘r" } });
+    expect(complete).toHaveProperty("disabled", false);
+    fireEvent.click(complete);
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(api.reception.checkout).toHaveBeenCalledTimes(1));
+    expect(api.reception.checkout).toHaveBeenCalledWith(
+      expect.objectContaining({
+        items: [{ service_id: "s-kon", quantity: 2, unit_price_uzs: 50_000, discount_uzs: 10_000 }],
+        paid_amount_uzs: 90_000,
+        discount_reason: "Nafaqaxo‘r",
       }),
     );
   }, 60_000);

@@ -15,7 +15,8 @@ import { cartTotal } from "./cart";
 import { cartKeyDelta, isTypingTarget } from "./cart-keys";
 import { CartPanel } from "./cart-panel";
 import { priceChangeText, repriceCart, type PriceChange } from "./cart-prices";
-import { buildCheckoutBody, type CheckoutBlock } from "./checkout-body";
+import { buildCheckoutBody, hasDiscount, type CheckoutBlock } from "./checkout-body";
+import { DiscountReasonField } from "./discount-reason-field";
 import { ConfirmCheckoutDialog } from "./confirm-checkout-dialog";
 import { DoctorPicker } from "./doctor-picker";
 import { PatientPicker } from "./patient-picker";
@@ -40,6 +41,7 @@ const BLOCK_KEYS: Record<CheckoutBlock, string> = {
   "Bemor tanlanmagan": "reception.desk.noPatient",
   "Xizmat tanlanmagan": "reception.desk.noService",
   "Summani to‘g‘ri kiriting": "reception.desk.badAmount",
+  "Chegirma sababini yozing": "reception.desk.discountReasonMissing",
 };
 
 /** The pause between a paid QR invoice closing its dialog and the confirmation opening. */
@@ -70,7 +72,8 @@ export function ReceptionPage() {
   const queryClient = useQueryClient();
   const [form, dispatch] = useReceptionForm();
   const { clinicName } = useClinicProfile();
-  const { user } = useAuth();
+  const { user, can } = useAuth();
+  const mayDiscount = can("reception.discount");
   const signedInName = signedInNameOf(user);
   const [newPatientOpen, setNewPatientOpen] = useState(false);
   const [confirmOpen, setConfirmOpen] = useState(false);
@@ -235,7 +238,11 @@ export function ReceptionPage() {
             onRefreshPrices={pricesStale ? () => void refreshPrices() : null}
             refreshingPrices={refreshingPrices}
             priceChanges={priceChanges}
+            onDiscount={mayDiscount ? (serviceId, amountUzs) => dispatch({ type: "setDiscount", serviceId, amountUzs }) : null}
           />
+          {mayDiscount && hasDiscount(form) && (
+            <DiscountReasonField reason={form.discountReason} onChange={(reason) => dispatch({ type: "setDiscountReason", reason })} />
+          )}
           <PaymentPanel
             form={form}
             total={total}

@@ -28,6 +28,8 @@ export interface CheckoutBody {
   debt_uzs: number;
   payments?: CheckoutPaymentLeg[];
   notes?: string;
+  /** Why the lines are discounted; required (3 characters or more) whenever a line has a discount. */
+  discount_reason?: string;
   add_to_queue: boolean;
   shift_id?: string | null;
   provider_reference?: string;

@@ -15,7 +15,7 @@ const api = vi.hoisted(() => ({
   shifts: { active: vi.fn() },
   cashier: { kpis: vi.fn() },
   patients: { list: vi.fn() },
-  reception: { checkout: vi.fn() },
+  reception: { checkout: vi.fn(), openDebts: vi.fn(), payDebt: vi.fn() },
   referrals: { list: vi.fn(), receive: vi.fn() },
 }));
 vi.mock("../../lib/api", () => ({ api }));
@@ -68,6 +68,7 @@ beforeEach(() => {
   api.cashier.kpis.mockResolvedValue({ today: 0 });
   api.patients.list.mockResolvedValue({ items: [patient], total: 1 });
   api.referrals.list.mockResolvedValue([]);
+  api.reception.openDebts.mockResolvedValue({ patient_id: "p1", debt_uzs: 0, sales: [] });
   api.referrals.receive.mockResolvedValue(undefined);
   printing.paymentReceiptHtml.mockReturnValue("<p>chek</p>");
   printing.printReceiptHybrid.mockResolvedValue({ method: "browser" });
@@ -305,5 +306,40 @@ describe("ReceptionPage", () => {
         discount_reason: "Nafaqaxo‘r",
       }),
     );
+  }, 60_000);
+
+  it("settles the walk-in's open line of the chosen patient against the debt, with a receipt, without selling it again", async () => {
+    const walkIn = {
+      transaction_id: "t-walk",
+      created_at: new Date().toISOString(),
+      total_uzs: 50_000,
+      debt_uzs: 50_000,
+      open_uzs: 50_000,
+      ticket_no: "004",
+      ticket_code: "N-004",
+      doctor_name: "Olimov Bekzod",
+      lines: [{ service_id: "s-kon", name: "Konsultatsiya", quantity: 1, amount_uzs: 50_000 }],
+    };
+    api.reception.openDebts.mockResolvedValueOnce({ patient_id: "p1", debt_uzs: 50_000, sales: [walkIn] });
+    api.reception.payDebt.mockResolvedValue({ id: "post-1", transaction_id: "post-1", amount_uzs: 50_000, debt_uzs: 0, deposit_uzs: 0 });
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    renderPage();
+    const debts = await screen.findByTestId("open-debts");
+    expect(api.reception.openDebts).toHaveBeenCalledWith("p1");
+    expect(within(debts).getByTestId("open-debt").textContent).toContain("N-004 · Olimov Bekzod");
+    fireEvent.click(within(debts).getByRole("button", { name: "Plastik" }));
+    fireEvent.click(within(debts).getByRole("button", { name: "Qarzni to‘lash" }));
+
+    const receipt = await screen.findByRole("dialog", { name: "Chek tayyor" });
+    expect(api.reception.payDebt).toHaveBeenCalledWith({ patient_id: "p1", amount_uzs: 50_000, payment_method: "card" });
+    expect(api.reception.checkout).not.toHaveBeenCalled();
+    expect(within(receipt).getByTestId("ticket").textContent).toBe("Navbat raqamiN-004");
+    fireEvent.click(within(receipt).getByRole("button", { name: "Chop etish" }));
+    await waitFor(() => expect(printing.printReceiptHybrid).toHaveBeenCalledTimes(1));
+    const [content] = printing.printReceiptHybrid.mock.calls[0] as [{ lines: { text: string }[]; items: unknown[]; paid_uzs: number }];
+    expect(content.lines.map((l) => l.text)).toEqual(expect.arrayContaining(["Navbat: N-004", "To'lov usuli: Plastik"]));
+    expect({ items: content.items, paid: content.paid_uzs }).toEqual({ items: [{ name: "Konsultatsiya", qty: 1, amount: 50_000 }], paid: 50_000 });
+    // Paid: the patient has nothing open any more.
+    await waitFor(() => expect(screen.queryByTestId("open-debts")).toBeNull());
   }, 60_000);
 });

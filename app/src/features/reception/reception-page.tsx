@@ -17,6 +17,7 @@ import { CartPanel } from "./cart-panel";
 import { priceChangeText, repriceCart, type PriceChange } from "./cart-prices";
 import { buildCheckoutBody, hasDiscount, type CheckoutBlock } from "./checkout-body";
 import { DiscountReasonField } from "./discount-reason-field";
+import { OpenDebtsPanel } from "./open-debts-panel";
 import { ConfirmCheckoutDialog } from "./confirm-checkout-dialog";
 import { DoctorPicker } from "./doctor-picker";
 import { PatientPicker } from "./patient-picker";
@@ -229,6 +230,15 @@ export function ReceptionPage() {
         </div>
 
         <Card className="flex h-fit flex-col gap-4 p-4 lg:sticky lg:top-4">
+          {form.patient && (
+            <OpenDebtsPanel
+              patientId={form.patient.id}
+              patientName={form.patient.full_name}
+              cashierName={signedInName}
+              shiftOpen={shiftId !== null}
+              onSettled={setReceipt}
+            />
+          )}
           <CartPanel
             cart={form.cart}
             doctor={chosenDoctor}

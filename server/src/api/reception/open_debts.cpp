@@ -62,7 +62,9 @@ Response open_debts(tulpor::db::Database& db, RequestContext& ctx) {
         0, tulpor::ledger::balance(c, clinic, tulpor::ledger::patient_debt(patient)));
     const auto [from, to] = utc_bounds_of_day(clinic_time_zone(c, clinic), clinic_today(c, clinic));
     auto s = c.prepare(
-        "SELECT t.id, t.created_at, t.total_uzs, t.debt_uzs, t.ticket_no, u.full_name "
+        "SELECT t.id, t.created_at, t.total_uzs, t.debt_uzs, t.ticket_no, u.full_name, "
+        "(SELECT q.ticket_code FROM queues q WHERE q.appointment_id = t.appointment_id AND "
+        "q.clinic_id = t.clinic_id LIMIT 1) "
         "FROM transactions t LEFT JOIN users u ON u.id = t.doctor_id "
         "WHERE t.clinic_id = ?1 AND t.patient_id = ?2 AND t.kind = 'payment' AND t.is_void = 0 "
         "AND t.debt_uzs > 0 AND t.created_at >= ?3 AND t.created_at < ?4 "

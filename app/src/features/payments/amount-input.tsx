@@ -21,17 +21,18 @@ const textOf = (amount: number) => (amount === 0 ? "" : String(amount));
  */
 export function AmountInput({ value, onValue, onRefused, label, className }: AmountInputProps) {
   const [text, setText] = useState(() => textOf(value));
+  const [shownValue, setShownValue] = useState(value);
   const messageId = useId();
   const reading = readAmount(text);
   const refused = !reading.ok;
 
-  // A value set from outside (a leg added, the total paid in full) replaces what was typed.
-  useEffect(() => {
-    setText((current) => {
-      const shown = readAmount(current);
-      return shown.ok && shown.value === value ? current : textOf(value);
-    });
-  }, [value]);
+  // A value set from outside (a leg removed before this one, a discount cut to the line) replaces
+  // what was typed; the typed text stays while it reads as the value.
+  if (value !== shownValue) {
+    setShownValue(value);
+    const typed = readAmount(text);
+    if (!(typed.ok && typed.value === value)) setText(textOf(value));
+  }
 
   useEffect(() => {
     onRefused?.(refused);

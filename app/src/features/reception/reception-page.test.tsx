@@ -254,7 +254,7 @@ describe("ReceptionPage", () => {
     api.services.list.mockResolvedValue([ultrasound, { ...consult, price_uzs: 60_000 }]);
     fireEvent.click(await screen.findByRole("button", { name: "Narxlarni yangilash" }));
     const changes = await screen.findByTestId("price-changes");
-    expect(changes.textContent?.replaceAll("\u00a0", " ")).toBe("Konsultatsiya: 50 000 so‘m → 60 000 so‘m");
+    expect(changes.textContent.replaceAll("\u00a0", " ")).toBe("Konsultatsiya: 50 000 so‘m → 60 000 so‘m");
     expect(cartTotal()).toBe("200\u00a0000 so‘m");
     expect(screen.getByLabelText("To‘langan")).toHaveProperty("value", "200000");
     expect(screen.queryByRole("button", { name: "Narxlarni yangilash" })).toBeNull();

@@ -1,5 +1,5 @@
 export { createClient, TulporApiClient, type HttpMethods } from "./client";
-export { TulporApiError } from "./error";
+export { errorFromAnswer, TulporApiError } from "./error";
 export type { ExtraHeaders, HttpMethod, TulporApiClientOptions } from "./request";
 export type {
   CatalogBody,

@@ -78,14 +78,33 @@ describe("PaymentSplitEditor", () => {
   it.each([
     { typed: "45000", amount: 45_000 },
     { typed: "45 000", amount: 45_000 },
-    { typed: "abc", amount: 0 },
+    { typed: "45.000", amount: 45_000 },
+    { typed: "45,000", amount: 45_000 },
     { typed: "", amount: 0 },
-    { typed: "-500", amount: 0 },
-  ])("typing $typed gives $amount so'm", ({ typed, amount }) => {
+  ])("typing $typed gives $amount so'm and keeps the text as typed", ({ typed, amount }) => {
     const { lastLegs } = renderEditor([{ method: "cash", amount_uzs: 10_000 }], 50_000);
     fireEvent.change(screen.getByLabelText("Summa 1"), { target: { value: typed } });
     expect(lastLegs()).toEqual([{ method: "cash", amount_uzs: amount }]);
-    expect(screen.getByLabelText<HTMLInputElement>("Summa 1").value).toBe(amount === 0 ? "" : String(amount));
+    expect(screen.getByLabelText<HTMLInputElement>("Summa 1").value).toBe(typed);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each([
+    { typed: "abc", message: "Summani raqamlarda kiriting, masalan 20 000" },
+    { typed: "45.5", message: "Summa butun so‘mda bo‘lishi kerak" },
+    { typed: "-500", message: "Summa manfiy bo‘lishi mumkin emas" },
+  ])("refuses $typed at the field, keeps the leg's amount and tells the parent", ({ typed, message }) => {
+    const onRefused = vi.fn<(refused: boolean) => void>();
+    const onChange = vi.fn<(legs: PaymentLeg[]) => void>();
+    render(<PaymentSplitEditor legs={[{ method: "cash", amount_uzs: 10_000 }]} target={50_000} onChange={onChange} onRefused={onRefused} />);
+    fireEvent.change(screen.getByLabelText("Summa 1"), { target: { value: typed } });
+    expect(onChange).not.toHaveBeenCalled();
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect(screen.getByLabelText<HTMLInputElement>("Summa 1").value).toBe(typed);
+    expect(onRefused).toHaveBeenLastCalledWith(true);
+    fireEvent.change(screen.getByLabelText("Summa 1"), { target: { value: "12 000" } });
+    expect(onChange).toHaveBeenLastCalledWith([{ method: "cash", amount_uzs: 12_000 }]);
+    expect(onRefused).toHaveBeenLastCalledWith(false);
   });
 
   it("changes a leg's method and keeps the other legs", () => {

@@ -1,6 +1,8 @@
-import { Button, FIELD_CLASS, cn } from "@tulpor/ui-web";
-import { formatUzs, readNonNegativeWhole } from "@tulpor/utils";
+import { Button, FIELD_CLASS } from "@tulpor/ui-web";
+import { formatUzs } from "@tulpor/utils";
 import { Plus, X } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { AmountInput } from "./amount-input";
 import { useTranslation } from "react-i18next";
 
 /** One part of a split payment. */
@@ -42,11 +44,27 @@ export interface PaymentSplitEditorProps {
   onChange: (legs: PaymentLeg[]) => void;
   /** The amount the legs should add up to. */
   target?: number;
+  /** Told whether some leg's field holds text that cannot be read as an amount. */
+  onRefused?: (refused: boolean) => void;
 }
 
 /** Rows of method and amount, with the sum against the target beneath them. */
-export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEditorProps) {
+export function PaymentSplitEditor({ legs, onChange, target, onRefused }: PaymentSplitEditorProps) {
   const { t } = useTranslation();
+  const [refusedRows, setRefusedRows] = useState<ReadonlySet<number>>(new Set());
+  const markRow = useCallback((index: number, refused: boolean) => {
+    setRefusedRows((rows) => {
+      if (rows.has(index) === refused) return rows;
+      const next = new Set(rows);
+      if (refused) next.add(index);
+      else next.delete(index);
+      return next;
+    });
+  }, []);
+  const anyRefused = [...refusedRows].some((index) => index < legs.length);
+  useEffect(() => {
+    onRefused?.(anyRefused);
+  }, [anyRefused, onRefused]);
   const sum = legsSum(legs);
   const remaining = legsRemaining(legs, target);
 
@@ -75,13 +93,11 @@ export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEdito
             </select>
           </div>
           <div className="min-w-0 flex-1">
-            <input
-              aria-label={t("reception.split.amount", "Summa {{n}}", { n: index + 1 })}
-              className={cn(FIELD_CLASS, "tabular-nums")}
-              inputMode="numeric"
-              placeholder="0"
-              value={leg.amount_uzs === 0 ? "" : String(leg.amount_uzs)}
-              onChange={(event) => replace(index, { ...leg, amount_uzs: readNonNegativeWhole(event.target.value) })}
+            <AmountInput
+              label={t("reception.split.amount", "Summa {{n}}", { n: index + 1 })}
+              value={leg.amount_uzs}
+              onValue={(amount) => replace(index, { ...leg, amount_uzs: amount })}
+              onRefused={(refused) => markRow(index, refused)}
             />
           </div>
           {legs.length > 1 && (
@@ -90,7 +106,10 @@ export function PaymentSplitEditor({ legs, onChange, target }: PaymentSplitEdito
               size="icon"
               className="shrink-0"
               aria-label={t("reception.split.remove", "To'lov turini olib tashlash")}
-              onClick={() => onChange(legs.filter((_, i) => i !== index))}
+              onClick={() => {
+                markRow(index, false);
+                onChange(legs.filter((_, i) => i !== index));
+              }}
             >
               <X className="h-4 w-4" aria-hidden />
             </Button>

@@ -68,7 +68,7 @@ beforeEach(() => {
 describe("AddQueueDialog", () => {
   it("walks the three steps and registers the walk-in with the service as debt, then shows the ticket", async () => {
     const success = vi.spyOn(toast, "success");
-    api.reception.checkout.mockResolvedValue({ ticket_no: "A-15", patient_id: "p1", transaction_id: "t1" });
+    api.reception.checkout.mockResolvedValue({ ticket_no: "015", ticket_code: "N-015", patient_id: "p1", transaction_id: "t1" });
     renderPage();
     await boardRead();
     fireEvent.click(screen.getByRole("button", { name: "Navbat qo'shish" }));
@@ -101,8 +101,9 @@ describe("AddQueueDialog", () => {
     });
     const ticket = await screen.findByRole("dialog", { name: "Chek" });
     expect(screen.queryByRole("dialog", { name: "Navbat qo'shish" })).toBeNull();
-    expect(success).toHaveBeenCalledWith("Navbat raqami: A-15");
-    expect(within(ticket).getByTestId("ticket-number").textContent).toBe("A-15");
+    // The code the board and the kiosk show, not the bare number.
+    expect(success).toHaveBeenCalledWith("Navbat raqami: N-015");
+    expect(within(ticket).getByTestId("ticket-number").textContent).toBe("N-015");
     const preview = within(ticket).getByTestId("ticket-preview").textContent;
     for (const text of ["Klinika", "NAVBAT RAQAMI", "Aliyev Sardor", "Olimov Bekzod", "Soha:Shifokor", "Xizmat:Konsultatsiya"]) expect(preview).toContain(text);
     expect(api.queues.kanban.mock.calls.length).toBeGreaterThan(1);

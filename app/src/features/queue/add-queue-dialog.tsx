@@ -9,6 +9,7 @@ import { staffRoleLabel } from "../../lib/role-labels";
 import { toastError } from "../../lib/toast-error";
 import { useErrorToast } from "../reception/use-error-toast";
 import { QUEUE_KEYS } from "./queue-keys";
+import { ticketCodeText } from "./queue-board";
 import type { QueueTicket } from "./ticket";
 import { EMPTY_WALK_IN_PATIENT, patientReady, serviceLabel, walkInCheckoutBody, walkInTicket, type WalkInPatient } from "./walk-in";
 import { WalkInMarkers } from "./walk-in-markers";
@@ -57,7 +58,7 @@ function WalkInDialog({ onClose, onTicket, doctors }: AddQueueDialogProps) {
         void queryClient.invalidateQueries({ queryKey: QUEUE_KEYS.all });
         void queryClient.invalidateQueries({ queryKey: ["patients"] });
         onClose();
-        const ticketNo = result.ticket_no?.trim() ?? "";
+        const ticketNo = ticketCodeText(result) ?? "";
         if (ticketNo === "") {
           toast.warning(t("queue.walkIn.noTicket", "Navbatga qo‘shildi, lekin chipta raqami olinmadi"));
           return;

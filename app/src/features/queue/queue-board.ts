@@ -36,11 +36,19 @@ export function columnCountText(count: number): string {
 
 const given = (text: string | null | undefined): text is string => typeof text === "string" && text.trim() !== "";
 
+/**
+ * The one text of a ticket wherever it shows or prints (board, kiosk, ticket, receipt): its code
+ * ("N-001"), else its number, else null.
+ */
+export function ticketCodeText(entry: { ticket_code?: string | null; ticket_no?: string | null }): string | null {
+  if (given(entry.ticket_code)) return entry.ticket_code.trim();
+  if (given(entry.ticket_no)) return entry.ticket_no.trim();
+  return null;
+}
+
 /** The ticket a card shows: its code, else its number, else "—". */
 export function cardTicketText(entry: Pick<QueueEntry, "ticket_code" | "ticket_no">): string {
-  if (given(entry.ticket_code)) return entry.ticket_code;
-  if (given(entry.ticket_no)) return entry.ticket_no;
-  return "—";
+  return ticketCodeText(entry) ?? "—";
 }
 
 /** The default colour of a board card's ticket. */

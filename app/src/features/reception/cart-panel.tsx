@@ -1,9 +1,11 @@
 import type { Doctor } from "@tulpor/api-client";
 import { Button } from "@tulpor/ui-web";
-import { Minus, Plus, ShoppingCart, Trash2, X } from "lucide-react";
+import { Minus, Plus, RefreshCw, ShoppingCart, Trash2, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { cartTotal, lineAmount, pickName, type CartItem } from "./cart";
+import { priceChangeText, type PriceChange } from "./cart-prices";
 import { currency } from "./money-text";
+import { AmountInput } from "../payments/amount-input";
 import { chosenDoctorCaption } from "./position-labels";
 
 export interface CartPanelProps {
@@ -12,10 +14,17 @@ export interface CartPanelProps {
   onClearDoctor: () => void;
   onQuantity: (serviceId: string, delta: number) => void;
   onRemove: (serviceId: string) => void;
+  /** Set after the server refused the cart's prices: offers re-reading them. */
+  onRefreshPrices?: (() => void) | null;
+  refreshingPrices?: boolean;
+  /** What the last re-reading changed, line by line. */
+  priceChanges?: readonly PriceChange[];
+  /** Given to users who may discount: each line gets a discount field. */
+  onDiscount?: ((serviceId: string, amountUzs: number) => void) | null;
 }
 
 /** The cart: the chosen doctor, the lines with −/+ and remove, and the total. */
-export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove }: CartPanelProps) {
+export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, onRefreshPrices, refreshingPrices = false, priceChanges = [], onDiscount }: CartPanelProps) {
   const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-3" data-testid="cart">
@@ -68,9 +77,31 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove }:
                   </Button>
                   <span className="w-28 text-right text-sm font-medium">{currency(lineAmount(item))}</span>
                 </div>
+                {onDiscount && (
+                  <div className="flex items-center gap-2 text-xs text-muted-foreground">
+                    <span className="flex-1">{t("reception.desk.discount", "Chegirma")}</span>
+                    <div className="w-32">
+                      <AmountInput label={t("reception.desk.discountOf", "{{name}} — chegirma", { name })} value={item.discount_uzs} onValue={(amount) => onDiscount(item.service.id, amount)} className="h-8" />
+                    </div>
+                  </div>
+                )}
               </li>
             );
           })}
+        </ul>
+      )}
+
+      {onRefreshPrices && (
+        <Button variant="outline" disabled={refreshingPrices} onClick={onRefreshPrices}>
+          <RefreshCw className="h-4 w-4" aria-hidden />
+          {t("reception.desk.refreshPrices", "Narxlarni yangilash")}
+        </Button>
+      )}
+      {priceChanges.length > 0 && (
+        <ul className="flex flex-col gap-1 rounded-lg bg-amber-100 px-3 py-2 text-sm text-amber-900 dark:bg-amber-900/40 dark:text-amber-200" data-testid="price-changes" aria-label={t("reception.desk.priceChanges", "Narxi o‘zgargan xizmatlar")}>
+          {priceChanges.map((change) => (
+            <li key={change.serviceId}>{priceChangeText(change)}</li>
+          ))}
         </ul>
       )}
 

@@ -1,11 +1,36 @@
 import { Button, cn, FIELD_CLASS } from "@tulpor/ui-web";
 import { CheckCircle2, Lock, QrCode } from "lucide-react";
-import type { Dispatch } from "react";
+import { readAmount } from "@tulpor/utils";
+import { useState, type Dispatch } from "react";
 import { useTranslation } from "react-i18next";
-import { readNonNegativeWhole } from "@tulpor/utils";
 import { PaymentSplitEditor } from "../payments/payment-split-editor";
+import { discountReasonMissing } from "./checkout-body";
 import { needsQrPayment, PAYMENT_METHODS } from "./payment-methods";
-import type { ReceptionAction, ReceptionForm } from "./reception-form";
+import { amountOf, type ReceptionAction, type ReceptionForm } from "./reception-form";
+
+/** A typed amount field of the form: the text as typed, with the reader's message under it when refused. */
+function TypedAmount({ label, value, warn, onType }: { label: string; value: string; warn?: boolean; onType: (text: string) => void }) {
+  const reading = readAmount(value);
+  return (
+    <div className="flex flex-col gap-1">
+      <label className="flex flex-col gap-1 text-sm font-medium">
+      {label}
+      <input
+        className={cn(FIELD_CLASS, warn && "border-amber-500 text-amber-700 dark:text-amber-400", !reading.ok && "border-red-500")}
+        inputMode="numeric"
+        aria-invalid={!reading.ok}
+        value={value}
+        onChange={(event) => onType(event.target.value)}
+      />
+      </label>
+      {!reading.ok && (
+        <span role="alert" className="text-xs font-normal text-red-600 dark:text-red-400">
+          {reading.message}
+        </span>
+      )}
+    </div>
+  );
+}
 
 export interface PaymentPanelProps {
   form: ReceptionForm;
@@ -20,9 +45,11 @@ export interface PaymentPanelProps {
 /** Method buttons or split editor, paid and debt, the note and the completion button. */
 export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplete }: PaymentPanelProps) {
   const { t } = useTranslation();
-  const canComplete = form.patient !== null && form.cart.length > 0 && shiftOpen && !busy;
+  const [legRefused, setLegRefused] = useState(false);
+  const amountsRefused = !readAmount(form.paid).ok || !readAmount(form.debt).ok || (form.split && legRefused);
+  const canComplete = form.patient !== null && form.cart.length > 0 && shiftOpen && !busy && !amountsRefused && !discountReasonMissing(form);
   const qrFirst = needsQrPayment(form);
-  const inDebt = readNonNegativeWhole(form.debt) > 0;
+  const inDebt = amountOf(form.debt) > 0;
 
   return (
     <div className="flex flex-col gap-3" data-testid="payment-panel">
@@ -35,7 +62,7 @@ export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplet
       </div>
 
       {form.split ? (
-        <PaymentSplitEditor legs={form.legs} target={total} onChange={(legs) => dispatch({ type: "setLegs", legs })} />
+        <PaymentSplitEditor legs={form.legs} target={total} onChange={(legs) => dispatch({ type: "setLegs", legs })} onRefused={setLegRefused} />
       ) : (
         <div className="grid grid-cols-3 gap-2" role="group" aria-label={t("reception.desk.paymentMethod", "To‘lov usuli")}>
           {PAYMENT_METHODS.map((method) => {
@@ -56,21 +83,10 @@ export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplet
         </div>
       )}
 
-      <div className="grid grid-cols-[1fr_1fr_auto] items-end gap-2">
-        <label className="flex flex-col gap-1 text-sm font-medium">
-          {t("reception.desk.paid", "To‘langan")}
-          <input className={FIELD_CLASS} inputMode="numeric" value={form.paid} onChange={(event) => dispatch({ type: "typePaid", text: event.target.value })} />
-        </label>
-        <label className="flex flex-col gap-1 text-sm font-medium">
-          {t("reception.desk.debt", "Qarz")}
-          <input
-            className={cn(FIELD_CLASS, inDebt && "border-amber-500 text-amber-700 dark:text-amber-400")}
-            inputMode="numeric"
-            value={form.debt}
-            onChange={(event) => dispatch({ type: "typeDebt", text: event.target.value })}
-          />
-        </label>
-        <Button variant="outline" title={t("reception.desk.payInFullTitle", "Jami summa to'liq to'lov sifatida kiritish")} disabled={total === 0} onClick={() => dispatch({ type: "payInFull" })}>
+      <div className="grid grid-cols-[1fr_1fr_auto] items-start gap-2">
+        <TypedAmount label={t("reception.desk.paid", "To‘langan")} value={form.paid} onType={(text) => dispatch({ type: "typePaid", text })} />
+        <TypedAmount label={t("reception.desk.debt", "Qarz")} value={form.debt} warn={inDebt} onType={(text) => dispatch({ type: "typeDebt", text })} />
+        <Button variant="outline" title={t("reception.desk.payInFullTitle", "Jami summa to'liq to'lov sifatida kiritish")} className="mt-6" disabled={total === 0} onClick={() => dispatch({ type: "payInFull" })}>
           {t("reception.desk.payInFull", "= Jami")}
         </Button>
       </div>

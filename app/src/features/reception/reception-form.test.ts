@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { formWith, line, service } from "./desk-test-data";
-import { DRAFT_DEFAULTS, initialForm, receptionFormReducer, type ReceptionAction, type ReceptionDraft } from "./reception-form";
+import { amountOf, DRAFT_DEFAULTS, initialForm, isRefusedAmount, receptionFormReducer, type ReceptionAction, type ReceptionDraft } from "./reception-form";
 
 const add = (id: string, price: number): ReceptionAction => ({ type: "addService", service: service(id, price) });
 
@@ -18,7 +18,7 @@ describe("paid and debt", () => {
     { name: "typing a debt sets paid to the rest", actions: [add("a", 100_000), { type: "typeDebt", text: "20000" }], paid: "80000", debt: "20000" },
     { name: "a debt above the total gives paid 0", actions: [add("a", 100_000), { type: "typeDebt", text: "150000" }], paid: "0", debt: "150000" },
     { name: "empty paid counts as 0", actions: [add("a", 100_000), { type: "typePaid", text: "" }], paid: "", debt: "100000" },
-    { name: "text that is not a number counts as 0", actions: [add("a", 100_000), { type: "typePaid", text: "abc" }], paid: "abc", debt: "100000" },
+    { name: "text that cannot be read stays as typed and leaves the debt", actions: [add("a", 100_000), { type: "typePaid", text: "abc" }], paid: "abc", debt: "0" },
     { name: "paid above the total leaves no debt", actions: [add("a", 100_000), { type: "typePaid", text: "250000" }], paid: "250000", debt: "0" },
     { name: "an emptied paid field becomes the total when the total changes", actions: [add("a", 100_000), { type: "typePaid", text: "" }, add("b", 5_000)], paid: "105000", debt: "0" },
     { name: "typed paid above the new total is cut to it", actions: [add("a", 100_000), add("b", 50_000), { type: "typePaid", text: "140000" }, { type: "removeLine", serviceId: "b" }], paid: "100000", debt: "0" },
@@ -68,12 +68,17 @@ describe("other changes", () => {
     expect(form.paid).toBe("30000");
   });
 
-  it("the reset returns every field to its default, keeps the method and counts itself", () => {
+  it.each([
+    { method: "card", next: "card" },
+    { method: "debt", next: "debt" },
+    { method: "click", next: "cash" },
+    { method: "payme", next: "cash" },
+  ] as const)("the reset returns every field to its default, counts itself and after $method starts on $next", ({ method, next }) => {
     const filled = formWith({
       patient: { id: "p1", full_name: "Karimova Aziza" },
       doctor: "d1",
       cart: [line("a", 10_000)],
-      paymentMethod: "card",
+      paymentMethod: method,
       paid: "5000",
       debt: "5000",
       notes: "ertaga",
@@ -84,11 +89,24 @@ describe("other changes", () => {
     });
     expect(receptionFormReducer(filled, { type: "reset" })).toEqual({
       ...DRAFT_DEFAULTS,
-      paymentMethod: "card",
+      paymentMethod: next,
       split: false,
       legs: [],
       qrReference: null,
       resets: filled.resets + 1,
     });
+  });
+
+  it.each(["20.000", "20 000", "20,000", "20000", "20\u00a0000"])("reads %s typed in “To‘langan” as twenty thousand", (typed) => {
+    const form = receptionFormReducer(formWith({ cart: [line("a", 50_000)] }), { type: "typePaid", text: typed });
+    expect({ paid: form.paid, debt: form.debt, read: amountOf(form.paid) }).toEqual({ paid: typed, debt: "30000", read: 20_000 });
+  });
+
+  it.each(["20.5", "abc", "1e5", "-5000"])("keeps %s as typed, leaves the debt and refuses it", (typed) => {
+    const start = formWith({ cart: [line("a", 50_000)] });
+    const form = receptionFormReducer(start, { type: "typePaid", text: typed });
+    expect({ paid: form.paid, debt: form.debt, refused: isRefusedAmount(form.paid) }).toEqual({ paid: typed, debt: start.debt, refused: true });
+    // A later change of the cart does not overwrite what the receptionist must correct.
+    expect(receptionFormReducer(form, { type: "addService", service: service("b", 10_000) }).paid).toBe(typed);
   });
 });

@@ -1,9 +1,9 @@
 import type { BookableService } from "@tulpor/api-client";
-import { readNonNegativeWhole } from "@tulpor/utils";
+import { readAmount } from "@tulpor/utils";
 import type { PaymentLeg } from "../payments/payment-split-editor";
 import { addToCart, cartTotal, changeLastQuantity, changeQuantity, removeLine, type CartItem } from "./cart";
 import type { DeskPatient } from "./desk-patient";
-import type { DeskPaymentMethod } from "./payment-methods";
+import { qrProviderOf, type DeskPaymentMethod } from "./payment-methods";
 
 /** The fields of a visit that the draft keeps across reloads. */
 export interface ReceptionDraft {
@@ -28,6 +28,8 @@ export interface ReceptionForm extends ReceptionDraft {
   legs: PaymentLeg[];
   /** The paid QR invoice's id. */
   qrReference: string | null;
+  /** Why the lines are discounted (sent with any discount). */
+  discountReason: string;
   /** Counts the resets, so that persistence removes the stored fields instead of writing them. */
   resets: number;
 }
@@ -50,6 +52,9 @@ export type ReceptionAction =
   | { type: "changeQuantity"; serviceId: string; delta: number }
   | { type: "changeLastQuantity"; delta: number }
   | { type: "removeLine"; serviceId: string }
+  | { type: "replaceCart"; cart: CartItem[] }
+  | { type: "setDiscount"; serviceId: string; amountUzs: number }
+  | { type: "setDiscountReason"; reason: string }
   | { type: "receiveReferral"; patient: DeskPatient; service: BookableService | null }
   | { type: "setMethod"; method: DeskPaymentMethod }
   | { type: "typePaid"; text: string }
@@ -61,7 +66,17 @@ export type ReceptionAction =
   | { type: "qrPaid"; invoiceId: string; amountUzs: number }
   | { type: "reset" };
 
-const amountOf = readNonNegativeWhole;
+/** The amount a field's text reads as; 0 when it is empty or cannot be read (the field says why). */
+export function amountOf(typed: string): number {
+  const reading = readAmount(typed);
+  return reading.ok ? reading.value : 0;
+}
+
+/** True when the text cannot be read as an amount. */
+export function isRefusedAmount(typed: string): boolean {
+  return !readAmount(typed).ok;
+}
+
 const text = (amount: number) => String(amount);
 
 /**
@@ -72,6 +87,7 @@ const text = (amount: number) => String(amount);
 export function withTotalRules<T extends ReceptionDraft>(form: T): T {
   const total = cartTotal(form.cart);
   let { paid } = form;
+  if (isRefusedAmount(paid)) return form.paymentMethod === "debt" ? { ...form, paid: "0", debt: text(total) } : form;
   if (!form.paidEdited || paid.trim() === "" || amountOf(paid) > total) paid = text(total);
   let debt = text(Math.max(0, total - amountOf(paid)));
   if (form.paymentMethod === "debt") {
@@ -83,7 +99,7 @@ export function withTotalRules<T extends ReceptionDraft>(form: T): T {
 
 /** The starting form from a stored draft. */
 export function initialForm(draft: ReceptionDraft): ReceptionForm {
-  return withTotalRules({ ...draft, split: false, legs: [], qrReference: null, resets: 0 });
+  return withTotalRules({ ...draft, split: false, legs: [], qrReference: null, discountReason: "", resets: 0 });
 }
 
 function withCart(form: ReceptionForm, cart: CartItem[]): ReceptionForm {
@@ -107,6 +123,17 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       return withCart(form, changeLastQuantity(form.cart, action.delta));
     case "removeLine":
       return withCart(form, removeLine(form.cart, action.serviceId));
+    case "replaceCart":
+      return withCart(form, action.cart);
+    case "setDiscount": {
+      // A discount covers at most the line's amount.
+      const cart = form.cart.map((item) =>
+        item.service.id === action.serviceId ? { ...item, discount_uzs: Math.min(Math.max(0, action.amountUzs), item.service.price_uzs * item.quantity) } : item,
+      );
+      return withCart(form, cart);
+    }
+    case "setDiscountReason":
+      return { ...form, discountReason: action.reason };
     case "receiveReferral": {
       const cart = action.service ? addToCart(form.cart, action.service) : form.cart;
       return withCart({ ...form, patient: action.patient }, cart);
@@ -119,9 +146,12 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
       }
       return { ...form, paymentMethod: action.method };
     }
+    // Text that cannot be read stays as typed, with the other field untouched, until corrected.
     case "typePaid":
+      if (isRefusedAmount(action.text)) return { ...form, paid: action.text, paidEdited: true };
       return { ...form, paid: action.text, debt: text(Math.max(0, total - amountOf(action.text))), paidEdited: true };
     case "typeDebt":
+      if (isRefusedAmount(action.text)) return { ...form, debt: action.text, paidEdited: true };
       return { ...form, debt: action.text, paid: text(Math.max(0, total - amountOf(action.text))), paidEdited: true };
     case "payInFull":
       return { ...form, paid: text(total), debt: "0", paidEdited: false };
@@ -157,10 +187,13 @@ export function receptionFormReducer(form: ReceptionForm, action: ReceptionActio
     case "reset":
       return {
         ...DRAFT_DEFAULTS,
-        paymentMethod: form.paymentMethod,
+        // The chosen method stays for the next patient, except a QR one: a QR payment belongs
+        // to one visit, the next starts on cash.
+        paymentMethod: qrProviderOf(form.paymentMethod) ? DRAFT_DEFAULTS.paymentMethod : form.paymentMethod,
         split: false,
         legs: [],
         qrReference: null,
+        discountReason: "",
         resets: form.resets + 1,
       };
   }

@@ -1,9 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { errorFromAnswer } from "@tulpor/api-client";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { service } from "./desk-test-data";
 import { draftKey } from "./reception-draft";
+import { AuthContext, SIGNED_OUT_STATE } from "../../providers/auth-context";
 import { ReceptionPage } from "./reception-page";
 
 const api = vi.hoisted(() => ({
@@ -13,7 +15,7 @@ const api = vi.hoisted(() => ({
   shifts: { active: vi.fn() },
   cashier: { kpis: vi.fn() },
   patients: { list: vi.fn() },
-  reception: { checkout: vi.fn() },
+  reception: { checkout: vi.fn(), openDebts: vi.fn(), payDebt: vi.fn() },
   referrals: { list: vi.fn(), receive: vi.fn() },
 }));
 vi.mock("../../lib/api", () => ({ api }));
@@ -42,12 +44,15 @@ const ultrasound = service("s-uzi", 80_000, { "uz-Latn": "UZI" });
 const consult = service("s-kon", 50_000, { "uz-Latn": "Konsultatsiya" });
 const patient = { id: "p1", full_name: "Karimova Aziza", last_name: "Karimova", phone: "+998901112233", dob: null };
 
-function renderPage() {
+function renderPage(permissions: readonly string[] = []) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const auth = { ...SIGNED_OUT_STATE, loading: false, role: "receptionist", permissions: new Set(permissions), can: (...keys: string[]) => keys.some((key) => permissions.includes(key)) };
   return render(
-    <QueryClientProvider client={client}>
-      <ReceptionPage />
-    </QueryClientProvider>,
+    <AuthContext.Provider value={auth}>
+      <QueryClientProvider client={client}>
+        <ReceptionPage />
+      </QueryClientProvider>
+    </AuthContext.Provider>,
   );
 }
 
@@ -63,6 +68,7 @@ beforeEach(() => {
   api.cashier.kpis.mockResolvedValue({ today: 0 });
   api.patients.list.mockResolvedValue({ items: [patient], total: 1 });
   api.referrals.list.mockResolvedValue([]);
+  api.reception.openDebts.mockResolvedValue({ patient_id: "p1", debt_uzs: 0, sales: [] });
   api.referrals.receive.mockResolvedValue(undefined);
   printing.paymentReceiptHtml.mockReturnValue("<p>chek</p>");
   printing.printReceiptHybrid.mockResolvedValue({ method: "browser" });
@@ -76,7 +82,9 @@ describe("ReceptionPage", () => {
       total_uzs: 210_000,
       paid_uzs: 210_000,
       debt_uzs: 0,
-      ticket_no: "A-3",
+      ticket_no: "003",
+      ticket_code: "N-003",
+      receipt_no: 41,
       doctor_name: "Olimov Bekzod",
       doctor_specialty: "Terapevt",
       cashier_name: "Nodira",
@@ -118,15 +126,20 @@ describe("ReceptionPage", () => {
       debt_uzs: 0,
       add_to_queue: true,
     });
-    expect(within(receipt).getByTestId("ticket").textContent).toContain("A-3");
+    // The ticket reads as the board and the kiosk show it.
+    expect(within(receipt).getByTestId("ticket").textContent).toBe("Navbat raqamiN-003");
     expect(within(receipt).queryByText("Qarz")).toBeNull();
+    // The visit is over while its receipt is still shown: nothing of it is left to come back on a reload.
+    for (const field of ["patient", "doctor", "cart", "paid", "debt", "notes"] as const) expect(window.localStorage.getItem(draftKey(field))).toBeNull();
 
     fireEvent.click(within(receipt).getByRole("button", { name: "Chop etish" }));
     await waitFor(() => expect(printing.printReceiptHybrid).toHaveBeenCalledTimes(1));
     const [content, html, kind] = printing.printReceiptHybrid.mock.calls[0] as [{ header: string; lines: { text: string }[] }, string, string];
     expect({ header: content.header, html, kind }).toEqual({ header: "Shifo Nur", html: "<p>chek</p>", kind: "receipt" });
-    expect(content.lines.map((l) => l.text)).toContain("Navbat: A-3");
-    expect(printing.paymentReceiptHtml).toHaveBeenCalledWith(expect.objectContaining({ clinicName: "Shifo Nur", ticketNo: "A-3", cashierName: "Nodira" }));
+    expect(content.lines.map((l) => l.text)).toEqual(expect.arrayContaining(["Chek №: 41", "Navbat: N-003", "Kassir: Nodira", "To'lov usuli: Naqd"]));
+    expect(printing.paymentReceiptHtml).toHaveBeenCalledWith(
+      expect.objectContaining({ clinicName: "Shifo Nur", ticketNo: "N-003", receiptNo: "41", cashierName: "Nodira", paymentMethod: "cash" }),
+    );
 
     fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -191,9 +204,10 @@ describe("ReceptionPage", () => {
     expect(api.reception.checkout).toHaveBeenCalledWith(expect.objectContaining({ payment_method: "click", paid_amount_uzs: 100_000, provider_reference: "inv-7" }));
     expect(within(receipt).queryByTestId("ticket")).toBeNull();
     fireEvent.click(within(receipt).getByRole("button", { name: "Yangi qabul" }));
-    // The reset forgets the invoice; the method stays for the next patient.
+    // The reset forgets the invoice, and the next visit starts on cash.
     await waitFor(() => expect(within(panel).queryByText(/QR to‘lov tasdiqlandi/)).toBeNull());
-    expect(within(panel).getByRole("button", { name: "QR orqali to‘lov" })).toHaveProperty("disabled", true);
+    expect(within(panel).getByRole("button", { name: "Naqd" }).getAttribute("aria-pressed")).toBe("true");
+    expect(within(panel).getByRole("button", { name: "Qabulni yakunlash" })).toHaveProperty("disabled", true);
   }, 60_000);
 
   it("takes in a doctor's referral: its patient is selected and its service goes to the cart", async () => {
@@ -219,5 +233,113 @@ describe("ReceptionPage", () => {
     await waitFor(() => expect(screen.getByTestId("selected-patient").textContent).toContain("Sobirov Anvar"));
     expect(api.referrals.receive).toHaveBeenCalledWith("r1");
     expect(cartTotal()).toBe("80\u00a0000 so‘m");
+  }, 60_000);
+
+  it("after a refused price re-reads the catalogue, shows each change and completes at the new price", async () => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }, { service: ultrasound, quantity: 1, discount_uzs: 0 }]));
+    const message = "“Konsultatsiya” xizmatining narxi o‘zgargan: hozirgi narxi 60 000 so‘m. Savatni yangilab, qayta urinib ko‘ring";
+    api.reception.checkout
+      .mockRejectedValueOnce(errorFromAnswer(409, "Conflict", { error: { code: "PRICE_CHANGED", message, details: { service_id: "s-kon" } } }))
+      .mockResolvedValueOnce({ transaction_id: "t2", total_uzs: 200_000, paid_uzs: 200_000, debt_uzs: 0, ticket_no: null });
+    const errors = vi.spyOn(toast, "error");
+    renderPage();
+    const complete = await screen.findByRole("button", { name: "Qabulni yakunlash" });
+    await waitFor(() => expect(complete).toHaveProperty("disabled", false));
+    expect(screen.queryByRole("button", { name: "Narxlarni yangilash" })).toBeNull();
+    fireEvent.click(complete);
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(errors).toHaveBeenCalledWith(message));
+
+    api.services.list.mockResolvedValue([ultrasound, { ...consult, price_uzs: 60_000 }]);
+    fireEvent.click(await screen.findByRole("button", { name: "Narxlarni yangilash" }));
+    const changes = await screen.findByTestId("price-changes");
+    expect(changes.textContent.replaceAll("\u00a0", " ")).toBe("Konsultatsiya: 50 000 so‘m → 60 000 so‘m");
+    expect(cartTotal()).toBe("200\u00a0000 so‘m");
+    expect(screen.getByLabelText("To‘langan")).toHaveProperty("value", "200000");
+    expect(screen.queryByRole("button", { name: "Narxlarni yangilash" })).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Qabulni yakunlash" }));
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(api.reception.checkout).toHaveBeenCalledTimes(2));
+    expect(api.reception.checkout).toHaveBeenLastCalledWith(
+      expect.objectContaining({
+        items: [
+          { service_id: "s-kon", quantity: 2, unit_price_uzs: 60_000, discount_uzs: 0 },
+          { service_id: "s-uzi", quantity: 1, unit_price_uzs: 80_000, discount_uzs: 0 },
+        ],
+        paid_amount_uzs: 200_000,
+      }),
+    );
+  }, 60_000);
+
+  it.each([
+    { name: "without the permission", permissions: [], offered: false },
+    { name: "with “reception.discount”", permissions: ["reception.discount"], offered: true },
+  ])("offers a line discount only $name, and asks its reason before completing", async ({ permissions, offered }) => {
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    window.localStorage.setItem(draftKey("cart"), JSON.stringify([{ service: consult, quantity: 2, discount_uzs: 0 }]));
+    api.reception.checkout.mockResolvedValue({ transaction_id: "t3", total_uzs: 90_000, paid_uzs: 90_000, debt_uzs: 0, ticket_no: null });
+    renderPage(permissions);
+    const complete = await screen.findByRole("button", { name: "Qabulni yakunlash" });
+    await waitFor(() => expect(complete).toHaveProperty("disabled", false));
+    const field = screen.queryByLabelText("Konsultatsiya — chegirma");
+    expect(field !== null).toBe(offered);
+    if (!field) return;
+
+    fireEvent.change(field, { target: { value: "10 000" } });
+    expect(cartTotal()).toBe("90\u00a0000 so‘m");
+    expect(complete).toHaveProperty("disabled", true);
+    const reason = screen.getByLabelText("Chegirma sababi");
+    fireEvent.change(reason, { target: { value: " ab " } });
+    expect(screen.getByText("Chegirma sababini yozing (kamida 3 ta belgi)")).toBeTruthy();
+    expect(complete).toHaveProperty("disabled", true);
+    fireEvent.change(reason, { target: { value: "Nafaqaxo‘r" } });
+    expect(complete).toHaveProperty("disabled", false);
+    fireEvent.click(complete);
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Cheksiz yakunlash" }));
+    await waitFor(() => expect(api.reception.checkout).toHaveBeenCalledTimes(1));
+    expect(api.reception.checkout).toHaveBeenCalledWith(
+      expect.objectContaining({
+        items: [{ service_id: "s-kon", quantity: 2, unit_price_uzs: 50_000, discount_uzs: 10_000 }],
+        paid_amount_uzs: 90_000,
+        discount_reason: "Nafaqaxo‘r",
+      }),
+    );
+  }, 60_000);
+
+  it("settles the walk-in's open line of the chosen patient against the debt, with a receipt, without selling it again", async () => {
+    const walkIn = {
+      transaction_id: "t-walk",
+      created_at: new Date().toISOString(),
+      total_uzs: 50_000,
+      debt_uzs: 50_000,
+      open_uzs: 50_000,
+      ticket_no: "004",
+      ticket_code: "N-004",
+      doctor_name: "Olimov Bekzod",
+      lines: [{ service_id: "s-kon", name: "Konsultatsiya", quantity: 1, amount_uzs: 50_000 }],
+    };
+    api.reception.openDebts.mockResolvedValueOnce({ patient_id: "p1", debt_uzs: 50_000, sales: [walkIn] });
+    api.reception.payDebt.mockResolvedValue({ id: "post-1", transaction_id: "post-1", amount_uzs: 50_000, debt_uzs: 0, deposit_uzs: 0 });
+    window.localStorage.setItem(draftKey("patient"), JSON.stringify(patient));
+    renderPage();
+    const debts = await screen.findByTestId("open-debts");
+    expect(api.reception.openDebts).toHaveBeenCalledWith("p1");
+    expect(within(debts).getByTestId("open-debt").textContent).toContain("N-004 · Olimov Bekzod");
+    fireEvent.click(within(debts).getByRole("button", { name: "Plastik" }));
+    fireEvent.click(within(debts).getByRole("button", { name: "Qarzni to‘lash" }));
+
+    const receipt = await screen.findByRole("dialog", { name: "Chek tayyor" });
+    expect(api.reception.payDebt).toHaveBeenCalledWith({ patient_id: "p1", amount_uzs: 50_000, payment_method: "card" });
+    expect(api.reception.checkout).not.toHaveBeenCalled();
+    expect(within(receipt).getByTestId("ticket").textContent).toBe("Navbat raqamiN-004");
+    fireEvent.click(within(receipt).getByRole("button", { name: "Chop etish" }));
+    await waitFor(() => expect(printing.printReceiptHybrid).toHaveBeenCalledTimes(1));
+    const [content] = printing.printReceiptHybrid.mock.calls[0] as [{ lines: { text: string }[]; items: unknown[]; paid_uzs: number }];
+    expect(content.lines.map((l) => l.text)).toEqual(expect.arrayContaining(["Navbat: N-004", "To'lov usuli: Plastik"]));
+    expect({ items: content.items, paid: content.paid_uzs }).toEqual({ items: [{ name: "Konsultatsiya", qty: 1, amount: 50_000 }], paid: 50_000 });
+    // Paid: the patient has nothing open any more.
+    await waitFor(() => expect(screen.queryByTestId("open-debts")).toBeNull());
   }, 60_000);
 });

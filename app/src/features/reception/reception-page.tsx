@@ -1,7 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import type { BookableService, CheckoutBody, ReferralRow } from "@tulpor/api-client";
+import { TulporApiError, type BookableService, type CheckoutBody, type ReferralRow } from "@tulpor/api-client";
 import { Card } from "@tulpor/ui-web";
-import { readNonNegativeWhole } from "@tulpor/utils";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -15,7 +14,10 @@ import { toastError } from "../../lib/toast-error";
 import { cartTotal } from "./cart";
 import { cartKeyDelta, isTypingTarget } from "./cart-keys";
 import { CartPanel } from "./cart-panel";
-import { buildCheckoutBody } from "./checkout-body";
+import { priceChangeText, repriceCart, type PriceChange } from "./cart-prices";
+import { buildCheckoutBody, hasDiscount, type CheckoutBlock } from "./checkout-body";
+import { DiscountReasonField } from "./discount-reason-field";
+import { OpenDebtsPanel } from "./open-debts-panel";
 import { ConfirmCheckoutDialog } from "./confirm-checkout-dialog";
 import { DoctorPicker } from "./doctor-picker";
 import { PatientPicker } from "./patient-picker";
@@ -27,11 +29,20 @@ import { ReceiptDialog } from "./receipt-dialog";
 import { ServicePicker } from "./service-picker";
 import { useClinicProfile } from "./use-clinic-profile";
 import { useErrorToast } from "./use-error-toast";
+import { useAuth } from "../../providers/auth-context";
 import { useReceptionForm } from "./use-reception-form";
+import { amountOf } from "./reception-form";
 
 export const DESK_KEYS = {
   doctors: ["doctors", "list"] as const,
   services: ["services", "list"] as const,
+};
+
+const BLOCK_KEYS: Record<CheckoutBlock, string> = {
+  "Bemor tanlanmagan": "reception.desk.noPatient",
+  "Xizmat tanlanmagan": "reception.desk.noService",
+  "Summani to‘g‘ri kiriting": "reception.desk.badAmount",
+  "Chegirma sababini yozing": "reception.desk.discountReasonMissing",
 };
 
 /** The pause between a paid QR invoice closing its dialog and the confirmation opening. */
@@ -49,17 +60,31 @@ function Section({ title, hint, children }: { title: string; hint?: string; chil
   );
 }
 
+/** The signed-in user's name for the receipt's cashier line, else the e-mail. */
+function signedInNameOf(user: { email?: string | null; user_metadata?: Record<string, unknown> } | null): string | null {
+  const name = user?.user_metadata?.full_name;
+  if (typeof name === "string" && name.trim() !== "") return name.trim();
+  return user?.email || null;
+}
+
 /** The reception desk: patient, doctor, services, payment and completion in one screen. */
 export function ReceptionPage() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const [form, dispatch] = useReceptionForm();
   const { clinicName } = useClinicProfile();
+  const { user, can } = useAuth();
+  const mayDiscount = can("reception.discount");
+  const signedInName = signedInNameOf(user);
   const [newPatientOpen, setNewPatientOpen] = useState(false);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [qrOpen, setQrOpen] = useState(false);
   const [receipt, setReceipt] = useState<ReceiptData | null>(null);
   const [printing, setPrinting] = useState(false);
+  // Set when the server refused the cart's prices; cleared once they are re-read.
+  const [pricesStale, setPricesStale] = useState(false);
+  const [priceChanges, setPriceChanges] = useState<PriceChange[]>([]);
+  const [refreshingPrices, setRefreshingPrices] = useState(false);
   const confirmTimer = useRef<number | undefined>(undefined);
 
   const doctors = useQuery({ queryKey: DESK_KEYS.doctors, queryFn: () => api.doctors.list() });
@@ -93,7 +118,7 @@ export function ReceptionPage() {
   const complete = (withReceipt: boolean) => {
     const built = buildCheckoutBody(form);
     if ("block" in built) {
-      toast.error(t(built.block === "Bemor tanlanmagan" ? "reception.desk.noPatient" : "reception.desk.noService", built.block));
+      toast.error(t(BLOCK_KEYS[built.block], built.block));
       return;
     }
     const submitted = form;
@@ -103,11 +128,40 @@ export function ReceptionPage() {
         setConfirmOpen(false);
         void queryClient.invalidateQueries({ queryKey: ["patients"] });
         void queryClient.invalidateQueries({ queryKey: ["queues"] });
-        if (withReceipt) setReceipt(receiptFromCheckout(result, submitted));
-        else dispatch({ type: "reset" });
+        // The visit is done: the form (and its stored draft) empties now, so that a reload while
+        // the receipt is shown cannot bring the visit back to be charged again.
+        dispatch({ type: "reset" });
+        setPriceChanges([]);
+        setPricesStale(false);
+        if (withReceipt) setReceipt(receiptFromCheckout(result, submitted, signedInName));
       },
-      onError: (error) => toastError(error),
+      onError: (error) => {
+        toastError(error);
+        if (error instanceof TulporApiError && error.code === "PRICE_CHANGED") {
+          setConfirmOpen(false);
+          setPricesStale(true);
+        }
+      },
     });
+  };
+
+  /** Re-reads the catalogue and puts its current prices in the cart, showing what changed. */
+  const refreshPrices = async () => {
+    setRefreshingPrices(true);
+    try {
+      const result = await services.refetch();
+      if (!result.data) throw result.error ?? new Error("");
+      const { cart, changes } = repriceCart(form.cart, result.data);
+      dispatch({ type: "replaceCart", cart });
+      setPriceChanges(changes);
+      setPricesStale(false);
+      if (changes.length === 0) toast.info(t("reception.desk.pricesSame", "Narxlar o‘zgarmagan"));
+      else toast.warning(t("reception.desk.pricesUpdated", "Narxlar yangilandi"), { description: changes.map(priceChangeText).join("\n") });
+    } catch (error) {
+      toastError(error, t("reception.desk.pricesFailed", "Narxlarni o‘qib bo‘lmadi"));
+    } finally {
+      setRefreshingPrices(false);
+    }
   };
 
   const resetVisit = () => {
@@ -133,7 +187,7 @@ export function ReceptionPage() {
     dispatch({ type: "receiveReferral", patient: { id: patient.id, full_name: patient.full_name, phone: patient.phone }, service });
   };
 
-  const paidNow = readNonNegativeWhole(form.paid);
+  const paidNow = amountOf(form.paid);
   const qrAmount = paidNow > 0 ? paidNow : total;
   const provider = qrProviderOf(form.paymentMethod);
 
@@ -176,13 +230,29 @@ export function ReceptionPage() {
         </div>
 
         <Card className="flex h-fit flex-col gap-4 p-4 lg:sticky lg:top-4">
+          {form.patient && (
+            <OpenDebtsPanel
+              patientId={form.patient.id}
+              patientName={form.patient.full_name}
+              cashierName={signedInName}
+              shiftOpen={shiftId !== null}
+              onSettled={setReceipt}
+            />
+          )}
           <CartPanel
             cart={form.cart}
             doctor={chosenDoctor}
             onClearDoctor={() => dispatch({ type: "setDoctor", doctorId: null })}
             onQuantity={(serviceId, delta) => dispatch({ type: "changeQuantity", serviceId, delta })}
             onRemove={(serviceId) => dispatch({ type: "removeLine", serviceId })}
+            onRefreshPrices={pricesStale ? () => void refreshPrices() : null}
+            refreshingPrices={refreshingPrices}
+            priceChanges={priceChanges}
+            onDiscount={mayDiscount ? (serviceId, amountUzs) => dispatch({ type: "setDiscount", serviceId, amountUzs }) : null}
           />
+          {mayDiscount && hasDiscount(form) && (
+            <DiscountReasonField reason={form.discountReason} onChange={(reason) => dispatch({ type: "setDiscountReason", reason })} />
+          )}
           <PaymentPanel
             form={form}
             total={total}

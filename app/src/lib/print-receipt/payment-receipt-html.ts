@@ -1,6 +1,7 @@
 import { escapeHtml } from "./html-escape";
 import { RULE, block, given, nameOrDash, row } from "./html-parts";
 import { receiptMoney, receiptSum } from "./money-text";
+import { paymentMethodLabel } from "../payment-method-labels";
 import { getReceiptSettings } from "./settings-store";
 import type { PaymentReceiptArgs, ReceiptItemRow, ReceiptSettings } from "./types";
 
@@ -8,8 +9,16 @@ function staffRows(args: PaymentReceiptArgs, settings: ReceiptSettings): string[
   const rows: string[] = [];
   if (settings.show_doctor && given(args.doctorName)) rows.push(row("Shifokor:", args.doctorName));
   if (settings.show_doctor_specialty && given(args.doctorSpecialty)) rows.push(row("Mutaxassislik:", args.doctorSpecialty));
-  if (settings.show_cashier && given(args.cashierName)) rows.push(row("Kassir:", args.cashierName));
+  // The person who took the money is always named: the receipt is the patient's proof of payment.
+  if (given(args.cashierName)) rows.push(row("Kassir:", args.cashierName));
   return rows;
+}
+
+/** The method by name; a payment split over several methods prints each leg with its amount. */
+function paymentRows(args: PaymentReceiptArgs): string[] {
+  const legs = args.payments ?? [];
+  if (legs.length < 2) return [row("To'lov usuli:", paymentMethodLabel(legs[0]?.method ?? args.paymentMethod))];
+  return [row("To'lov usuli:", paymentMethodLabel("mixed")), ...legs.map((leg) => row(`${paymentMethodLabel(leg.method)}:`, receiptSum(leg.amount)))];
 }
 
 function itemRow(item: ReceiptItemRow): string {
@@ -18,8 +27,9 @@ function itemRow(item: ReceiptItemRow): string {
 }
 
 /**
- * The payment receipt's browser printout (receipt paper). Which staff rows and whether the
- * transaction number print follows the clinic's receipt settings.
+ * The payment receipt's browser printout (receipt paper). It always names the receipt number and
+ * the cashier when known; the doctor rows and the long transaction id follow the clinic's
+ * receipt settings.
  */
 export function paymentReceiptHtml(args: PaymentReceiptArgs): string {
   const settings = getReceiptSettings();
@@ -28,8 +38,9 @@ export function paymentReceiptHtml(args: PaymentReceiptArgs): string {
     block("center muted small", "TO'LOV CHEKI"),
     RULE,
     row("Sana:", args.date),
-    row("Bemor:", nameOrDash(args.patientName)),
   ];
+  if (given(args.receiptNo)) parts.push(row("Chek №:", args.receiptNo));
+  parts.push(row("Bemor:", nameOrDash(args.patientName)));
   if (given(args.ticketNo)) parts.push(row("Navbat:", args.ticketNo, { boldValue: true }));
   const staff = staffRows(args, settings);
   if (staff.length > 0) parts.push(RULE, ...staff);
@@ -41,7 +52,7 @@ export function paymentReceiptHtml(args: PaymentReceiptArgs): string {
     row("To'landi:", receiptSum(args.paidUzs)),
   );
   if (args.debtUzs > 0) parts.push(row("Qarz:", receiptSum(args.debtUzs)));
-  parts.push(row("To'lov usuli:", args.paymentMethod));
+  parts.push(...paymentRows(args));
   if (settings.show_transaction_id) parts.push(RULE, block("center muted small", `№ ${args.transactionId ?? ""}`));
   return parts.join("");
 }

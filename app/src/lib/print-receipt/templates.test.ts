@@ -63,17 +63,19 @@ describe("money in the printouts", () => {
 });
 
 describe("paymentReceiptHtml", () => {
-  it("prints the receipt in order with the default settings (doctor and specialty, no cashier, no number)", () => {
-    expect(textRows(paymentReceiptHtml(payment))).toEqual([
+  it("prints the receipt in order with the default settings (doctor, specialty and cashier, no long id)", () => {
+    expect(textRows(paymentReceiptHtml({ ...payment, receiptNo: "17" }))).toEqual([
       "Shifo Med",
       "TO'LOV CHEKI",
       "---",
       "Sana:|15.12.2026 14:05",
+      "Chek №:|17",
       "Bemor:|Karimov Aziz",
       "Navbat:|A-007",
       "---",
       "Shifokor:|Soliev Dilshod",
       "Mutaxassislik:|Terapevt",
+      "Kassir:|Azamat S.",
       "---",
       "Konsultatsiya|150 000",
       "Qon tahlili ×2|80 000",
@@ -81,8 +83,29 @@ describe("paymentReceiptHtml", () => {
       "JAMI:|230 000 so'm",
       "To'landi:|200 000 so'm",
       "Qarz:|30 000 so'm",
-      "To'lov usuli:|cash",
+      "To'lov usuli:|Naqd",
     ]);
+  });
+
+  it.each([
+    { name: "one method", args: { paymentMethod: "click" }, rows: ["To'lov usuli:|Click"] },
+    { name: "a method the printout does not know", args: { paymentMethod: "bitcoin" }, rows: ["To'lov usuli:|Boshqa"] },
+    { name: "all owed", args: { paymentMethod: "debt" }, rows: ["To'lov usuli:|Qarz"] },
+    {
+      name: "a split, leg by leg",
+      args: {
+        paymentMethod: "mixed",
+        payments: [
+          { method: "cash", amount: 150000 },
+          { method: "humo", amount: 50000 },
+        ],
+      },
+      rows: ["To'lov usuli:|Aralash", "Naqd:|150 000 so'm", "Humo:|50 000 so'm"],
+    },
+    { name: "a single leg", args: { paymentMethod: "mixed", payments: [{ method: "card", amount: 200000 }] }, rows: ["To'lov usuli:|Plastik"] },
+  ])("names the payment, never its code: $name", ({ args, rows }) => {
+    const all = textRows(paymentReceiptHtml({ ...payment, ...args }));
+    expect(all.slice(all.indexOf("Qarz:|30 000 so'm") + 1)).toEqual(rows);
   });
 
   it("has no debt row for debt 0, no ticket row without a ticket, and a dash for an empty name", () => {
@@ -104,13 +127,14 @@ describe("paymentReceiptHtml", () => {
       staff: ["Shifokor:|Soliev Dilshod", "Mutaxassislik:|Terapevt", "Kassir:|Azamat S."],
     },
     { name: "only the cashier", settings: { show_doctor: false, show_doctor_specialty: false, show_cashier: true }, args: {}, staff: ["Kassir:|Azamat S."] },
+    { name: "the cashier even when the settings hide it", settings: { show_doctor: false, show_doctor_specialty: false, show_cashier: false }, args: {}, staff: ["Kassir:|Azamat S."] },
     {
       name: "doctor shown but not known",
       settings: { show_cashier: true },
       args: { doctorName: null, doctorSpecialty: "" },
       staff: ["Kassir:|Azamat S."],
     },
-    { name: "nothing applies", settings: { show_doctor: false, show_doctor_specialty: false }, args: {}, staff: [] },
+    { name: "nothing applies", settings: { show_doctor: false, show_doctor_specialty: false }, args: { cashierName: null }, staff: [] },
     { name: "shown but no names", settings: { show_cashier: true }, args: { doctorName: null, doctorSpecialty: null, cashierName: null }, staff: [] },
   ])("staff block: $name", ({ settings, args, staff }) => {
     setReceiptSettingsCache(settings);
@@ -122,7 +146,7 @@ describe("paymentReceiptHtml", () => {
 
   it("ends with the transaction number when the settings ask for it", () => {
     setReceiptSettingsCache({ show_transaction_id: true });
-    expect(textRows(paymentReceiptHtml(payment)).slice(-3)).toEqual(["To'lov usuli:|cash", "---", "№ tx-42"]);
+    expect(textRows(paymentReceiptHtml(payment)).slice(-3)).toEqual(["To'lov usuli:|Naqd", "---", "№ tx-42"]);
   });
 
   it("escapes every text it is given, quotation marks included", () => {
@@ -136,6 +160,7 @@ describe("paymentReceiptHtml", () => {
       paymentMethod: nasty,
       doctorName: nasty,
       transactionId: nasty,
+      receiptNo: nasty,
     });
     expect(html).not.toContain("<img");
     expect(html).not.toContain(`"alert`);

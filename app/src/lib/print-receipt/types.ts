@@ -61,11 +61,21 @@ export interface PaymentReceiptArgs {
   totalUzs: number;
   paidUzs: number;
   debtUzs: number;
+  /** The method code; the printout shows its Uzbek name. */
   paymentMethod: string;
+  /** The paid part by method when it was split; each leg prints with its method's name. */
+  payments?: ReceiptPaymentRow[];
+  /** The clinic's short receipt number. */
+  receiptNo?: string | null;
   transactionId?: string | null;
   doctorName?: string | null;
   doctorSpecialty?: string | null;
   cashierName?: string | null;
+}
+
+export interface ReceiptPaymentRow {
+  method: string;
+  amount: number;
 }
 
 export interface QueueTicketArgs {

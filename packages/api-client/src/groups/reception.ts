@@ -49,7 +49,14 @@ export interface CheckoutResult {
   debt_uzs: number;
   appointment_id: string | null;
   queue_id: string | null;
+  queue_seq?: number | null;
   ticket_no: string | null;
+  /** The ticket as boards and the kiosk show it ("N-001"). */
+  ticket_code?: string | null;
+  /** The clinic's sequential number of the sale's receipt; null without a sale. */
+  receipt_no?: number | null;
+  payment_method?: string | null;
+  status?: string | null;
   shift_id: string | null;
   /** The lines' discounts together, the reason given and who gave it (null without a discount). */
   discount_uzs?: number;
@@ -70,11 +77,51 @@ export interface OpenAppointment {
   checked_in_at: string | null;
 }
 
+/** A sale of today the patient still owes for (the queue's walk-in books its service as debt). */
+export interface OpenDebtSale {
+  transaction_id: string;
+  created_at: string;
+  total_uzs: number;
+  debt_uzs: number;
+  /** What of the sale's debt is still owed. */
+  open_uzs: number;
+  ticket_no: string | null;
+  ticket_code: string | null;
+  doctor_name: string | null;
+  lines: { service_id: string | null; name: string; quantity: number; amount_uzs: number }[];
+}
+
+export interface OpenDebts {
+  patient_id: string;
+  /** The patient's whole debt, from the ledger. */
+  debt_uzs: number;
+  sales: OpenDebtSale[];
+}
+
+export interface DebtPaymentBody {
+  patient_id: string;
+  amount_uzs: number;
+  payment_method: string;
+  notes?: string;
+}
+
+export interface DebtPaymentResult {
+  id: string;
+  transaction_id: string;
+  amount_uzs: number;
+  /** What the patient owes after the payment. */
+  debt_uzs: number;
+  deposit_uzs: number;
+}
+
 export function createReceptionGroup(http: HttpMethods) {
   return {
     checkout: (body: CheckoutBody) => http.post<CheckoutResult>("/api/v1/reception/checkout", body),
     openAppointments: (patientId: string) =>
       http.get<OpenAppointment[]>(`/api/v1/reception/open-appointments?patient_id=${encodeURIComponent(patientId)}`),
+    openDebts: (patientId: string) => http.get<OpenDebts>(`/api/v1/reception/open-debts?patient_id=${encodeURIComponent(patientId)}`),
+    /** Takes a payment against the patient's debt (POST /cashier/debt-payment). */
+    payDebt: (body: DebtPaymentBody) => http.post<DebtPaymentResult>("/api/v1/cashier/debt-payment", body),
   };
 }
 

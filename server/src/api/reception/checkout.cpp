@@ -14,6 +14,7 @@
 #include "api/reception/pricing.h"
 #include "api/reception/qr_payment.h"
 #include "api/reception/queue_ticket.h"
+#include "api/reception/receipt_number.h"
 #include "api/reception/transaction_store.h"
 #include "api/shifts/shift_record.h"
 #include "auth/crypto.h"
@@ -226,6 +227,7 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
     }
 
     const std::string cashier_name = cashier_name_of(c, shift, author);
+    std::optional<std::int64_t> receipt_no;
     if (sells) {
       std::optional<std::string> posting_id;
       // A sale of nothing (free services, a full discount) moves no money and books no posting.
@@ -258,6 +260,7 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
            .cashier_name = cashier_name,
            .created_at = now},
           cart.lines, legs);
+      receipt_no = assign_receipt_no(c, clinic, transaction_id);
       if (req.provider_reference)
         mark_qr_invoice_used(c, clinic, *req.provider_reference, transaction_id);
     }
@@ -265,6 +268,7 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
     json out = {
         {"patient_id", patient_id},
         {"transaction_id", sells ? json(transaction_id) : json(nullptr)},
+        {"receipt_no", receipt_no ? json(*receipt_no) : json(nullptr)},
         {"total_uzs", total},
         {"paid_uzs", req.paid_uzs},
         {"debt_uzs", req.debt_uzs},

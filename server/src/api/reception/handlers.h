@@ -15,5 +15,7 @@ tulpor::http::Response checkout(tulpor::db::Database& db, tulpor::http::RequestC
 // open_appointments.cpp: GET /reception/open-appointments
 tulpor::http::Response open_appointments(tulpor::db::Database& db,
                                          tulpor::http::RequestContext& ctx);
+// open_debts.cpp: GET /reception/open-debts
+tulpor::http::Response open_debts(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
 
 }  // namespace tulpor::api::reception

@@ -15,6 +15,9 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
                 needs("appointments.view", [&db](tulpor::http::RequestContext& ctx) {
                   return open_appointments(db, ctx);
                 }));
+  signed_in.get("/reception/open-debts",
+                needs("cashier.accept_payment",
+                      [&db](tulpor::http::RequestContext& ctx) { return open_debts(db, ctx); }));
 }
 
 }  // namespace tulpor::api::reception

@@ -176,6 +176,20 @@ describe("QrPaymentDialog, clinic QR", () => {
   });
 
   it.each([
+    { sandbox: true, shown: true },
+    { sandbox: false, shown: false },
+    { sandbox: undefined, shown: false },
+  ])("says plainly when the invoice is a test payment (sandbox: $sandbox)", async ({ sandbox, shown }) => {
+    api.paymentQr.create.mockResolvedValue(invoice({ sandbox }));
+    api.paymentQr.status.mockResolvedValue({ status: "pending", paid_at: null });
+    renderDesk();
+    expect(screen.queryByTestId("qr-sandbox")).toBeNull();
+    await createInvoice();
+    const note = screen.queryByTestId("qr-sandbox");
+    expect(note?.textContent ?? null).toBe(shown ? "Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi" : null);
+  });
+
+  it.each([
     { status: "expired", message: "To‘lov muddati tugadi" },
     { status: "failed", message: "To‘lov bajarilmadi" },
   ] as const)("an $status invoice toasts “$message”, stops polling and is not reported", async ({ status, message }) => {

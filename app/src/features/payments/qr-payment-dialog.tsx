@@ -204,6 +204,15 @@ function OpenQrPayment({ onOpenChange, provider, amountUzs, patientId, shiftId, 
         </>
       }
     >
+      {invoice?.sandbox === true && (
+        <p
+          role="note"
+          className="rounded-md border border-amber-300 bg-amber-50 px-3 py-2 text-center text-sm font-medium text-amber-800 dark:border-amber-700 dark:bg-amber-950 dark:text-amber-200"
+          data-testid="qr-sandbox"
+        >
+          {t("reception.qr.sandbox", "Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi")}
+        </p>
+      )}
       {invoice === null ? (
         <FlowChoice flow={flow} onChange={setFlow} />
       ) : paid ? (

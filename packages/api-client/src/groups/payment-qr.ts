@@ -24,6 +24,8 @@ export interface QrInvoice {
   deep_link: string | null;
   amount_uzs: number;
   expires_at: string | null;
+  /** A test payment of the server's sandbox provider: no money moves. */
+  sandbox?: boolean;
 }
 
 export interface QrInvoiceStatus {

@@ -52,6 +52,7 @@ export const receptionPartsUzLatn: { reception: TranslationTree; patient: Transl
       passLabel: "Customer Pass OTP",
       passWrong: "Customer Pass kod noto‘g‘ri",
       received: "To‘lov qabul qilindi",
+      sandbox: "Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi",
       title: "{{provider}} orqali to‘lov",
       verify: "Tasdiqlash",
       waiting: "Bemordan to‘lovni kutyapmiz…",

@@ -160,12 +160,13 @@ TEST_F(ShiftsTest, ExpectedCashFollowsCashPaymentsAndEncashmentAndCloseNeedsANot
   EXPECT_EQ(closed.body["closing_notes"], "10 000 yetishmadi");
   EXPECT_TRUE(as("cashier", verb::get, "/api/v1/shifts/active").body.is_null());
 
-  // The shortage leaves the drawer: 150 000 in, 80 000 out, 10 000 short.
+  // The drawer holds what was counted: the 50 000 found at opening (booked as an opening
+  // difference: the books said 0), 150 000 in, 80 000 out, 10 000 short at closing.
   const auto on_hand = as("cashier", verb::get, "/api/v1/cashier/cash-on-hand");
-  EXPECT_EQ(on_hand.body["cash_on_hand_uzs"], 60000) << on_hand.body;
+  EXPECT_EQ(on_hand.body["cash_on_hand_uzs"], 110000) << on_hand.body;
   EXPECT_EQ(on_hand.body["cash_in_uzs"], 150000);
   EXPECT_EQ(on_hand.body["cash_out_uzs"], 80000);
-  EXPECT_EQ(on_hand.body["adjustments_uzs"], -10000);
+  EXPECT_EQ(on_hand.body["adjustments_uzs"], 50000 - 10000);
 
   const auto recent = as("clinic_owner", verb::get, "/api/v1/shifts/recent-closed?limit=1");
   ASSERT_EQ(recent.body.size(), 1u);

@@ -86,6 +86,7 @@ describe("other changes", () => {
       split: true,
       legs: [{ method: "card", amount_uzs: 5_000 }],
       qrReference: "inv-1",
+      discountReason: "doimiy bemor",
     });
     expect(receptionFormReducer(filled, { type: "reset" })).toEqual({
       ...DRAFT_DEFAULTS,
@@ -93,6 +94,7 @@ describe("other changes", () => {
       split: false,
       legs: [],
       qrReference: null,
+      discountReason: "",
       resets: filled.resets + 1,
     });
   });

@@ -1,6 +1,6 @@
 import type { BookableService } from "@tulpor/api-client";
 import { cn, FIELD_CLASS } from "@tulpor/ui-web";
-import { Search, Stethoscope } from "lucide-react";
+import { Flame, Search, Stethoscope } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { pickName } from "./cart";
@@ -54,6 +54,7 @@ export function ServicePicker({ services, onAdd }: ServicePickerProps) {
             )}
             onClick={() => setSort(option.mode)}
           >
+            {option.mode === "popular" && <Flame className="-ml-0.5 mr-1 inline h-3.5 w-3.5 align-[-2px]" aria-hidden />}
             {option.label}
           </button>
         ))}

@@ -8,8 +8,9 @@ export type ServiceUsage = Readonly<Record<string, number>>;
 
 export type ServiceSort = "popular" | "name-asc" | "name-desc" | "price-asc" | "price-desc";
 
+/** The sort buttons; "popular" is drawn with the interface's flame icon before its label. */
 export const SERVICE_SORTS: readonly { mode: ServiceSort; label: string }[] = [
-  { mode: "popular", label: "🔥 Eng ko‘p" },
+  { mode: "popular", label: "Eng ko‘p" },
   { mode: "name-asc", label: "A → Z" },
   { mode: "name-desc", label: "Z → A" },
   { mode: "price-asc", label: "Arzon" },

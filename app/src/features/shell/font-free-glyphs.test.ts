@@ -17,9 +17,7 @@ const isFontDependent = (glyph: string) => (glyph.codePointAt(0) ?? 0) > 0xff;
  * Files whose pictographs belong to another area's open change; each entry names the glyph still
  * there. An entry whose glyph is gone fails the test, so the list only ever shrinks.
  */
-const PENDING: Readonly<Record<string, string[]>> = {
-  "app/src/features/reception/service-usage.ts": ["🔥"],
-};
+const PENDING: Readonly<Record<string, string[]>> = {};
 
 function files(path: string): string[] {
   const full = join(ROOT, path);

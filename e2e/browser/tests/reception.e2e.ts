@@ -206,6 +206,36 @@ describe("the reception desk", () => {
     await page.context().close();
   });
 
+  it("reads a grouped amount as typed, refuses text at the field, and a reload after the checkout brings no draft back", async () => {
+    const { page, problems } = await receptionistAtDesk();
+    const lastName = await registerPatient(page);
+    await page.getByRole("button", { name: new RegExp(`^${DOCTOR}`) }).click();
+    await serviceTile(page, THERAPIST).click();
+    await cartTotal(page).getByText(sum("120 000")).waitFor();
+    const panel = page.getByTestId("payment-panel");
+    const finish = panel.getByRole("button", { name: "Qabulni yakunlash" });
+
+    await panel.getByLabel("To‘langan").fill("abc");
+    await panel.getByRole("alert").getByText("Summani raqamlarda kiriting, masalan 20 000").waitFor();
+    expect(await finish.isDisabled()).toBe(true);
+
+    await panel.getByLabel("To‘langan").fill("20.000");
+    await expect.poll(() => panel.getByLabel("Qarz").inputValue()).toBe("100000");
+    expect(await panel.getByRole("alert").count()).toBe(0);
+    const body = await complete(page, "Chek bilan yakunlash");
+    expect(body).toMatchObject({ paid_amount_uzs: 20_000, debt_uzs: 100_000 });
+
+    const receipt = page.getByRole("dialog", { name: "Chek tayyor" });
+    await receipt.waitFor();
+    expect(await receipt.getByTestId("ticket").textContent()).toMatch(/^Navbat raqami\S+-\d{3}$/);
+    await page.reload();
+    await page.getByText("Xizmatlarni tanlang").waitFor();
+    expect(await page.getByTestId("selected-patient").count()).toBe(0);
+    expect(await page.getByText(lastName).count()).toBe(0);
+    expectNoProblems(problems);
+    await page.context().close();
+  });
+
   it("takes a Click QR payment that the patient pays on the sandbox page", async () => {
     const { page, problems } = await receptionistAtDesk();
     await registerPatient(page);
@@ -220,6 +250,7 @@ describe("the reception desk", () => {
     const polled = page.waitForResponse((r) => /^\/api\/v1\/payment-qr\/[^/]+\/status$/.test(new URL(r.url()).pathname) && r.ok());
     await qr.getByRole("button", { name: "To‘lovni yaratish" }).click();
     const invoice = (await (await created).json()) as { id: string };
+    await qr.getByText("Sinov to‘lovi — haqiqiy pul o‘tkazilmaydi").waitFor();
     // The code the patient scans is the address of the payment page; the status answer carries it.
     const { qr_payload: payload } = (await (await polled).json()) as { qr_payload?: string | null };
     expect(payload).toContain(`/sandbox/pay/${invoice.id}`);
@@ -234,7 +265,12 @@ describe("the reception desk", () => {
     await page.getByRole("dialog", { name: "Qabulni yakunlash" }).waitFor();
     const body = await complete(page, "Chek bilan yakunlash");
     expect(body).toMatchObject({ payment_method: "click", paid_amount_uzs: 120_000, debt_uzs: 0, provider_reference: invoice.id });
-    await page.getByRole("dialog", { name: "Chek tayyor" }).waitFor();
+    const receipt = page.getByRole("dialog", { name: "Chek tayyor" });
+    await receipt.waitFor();
+    // The next visit starts on cash, not on the QR method of the last one.
+    await receipt.getByRole("button", { name: "Yangi qabul" }).click();
+    await receipt.waitFor({ state: "detached" });
+    expect(await panel.getByRole("button", { name: "Naqd", exact: true }).getAttribute("aria-pressed")).toBe("true");
     expectNoProblems(problems);
     await page.context().close();
   });

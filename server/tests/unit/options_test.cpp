@@ -88,8 +88,7 @@ TEST(Options, PinLockBaseDuration) {
   EXPECT_EQ(parse({}).pin_lock_seconds, 15 * 60);
   EXPECT_EQ(parse({}, {{"HOME", "/h"}, {"TULPOR_PIN_LOCK_SECONDS", "2"}}).pin_lock_seconds, 2);
   for (const char* bad : {"0", "-1", "15m", "86401"}) {
-    EXPECT_THROW(parse({}, {{"HOME", "/h"}, {"TULPOR_PIN_LOCK_SECONDS", bad}}), UsageError)
-        << bad;
+    EXPECT_THROW(parse({}, {{"HOME", "/h"}, {"TULPOR_PIN_LOCK_SECONDS", bad}}), UsageError) << bad;
   }
 }
 

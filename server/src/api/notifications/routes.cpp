@@ -1,8 +1,9 @@
 // The clinic's notifications for its administrators: GET /notifications (unread=true for the
 // unread ones only), newest first, at most 100. Administrative roles only.
+#include "api/routes.h"
+
 #include "api/middleware.h"
 #include "api/notifications/store.h"
-#include "api/routes.h"
 #include "db/database.h"
 
 namespace tulpor::api::notifications {

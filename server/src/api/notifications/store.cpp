@@ -44,7 +44,9 @@ json administrator_notifications(tulpor::db::Connection& c, const std::string& c
       "AND (?2 = 0 OR read_at IS NULL) ORDER BY created_at DESC, rowid DESC LIMIT ?3");
   s.bind(1, clinic_id).bind(2, std::int64_t{unread_only ? 1 : 0}).bind(3, std::int64_t{limit});
   json out = json::array();
-  const auto text_or_null = [&](int i) { return s.column_is_null(i) ? json() : json(s.column_text(i)); };
+  const auto text_or_null = [&](int i) {
+    return s.column_is_null(i) ? json() : json(s.column_text(i));
+  };
   while (s.step()) {
     out.push_back({{"id", s.column_text(0)},
                    {"kind", s.column_text(1)},

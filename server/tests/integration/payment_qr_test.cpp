@@ -314,7 +314,13 @@ TEST_F(PaymentQrTest, InvoiceIdsNeverReachTheAccessLog) {
   ASSERT_EQ(page(id, "confirm").result_int(), 200);
   ASSERT_EQ(cancel(id).status, 409u);
 
-  const std::string log = clinic_->server_log();
+  // The access line is written after the answer is sent: wait for the last one to arrive.
+  std::string log = clinic_->server_log();
+  const std::string last = "POST /api/v1/payment-qr/:id/cancel 409";
+  for (int tries = 0; tries < 100 && log.find(last) == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = clinic_->server_log();
+  }
   EXPECT_EQ(log.find(id), std::string::npos) << log;
   for (const char* line :
        {"POST /api/v1/payment-qr 201", "GET /api/v1/payment-qr/:id/status 200",

@@ -83,6 +83,7 @@ Response open_debts(tulpor::db::Database& db, RequestContext& ctx) {
            {"debt_uzs", s.column_int(3)},
            {"open_uzs", open},
            {"ticket_no", s.column_is_null(4) ? json(nullptr) : json(s.column_text(4))},
+           {"ticket_code", s.column_is_null(6) ? json(nullptr) : json(s.column_text(6))},
            {"doctor_name", s.column_is_null(5) ? json(nullptr) : json(s.column_text(5))},
            {"lines", sale_lines(c, clinic, id)}});
     }

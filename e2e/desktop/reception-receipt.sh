@@ -9,13 +9,15 @@
 # services, completes with a receipt and presses "Chop etish":
 #   1. with `tulpor.desktop.printer` naming the CUPS queue: the queue's printer receives exactly
 #      the bytes `tulpor-print render` makes of the desk's receipt document (header = clinic name,
-#      "TO'LOV CHEKI", "Sana: …", "Bemor: …", "Navbat: …", the items, totals, footer, cut), and
+#      "TO'LOV CHEKI", "Sana: …", "Chek №: …", "Bemor: …", "Navbat: …", "Kassir: …",
+#      "To'lov usuli: Naqd", the items, totals, footer, cut), and
 #      the network printer receives nothing;
 #   2. with the name of a queue that does not exist: the host refuses ("Printer topilmadi: …"),
 #      the page warns and the clinic's network printer receives the same receipt from the server;
 #   3. with no desktop printer and the network printer removed: the page's hidden print frame
 #      appears with the receipt in it; no printer receives anything more.
-# The date line is the page's clock, so each expected document takes its "Sana: …" line from the
+# The date line is the page's clock, so each expected document takes its "Sana: …" line (and the
+# receipt number and cashier lines, checked for their form) from the
 # job it is compared with (checked to be today's date); everything else is fixed by the test.
 # Usage: e2e/desktop/reception-receipt.sh   (TULPOR_BUILD_DIR as for run.sh)
 set -euo pipefail
@@ -189,9 +191,14 @@ def line(prefix):
     if len(found) != 1:
         sys.exit("expected one %r line, found %r" % (prefix, found))
     return found[0]
-date, patient, ticket = line("Sana: "), line("Bemor: "), line("Navbat: ")
+date, number, patient, ticket, cashier = (
+    line("Sana: "), line("Chek №: "), line("Bemor: "), line("Navbat: "), line("Kassir: "))
 if year not in date or not re.search(r"\d{2}:\d{2}", date):
     sys.exit("the date line is not today's date and time: %r" % date)
+if not re.fullmatch(r"Chek №: [1-9]\d*", number):
+    sys.exit("the receipt number line is not a number: %r" % number)
+if not cashier[len("Kassir: "):].strip():
+    sys.exit("the cashier line is empty")
 if last not in patient or first not in patient:
     sys.exit("the patient line does not name %s %s: %r" % (last, first, patient))
 if not ticket[len("Navbat: "):].strip():
@@ -199,7 +206,14 @@ if not ticket[len("Navbat: "):].strip():
 doc = {
     "header": clinic,
     "title": "TO'LOV CHEKI",
-    "lines": [{"text": date}, {"text": patient}, {"text": ticket, "bold": True}],
+    "lines": [
+        {"text": date},
+        {"text": number},
+        {"text": patient},
+        {"text": ticket, "bold": True},
+        {"text": cashier},
+        {"text": "To'lov usuli: Naqd"},
+    ],
     "items": [
         {"name": "Terapevt konsultatsiyasi", "qty": 1, "amount": 120000},
         {"name": "Umumiy qon tahlili", "qty": 2, "amount": 90000},

@@ -26,8 +26,10 @@ export const EMAIL_PATTERN =
 export const CALENDAR_DAY_PATTERN = new RegExp(`^(?:${LEAP_DAY}|${COMMON_DAY})$`);
 
 /** One line of text: no control characters at all (NUL, line breaks, tabs, escape, DEL ...). */
+// eslint-disable-next-line no-control-regex -- the control characters are what it refuses
 export const SINGLE_LINE_PATTERN = /^[^\x00-\x1F\x7F]*$/;
 /** Text of several lines: line breaks and tabs pass, every other control character fails. */
+// eslint-disable-next-line no-control-regex -- the control characters are what it refuses
 export const MULTI_LINE_PATTERN = /^[^\x00-\x08\x0B\x0C\x0E-\x1F\x7F]*$/;
 
 /** The message of a text with a control character, shared by both text patterns. */

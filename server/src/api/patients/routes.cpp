@@ -53,10 +53,9 @@ std::string full_name_of(const json& record) {
 // The record's rule makes `dob` a real calendar day; here it must also lie between 1900-01-01 and
 // the clinic's today. 422 naming dob otherwise.
 void check_birth_date(tulpor::db::Connection& c, const std::string& clinic, const json& fields) {
-  const auto it = fields.find("dob");
-  if (it == fields.end() || !it->is_string())
-    return;
-  checked_day(it->get_ref<const std::string&>(), birth_date_window(clinic_today(c, clinic)), "dob");
+  const json dob = fields.value("dob", json());
+  if (dob.is_string())
+    checked_day(dob.get<std::string>(), birth_date_window(clinic_today(c, clinic)), "dob");
 }
 
 Response list(tulpor::db::Database& db, RequestContext& ctx) {

@@ -50,8 +50,6 @@ std::string column_phrase(std::string_view column, std::string_view text) {
   return out;
 }
 
-}  // namespace
-
 // The first `n` characters of a UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t n) {
   std::size_t at = 0, count = 0;

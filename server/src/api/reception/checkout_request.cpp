@@ -70,8 +70,8 @@ void read_patient(BodyFields& body, CheckoutRequest& out) {
       body.fail("patient", message);
     return;
   }
-  if (const auto dob = checked.value.find("dob"); dob != checked.value.end() && dob->is_string()) {
-    if (auto fault = day_fault(dob->get_ref<const std::string&>(), birth_date_window())) {
+  if (const json dob = checked.value.value("dob", json()); dob.is_string()) {
+    if (auto fault = day_fault(dob.get<std::string>(), birth_date_window())) {
       body.fail("patient.dob", std::move(*fault));
       return;
     }

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 
@@ -58,6 +59,27 @@ std::string type_kind(const json& schema) {
   return "null";
 }
 
+int hex_digit(char ch) {
+  if (ch >= '0' && ch <= '9')
+    return ch - '0';
+  if (ch >= 'a' && ch <= 'f')
+    return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F')
+    return ch - 'A' + 10;
+  return -1;
+}
+
+// "\xHH" at `at` of `source`: the byte, advancing `at`; -1 when something else is there.
+int hex_escape(std::string_view source, std::size_t& at) {
+  if (at + 4 > source.size() || source[at] != '\\' || source[at + 1] != 'x')
+    return -1;
+  const int hi = hex_digit(source[at + 2]), lo = hex_digit(source[at + 3]);
+  if (hi < 0 || lo < 0)
+    return -1;
+  at += 4;
+  return hi * 16 + lo;
+}
+
 bool is_null_schema(const json& schema) {
   const auto it = schema.find("type");
   return it != schema.end() && *it == "null";
@@ -87,6 +109,37 @@ std::size_t utf16_length(const std::string& text) {
   return units;
 }
 
+std::optional<std::bitset<128>> excluded_ascii(std::string_view source) {
+  constexpr std::string_view head = "^[^", tail = "]*$";
+  if (source.size() <= head.size() + tail.size() || !source.starts_with(head) ||
+      !source.ends_with(tail))
+    return std::nullopt;
+  const std::string_view set =
+      source.substr(head.size(), source.size() - head.size() - tail.size());
+  std::bitset<128> out;
+  std::size_t at = 0;
+  while (at < set.size()) {
+    const int first = hex_escape(set, at);
+    int last = first;
+    if (at < set.size() && set[at] == '-') {
+      ++at;
+      last = hex_escape(set, at);
+    }
+    if (first < 0 || last < first || last >= 128)
+      return std::nullopt;
+    for (int ch = first; ch <= last; ++ch)
+      out.set(static_cast<std::size_t>(ch));
+  }
+  return out;
+}
+
+const std::optional<std::bitset<128>>& Checker::excluded_for(const std::string& source) {
+  auto it = excluded_.find(source);
+  if (it == excluded_.end())
+    it = excluded_.emplace(source, excluded_ascii(source)).first;
+  return it->second;
+}
+
 const std::regex& Checker::regex_for(const std::string& source) {
   auto it = regexes_.find(source);
   if (it == regexes_.end())
@@ -101,11 +154,21 @@ void Checker::check_string(const json& schema, const std::string& text,
       it != schema.end() && length < it->get<std::size_t>())
     issues.push_back({path, messages_.rule("min_length", &*it)});
   if (const auto it = schema.find("maxLength");
-      it != schema.end() && length > it->get<std::size_t>())
+      it != schema.end() && length > it->get<std::size_t>()) {
     issues.push_back({path, messages_.rule("max_length", &*it)});
+    return;  // an over-long text is not also read against its pattern
+  }
   if (const auto it = schema.find("pattern"); it != schema.end()) {
     const auto& source = it->get_ref<const std::string&>();
-    const bool fits = text.size() <= kMaxPatternInput && std::regex_search(text, regex_for(source));
+    bool fits = false;
+    if (const auto& excluded = excluded_for(source)) {
+      fits = std::none_of(text.begin(), text.end(), [&](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 128 && excluded->test(byte);
+      });
+    } else {
+      fits = text.size() <= kMaxPatternInput && std::regex_search(text, regex_for(source));
+    }
     if (!fits) {
       const auto named = messages_.patterns.find(source);
       issues.push_back(
@@ -213,6 +276,9 @@ json Checker::check(const json& schema, const json& value, std::vector<json>& pa
     if (const auto it = schema.find("minItems");
         it != schema.end() && value.size() < it->get<std::size_t>())
       issues.push_back({path, messages_.rule("min_items", &*it)});
+    if (const auto it = schema.find("maxItems");
+        it != schema.end() && value.size() > it->get<std::size_t>())
+      issues.push_back({path, messages_.rule("max_items", &*it)});
     return out;
   } else if (value.is_object()) {
     return check_object(schema, value, path, issues);

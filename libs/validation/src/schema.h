@@ -2,13 +2,16 @@
 // The subset of JSON Schema (draft 2020-12) that the zod export of the shared records uses:
 // type (one or a list), enum, properties with required and default, propertyNames and
 // additionalProperties (multilingual texts), items, anyOf (nullable fields), minLength,
-// maxLength, pattern, minItems, minimum, maximum, exclusiveMinimum. Unknown fields of an object
-// are dropped, as zod drops them.
+// maxLength, pattern, minItems, maxItems, minimum, maximum, exclusiveMinimum. Unknown fields of an
+// object are dropped, as zod drops them.
 
+#include <bitset>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tulpor::validation::detail {
@@ -41,10 +44,17 @@ class Checker {
   void check_number(const nlohmann::json& schema, const nlohmann::json& value,
                     const std::vector<nlohmann::json>& path, std::vector<Issue>& issues);
   const std::regex& regex_for(const std::string& source);
+  const std::optional<std::bitset<128>>& excluded_for(const std::string& source);
 
   const Messages& messages_;
   std::map<std::string, std::regex, std::less<>> regexes_;
+  std::map<std::string, std::optional<std::bitset<128>>, std::less<>> excluded_;
 };
+
+// The characters a pattern of the form "^[^\xHH-\xHH\xHH...]*$" (a text without any of the listed
+// ASCII characters, the control-character patterns of plain text) refuses; nullopt for any other
+// pattern. Such patterns are checked by a scan, not the regex engine, so long notes pass through.
+std::optional<std::bitset<128>> excluded_ascii(std::string_view source);
 
 // Texts longer than this fail a pattern without running the regex: the shaped texts (UUIDs,
 // moments, times, e-mail addresses) are all far shorter, and the standard regex engine recurses

@@ -41,6 +41,33 @@ TEST(Validation, AVeryLongTextFailsItsPatternWithoutRunningIt) {
   EXPECT_TRUE(r.field_errors.contains("email"));
 }
 
+TEST(Validation, ControlCharacterPatternsAreScannedAtAnyLength) {
+  using tulpor::validation::detail::excluded_ascii;
+  const auto lines = excluded_ascii(R"(^[^\x00-\x08\x0B\x0C\x0E-\x1F\x7F]*$)");
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_TRUE(lines->test(0x00) && lines->test(0x1B) && lines->test(0x7F));
+  EXPECT_FALSE(lines->test('\t') || lines->test('\n') || lines->test('\r') || lines->test('a'));
+  // Anything else is left to the regex engine.
+  for (const char* other : {"^[^a-z]*$", "^[^\\x00-\\x1F]+$", "^[0-9]*$", "^[^]*$", "^[^\\x80]*$"})
+    EXPECT_FALSE(excluded_ascii(other).has_value()) << other;
+
+  // 5000 Cyrillic letters are 10000 bytes, far beyond what the regex engine is given.
+  std::string instructions;
+  for (int i = 0; i < 5000; ++i)
+    instructions += "\xD0\x96";  // Ж
+  const json item = {{"medication_name_snapshot", "X"}};
+  const json body = {{"patient_id", "11111111-2222-4333-8444-555555555555"},
+                     {"items", json::array({item})},
+                     {"instructions", instructions + "\nikkinchi qator"}};
+  EXPECT_FALSE(validate("CreatePrescriptionSchema", body).ok);  // 5015 characters
+  json fits = body;
+  fits["instructions"] = instructions.substr(0, 4000 * 2) + "\nikkinchi\tqator";
+  EXPECT_TRUE(validate("CreatePrescriptionSchema", fits).ok);
+  fits["instructions"] = instructions.substr(0, 4000 * 2) + std::string(1, '\0');
+  EXPECT_EQ(validate("CreatePrescriptionSchema", fits).field_errors,
+            json({{"instructions", {"Matnda ruxsat etilmagan boshqaruv belgisi bor"}}}));
+}
+
 TEST(Validation, UnknownRecordNamesThrow) {
   EXPECT_THROW(validate("NoSuchSchema", json::object()), std::out_of_range);
   EXPECT_FALSE(tulpor::validation::schema_names().empty());

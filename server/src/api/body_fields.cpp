@@ -1,6 +1,7 @@
 #include "api/body_fields.h"
 
 #include "http/error.h"
+#include "http/input_guard.h"
 #include "tulpor/validation/validation.h"
 
 namespace tulpor::api {
@@ -59,6 +60,10 @@ std::optional<std::string> BodyFields::text(const char* key, TextRule rule) {
       fail(key, rule_message("required"));
     return std::nullopt;
   }
+  if (tulpor::http::has_control_character(out, rule.lines)) {
+    fail(key, rule_message("control_character"));
+    return std::nullopt;
+  }
   const std::size_t length = utf8_length(out);
   if (length < rule.min) {
     const json n = rule.min;
@@ -115,6 +120,18 @@ std::optional<bool> BodyFields::boolean(const char* key, bool required) {
     return std::nullopt;
   }
   return it->get<bool>();
+}
+
+std::optional<std::string> BodyFields::day(const char* key, const DayWindow& window,
+                                           bool required) {
+  const auto text = this->text(key, {.required = required, .max = text_limits::kCode});
+  if (!text)
+    return std::nullopt;
+  if (auto fault = day_fault(*text, window)) {
+    fail(key, std::move(*fault));
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::optional<json> BodyFields::value(const char* key, bool required) {

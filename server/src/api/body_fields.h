@@ -14,12 +14,19 @@
 #include <string>
 #include <string_view>
 
+#include "api/clinic/day_window.h"
+#include "api/text_limits.h"
+
 namespace tulpor::api {
 
+// A text of the body: bounded by one of the kinds of api/text_limits.h (a title's length unless
+// told), one line unless `lines`; any control character but tab and line breaks is refused
+// always.
 struct TextRule {
   bool required = false;
-  std::size_t min = 0;     // characters (UTF-8 code points) after trimming
-  std::size_t max = 2000;  // characters
+  std::size_t min = 0;                    // characters (UTF-8 code points) after trimming
+  std::size_t max = text_limits::kTitle;  // characters
+  bool lines = false;                     // tabs and line breaks allowed (notes, reasons)
 };
 
 struct IntegerRule {
@@ -43,6 +50,8 @@ class BodyFields {
   std::optional<std::string> text(const char* key, TextRule rule = {});
   std::optional<std::int64_t> integer(const char* key, IntegerRule rule = {});
   std::optional<bool> boolean(const char* key, bool required = false);
+  // A real calendar day "YYYY-MM-DD" inside `window`; nullopt when absent, null or refused.
+  std::optional<std::string> day(const char* key, const DayWindow& window, bool required = false);
   // The raw value when present and not null, else nullopt (required: refused).
   std::optional<nlohmann::json> value(const char* key, bool required = false);
 

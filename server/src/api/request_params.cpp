@@ -36,12 +36,20 @@ bool query_flag(const tulpor::http::RequestContext& ctx, const char* key) {
   throw ApiError::validation({{key, {tulpor::validation::rule_message("boolean")}}});
 }
 
-std::string query_text(const tulpor::http::RequestContext& ctx, const char* key) {
+std::string query_text(const tulpor::http::RequestContext& ctx, const char* key, std::size_t max) {
   const std::string text = ctx.query.get(key).value_or("");
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos)
     return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::string out = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::size_t length = 0;
+  for (const char ch : out)
+    length += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+  if (length > max) {
+    const json n = max;
+    throw ApiError::validation({{key, {tulpor::validation::rule_message("max_length", &n)}}});
+  }
+  return out;
 }
 
 std::string contains_pattern(std::string_view text) {

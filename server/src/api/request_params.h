@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/text_limits.h"
 #include "http/router.h"
 
 namespace tulpor::api {
@@ -19,8 +20,10 @@ std::int64_t query_count(const tulpor::http::RequestContext& ctx, const char* ke
 // "true"/"1" → true, "false"/"0"/absent/empty → false; 422 naming the key otherwise.
 bool query_flag(const tulpor::http::RequestContext& ctx, const char* key);
 
-// The key's text without surrounding blanks; empty when absent.
-std::string query_text(const tulpor::http::RequestContext& ctx, const char* key);
+// The key's text without surrounding blanks; empty when absent; 422 naming the key when longer
+// than `max` characters (a search query's length unless told).
+std::string query_text(const tulpor::http::RequestContext& ctx, const char* key,
+                       std::size_t max = text_limits::kSearch);
 
 // `text` made literal for LIKE ... ESCAPE '\', wrapped in % on both sides.
 std::string contains_pattern(std::string_view text);

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "http/access_log.h"
+#include "http/input_guard.h"
 #include "http/query.h"
 #include "tulpor/webassets/csp.h"
 
@@ -214,6 +215,7 @@ Response Dispatcher::route(const BeastRequest& request, std::string_view path,
     }
     ctx.params = std::move(match.params);
     ctx.query = QueryParams::parse(query);
+    guard_input(ctx.query, ctx.body);
     return match.route->handler(ctx);
   } catch (const ApiError& e) {
     return error_response(e);

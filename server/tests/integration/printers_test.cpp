@@ -296,14 +296,26 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
 }
 
 TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
-  // Any member may print; the text of a line must never reach the printer as a command: ESC p
-  // (the cash drawer pulse), GS V (cut) and a C1 CSI are dropped, the letters around them stay.
+  // Any member may print; the text of a line must never reach the printer as a command. ESC p
+  // (the cash drawer pulse), GS V (cut) and NUL are control characters, refused with the request
+  // (422 naming content, nothing printed); a C1 CSI is dropped, the letters around it stay.
   FakeNetworkPrinter drawer_printer;
   const std::string id =
       create(token("clinic_owner"), lan("Kassa tortmasi", drawer_printer.port(),
                                         {{"paper_width_mm", 58}, {"has_cash_drawer", true}}));
+  for (const std::string line :
+       {std::string("Ochil\x1bp!"), std::string("\x1dVKarimov"), std::string("Ali\0!", 5)}) {
+    const auto refused = as("nurse", verb::post, kPrinters + "/print",
+                            {{"printer_id", id},
+                             {"kind", "other"},
+                             {"content", {{"lines", {{{"text", line}}}}, {"cut", false}}}});
+    EXPECT_EQ(refused.status, 422u) << refused.body;
+    EXPECT_TRUE(refused.body["error"]["details"]["fieldErrors"].contains("content"))
+        << refused.body;
+  }
+  EXPECT_EQ(drawer_printer.waiting_jobs(), 0u);
   const json content = json::parse(R"({
-      "lines": [{"text": "Ochil\u001bp\u0000\u0019\u00fa!"}, {"text": "\u001dV\u0000Каримов"}],
+      "lines": [{"text": "Ochilp\u00fa!"}, {"text": "VКаримов"}],
       "items": [{"name": "G‘ulomov\u009b2J", "amount": 5}],
       "cut": false})");
   const auto r = as("nurse", verb::post, kPrinters + "/print",
@@ -311,8 +323,6 @@ TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
   ASSERT_EQ(r.status, 200u) << r.body;
   const auto job = drawer_printer.next_job();
   ASSERT_TRUE(job);
-  EXPECT_EQ(job->find("\x1bp"), std::string::npos);
-  EXPECT_EQ(job->find("\x1dV"), std::string::npos);
   EXPECT_EQ(job->find("\xC2\x9B"), std::string::npos);
   EXPECT_NE(job->find("Ochilp\xC3\xBA!\n"), std::string::npos);
   EXPECT_NE(job->find("V\xD0\x9A\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xB2\n"),

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/clinic/day_window.h"
 #include "http/error.h"
 
 namespace tulpor::api {
@@ -101,6 +106,38 @@ TEST(ClinicDayTest, IsoMomentsAndLocalClockTimes) {
   EXPECT_EQ(local_hhmm("Asia/Tashkent", "2026-12-15T20:30:00.000Z"), "01:30");
   EXPECT_EQ(local_hhmm("UTC", "2026-12-15T23:59:00Z"), "23:59");
   EXPECT_EQ(local_hhmm("Asia/Tashkent", "garbage"), "");
+}
+
+TEST(ClinicDayTest, DaysAreRealAndInsideTheirWindow) {
+  EXPECT_EQ(birth_date_window("2026-12-16").first, "1900-01-01");
+  EXPECT_EQ(working_day_window("2026-12-16").first, "2000-01-01");
+  EXPECT_EQ(working_day_window("2026-12-16").last, "2031-12-16");
+  // Five years after a leap day there is no 29 February: the window ends on the 28th.
+  EXPECT_EQ(working_day_window("2028-02-29").last, "2033-02-28");
+
+  const std::string shape = "Sana YYYY-MM-DD ko‘rinishidagi haqiqiy kun bo‘lishi kerak";
+  const DayWindow births = birth_date_window("2026-12-16");
+  struct Case {
+    std::string text;
+    std::optional<std::string> fault;
+  };
+  const std::vector<Case> cases = {
+      {"2024-02-29", std::nullopt},
+      {"1900-01-01", std::nullopt},
+      {"2026-12-16", std::nullopt},
+      {"2023-02-29", shape},
+      {"2023-02-30", shape},
+      {"2023-2-3", shape},
+      {"2023-02-03T00:00", shape},
+      {std::string("2023-02-0\0", 10), shape},
+      {"1899-12-31", "Sana 1900-01-01 dan 2026-12-16 gacha bo‘lishi kerak"},
+      {"2026-12-17", "Sana 1900-01-01 dan 2026-12-16 gacha bo‘lishi kerak"},
+      {"2999-01-01", "Sana 1900-01-01 dan 2026-12-16 gacha bo‘lishi kerak"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(day_fault(c.text, births), c.fault) << c.text;
+  EXPECT_THROW(checked_day("2023-02-30", births, "dob"), tulpor::http::ApiError);
+  EXPECT_EQ(checked_day("2024-02-29", births, "dob"), "2024-02-29");
 }
 
 }  // namespace

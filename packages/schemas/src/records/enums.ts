@@ -1,11 +1,12 @@
 import { z } from "zod";
 import "../zod-config";
+import { noteText } from "./text-limits";
 
 export const LocaleEnum = z.enum(["uz-Latn", "uz-Cyrl", "ru", "kk", "ky", "tg", "en"]);
 export type Locale = z.infer<typeof LocaleEnum>;
 
 /** Names and descriptions of catalog entities: any subset of the locales, {} included. */
-export const I18nTextSchema = z.partialRecord(LocaleEnum, z.string());
+export const I18nTextSchema = z.partialRecord(LocaleEnum, noteText("document"));
 export type I18nText = z.infer<typeof I18nTextSchema>;
 
 export const GenderEnum = z.enum(["male", "female", "other", "unknown"]);

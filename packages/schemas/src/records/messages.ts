@@ -15,9 +15,13 @@ export const RULE_MESSAGES = {
   max_length: "Ko'pi bilan {n} ta belgi bo'lishi mumkin",
   maximum: "{n} yoki undan kichik bo'lishi kerak",
   min_items: "Kamida {n} ta element bo'lishi kerak",
+  max_items: "Ko'pi bilan {n} ta element bo'lishi mumkin",
   minimum: "{n} yoki undan katta bo'lishi kerak",
   exclusive_minimum: "{n} dan katta bo'lishi kerak",
   pattern: "Noto'g'ri ko'rinish",
+  control_character: "Matnda ruxsat etilmagan boshqaruv belgisi bor",
+  calendar_day: "Sana YYYY-MM-DD ko‘rinishidagi haqiqiy kun bo‘lishi kerak",
+  day_range: "Sana {from} dan {to} gacha bo‘lishi kerak",
 } as const;
 
 export type RuleKind = keyof typeof RULE_MESSAGES;

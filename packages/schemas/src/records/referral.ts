@@ -1,5 +1,6 @@
 import { z } from "zod";
 import "../zod-config";
+import { lineText, noteText } from "./text-limits";
 import { ReferralKindEnum, ReferralStatusEnum, ReferralUrgencyEnum } from "./enums";
 import { isoMoment, uuid } from "./patterns";
 
@@ -17,8 +18,8 @@ export const ServiceReferralSchema = z.object({
   target_room_id: uuid().nullable().optional(),
   urgency: ReferralUrgencyEnum,
   status: ReferralStatusEnum,
-  clinical_indication: z.string().nullable().optional(),
-  notes: z.string().nullable().optional(),
+  clinical_indication: noteText().nullable().optional(),
+  notes: noteText().nullable().optional(),
   fulfilled_transaction_id: uuid().nullable().optional(),
   fulfilled_at: isoMoment().nullable().optional(),
   fulfilled_by: uuid().nullable().optional(),
@@ -39,9 +40,9 @@ export const CreateServiceReferralSchema = z.object({
   target_room_id: uuid().nullable().optional(),
   target_doctor_id: uuid().nullable().optional(),
   referral_kind: ReferralKindEnum,
-  target_specialty: z.string().max(64).optional(),
+  target_specialty: lineText("code").optional(),
   urgency: ReferralUrgencyEnum.default("routine"),
-  clinical_indication: z.string().max(2000).optional(),
-  notes: z.string().max(2000).optional(),
+  clinical_indication: noteText().optional(),
+  notes: noteText().optional(),
 });
 export type CreateServiceReferral = z.infer<typeof CreateServiceReferralSchema>;

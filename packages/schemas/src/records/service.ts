@@ -1,5 +1,6 @@
 import { z } from "zod";
 import "../zod-config";
+import { lineText } from "./text-limits";
 import { I18nTextSchema } from "./enums";
 import { uuid } from "./patterns";
 
@@ -12,7 +13,7 @@ export const ServiceSchema = z.object({
   price_uzs: z.int().min(0),
   duration_min: z.int().gt(0),
   doctor_required: z.boolean(),
-  room_type: z.string().nullable(),
+  room_type: lineText("code").nullable(),
   is_insurance_covered: z.boolean(),
   is_archived: z.boolean(),
   sort_order: z.int(),

@@ -1,11 +1,12 @@
 import { z } from "zod";
 import "../zod-config";
+import { lineText, TEXT_LIMITS } from "./text-limits";
 import { PaymentMethodEnum } from "./enums";
 import { uuid } from "./patterns";
 
 export const TransactionItemSchema = z.object({
   service_id: uuid().optional(),
-  name: z.string(),
+  name: lineText("title"),
   price: z.int(),
   quantity: z.int().min(1).default(1),
 });
@@ -19,6 +20,6 @@ export const CreateTransactionSchema = z.object({
   amount_uzs: z.int(),
   payment_method: PaymentMethodEnum,
   kind: TransactionKindEnum.default("payment"),
-  items: z.array(TransactionItemSchema).default([]),
+  items: z.array(TransactionItemSchema).max(TEXT_LIMITS.list_items).default([]),
 });
 export type CreateTransaction = z.infer<typeof CreateTransactionSchema>;

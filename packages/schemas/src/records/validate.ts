@@ -31,9 +31,9 @@ function messageOf(issue: z.core.$ZodRawIssue): string {
         ? ruleMessage("exclusive_minimum", countOf(issue.minimum))
         : ruleMessage("minimum", countOf(issue.minimum));
     case "too_big":
-      return issue.origin === "string"
-        ? ruleMessage("max_length", countOf(issue.maximum))
-        : ruleMessage("maximum", countOf(issue.maximum));
+      if (issue.origin === "string") return ruleMessage("max_length", countOf(issue.maximum));
+      if (issue.origin === "array") return ruleMessage("max_items", countOf(issue.maximum));
+      return ruleMessage("maximum", countOf(issue.maximum));
     case "invalid_value":
       return ruleMessage("enum");
     case "invalid_key":

@@ -7,6 +7,7 @@
 #include "api/appointments/record.h"
 #include "api/body_fields.h"
 #include "api/clinic/clinic_day.h"
+#include "api/clinic/day_window.h"
 #include "api/middleware.h"
 #include "api/patients/record.h"
 #include "api/request_params.h"
@@ -44,12 +45,14 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
     if (to.empty())
       to = from;
     json refused = json::object();
+    const DayWindow window = working_day_window(today);
+    const auto from_fault = day_fault(from, window), to_fault = day_fault(to, window);
+    if (from_fault)
+      refused["from"].push_back(*from_fault);
+    if (to_fault)
+      refused["to"].push_back(*to_fault);
     const auto first = parse_ymd(from), last = parse_ymd(to);
-    if (!first)
-      refused["from"].push_back("Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak");
-    if (!last)
-      refused["to"].push_back("Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak");
-    if (first && last) {
+    if (!from_fault && !to_fault && first && last) {
       const auto days = (std::chrono::sys_days(*last) - std::chrono::sys_days(*first)).count();
       if (days < 0)
         refused["to"].push_back("Oxirgi sana boshlang‘ich sanadan oldin bo‘lmasligi kerak");
@@ -76,19 +79,21 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
-  const auto patient = body.text("patient_id", {.required = true, .max = 64});
-  const auto doctor = body.text("doctor_id", {.max = 64});
-  const auto service = body.text("service_id", {.max = 64});
-  const auto room = body.text("room_id", {.max = 64});
-  const auto when = body.text("scheduled_at", {.required = true, .max = 40});
+  const auto patient = body.text("patient_id", {.required = true, .max = text_limits::kCode});
+  const auto doctor = body.text("doctor_id", {.max = text_limits::kCode});
+  const auto service = body.text("service_id", {.max = text_limits::kCode});
+  const auto room = body.text("room_id", {.max = text_limits::kCode});
+  const auto when = body.text("scheduled_at", {.required = true, .max = text_limits::kCode});
   const auto duration = body.integer("duration_min", {.min = 1, .max = 24 * 60});
-  const auto reason = body.text("reason", {.max = 2000});
-  const auto notes = body.text("notes", {.max = 2000});
+  const auto reason = body.text("reason", {.max = text_limits::kNote, .lines = true});
+  const auto notes = body.text("notes", {.max = text_limits::kNote, .lines = true});
   std::optional<std::string> scheduled;
   if (when) {
     scheduled = iso_moment(*when);
     if (!scheduled)
       body.fail("scheduled_at", "Vaqt ISO ko‘rinishida bo‘lishi kerak (2026-03-01T09:30:00Z)");
+    else if (auto fault = day_fault(scheduled->substr(0, 10), working_day_window()))
+      body.fail("scheduled_at", std::move(*fault));
   }
   body.done();
 

@@ -11,6 +11,8 @@
 #include "auth/service.h"
 #include "db/database.h"
 #include "http/error.h"
+#include "http/input_guard.h"
+#include "tulpor/validation/validation.h"
 
 namespace tulpor::api::auth {
 
@@ -76,7 +78,9 @@ ClinicForm parse_form(const nlohmann::json& body) {
   ClinicForm f;
   if (auto v = text("clinicName")) {
     f.name = std::string(trim(*v));
-    if (utf8_length(f.name) < 2)
+    if (http::has_control_character(f.name))
+      errors["clinicName"].push_back(tulpor::validation::rule_message("control_character"));
+    else if (utf8_length(f.name) < 2)
       errors["clinicName"].push_back("Klinika nomi kamida 2 ta belgidan iborat bo'lishi kerak");
     else if (utf8_length(f.name) > kMaxName)
       errors["clinicName"].push_back("Klinika nomi juda uzun");

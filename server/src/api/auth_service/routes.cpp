@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "api/middleware.h"
+#include "api/text_limits.h"
 #include "auth/oauth.h"
 #include "auth/service.h"
+#include "http/input_guard.h"
 
 namespace tulpor::api::auth_service {
 
@@ -40,10 +42,16 @@ nlohmann::json body_of(const http::RequestContext& ctx) {
   return body;
 }
 
+// The key's text, empty when absent; 400 validation_failed for a text no form sends: longer than
+// a note or holding a control character.
 std::string text_field(const nlohmann::json& body, const char* key) {
-  if (!body.contains(key) || !body[key].is_string())
+  if (!body.is_object() || !body.contains(key) || !body[key].is_string())
     return {};
-  return body[key].get<std::string>();
+  const auto& text = body[key].get_ref<const std::string&>();
+  if (text.size() > text_limits::kNote || http::has_control_character(text))
+    throw AuthError(400, "validation_failed",
+                    std::string("Maydon juda uzun yoki ruxsat etilmagan belgi bor: ") + key);
+  return text;
 }
 
 tulpor::auth::Caller caller_of(tulpor::auth::AuthService& auth, const http::RequestContext& ctx) {

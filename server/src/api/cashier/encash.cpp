@@ -25,7 +25,7 @@ Response encash(tulpor::db::Database& db, RequestContext& ctx) {
   const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
   const auto destination =
       money::choice(body, "destination", {"Bank", "Seyf", "Inkassator", "Boshqa"}, true);
-  const auto notes = body.text("notes", {.max = 2000});
+  const auto notes = body.text("notes", {.max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));

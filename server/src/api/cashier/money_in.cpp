@@ -79,10 +79,10 @@ Response debt_payment(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
-  const auto patient = body.text("patient_id", {.required = true, .max = 64});
+  const auto patient = body.text("patient_id", {.required = true, .max = text_limits::kCode});
   const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
   const auto method = money::choice(body, "payment_method", kMethods, true);
-  const auto notes = body.text("notes", {.max = 2000});
+  const auto notes = body.text("notes", {.max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
@@ -138,11 +138,12 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
   if (amount && *amount == 0)
     body.fail("amount_uzs", "0 bo'lmasligi kerak");
   const auto method = money::choice(body, "payment_method", kMethods, true);
-  const auto reason = body.text("reason", {.required = true, .min = 10});
+  const auto reason =
+      body.text("reason", {.required = true, .min = 10, .max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   // A patient balance correction names its patient; null, "" and blanks are no patient.
   const bool for_patient = type == "patient_balance_correction";
-  const auto patient = body.text("patient_id", {.max = 64});
+  const auto patient = body.text("patient_id", {.max = text_limits::kCode});
   if (for_patient && !patient && !body.failed("patient_id"))
     body.fail("patient_id", "Bemor balansi tuzatishi uchun bemor tanlanishi kerak");
   body.done();

@@ -160,7 +160,8 @@ Response add_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   money::require_administrative(who.role);
   BodyFields body(ctx.body);
   const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
-  const auto reason = body.text("reason", {.required = true, .min = 3});
+  const auto reason =
+      body.text("reason", {.required = true, .min = 3, .max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   body.done();
   const std::string register_ = reg ? *reg : money::register_of_query(ctx.query.get("register"));
@@ -190,7 +191,7 @@ Response update_safe_deposit(tulpor::db::Database& db, RequestContext& ctx) {
   money::require_administrative(who.role);
   BodyFields body(ctx.body);
   const auto amount = money::amount(body, "amount_uzs", {.min = 1});
-  const auto reason = body.text("reason", {.min = 3});
+  const auto reason = body.text("reason", {.min = 3, .max = text_limits::kNote, .lines = true});
   if (!amount && !reason && ctx.body.is_object() && !ctx.body.contains("amount_uzs") &&
       !ctx.body.contains("reason"))
     body.fail("amount_uzs", "Summa yoki sabab berilishi kerak");

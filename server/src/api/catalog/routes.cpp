@@ -117,7 +117,7 @@ Response set_archived(tulpor::db::Database& db, RequestContext& ctx, bool archiv
   const Target t = target_of(ctx);
   std::optional<std::string> reason;
   if (archive) {
-    if (auto text = query_text(ctx, "reason"); !text.empty())
+    if (auto text = query_text(ctx, "reason", text_limits::kNote); !text.empty())
       reason = std::move(text);
   }
   const std::string author = principal(ctx).user_id;

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "api/body_fields.h"
+#include "api/text_limits.h"
 #include "http/error.h"
+#include "http/input_guard.h"
 #include "tulpor/validation/validation.h"
 
 namespace tulpor::api::catalog {
@@ -69,25 +72,6 @@ bool valid_time(std::string_view s) {
   return s.size() == 5 && s[2] == ':' && two_digits(s, 0, 23) && two_digits(s, 3, 59);
 }
 
-bool valid_date(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-')
-    return false;
-  int year = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (s[i] < '0' || s[i] > '9')
-      return false;
-    year = year * 10 + (s[i] - '0');
-  }
-  if (!two_digits(s, 5, 12) || !two_digits(s, 8, 31))
-    return false;
-  const int month = (s[5] - '0') * 10 + (s[6] - '0');
-  const int day = (s[8] - '0') * 10 + (s[9] - '0');
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int last = month == 2 && leap ? 29 : month >= 1 ? kDays[month - 1] : 0;
-  return month >= 1 && day >= 1 && day <= last;
-}
-
 // The messages of one field; appended to `errors` when there are any.
 class FieldErrors {
  public:
@@ -139,12 +123,22 @@ void check_i18n(const FieldRule& rule, const json& value, FieldErrors& errors) {
 void check_value(const FieldRule& rule, json& value, FieldErrors& errors) {
   const std::string key(rule.key);
   switch (rule.kind) {
-    case FieldKind::Text:
-      if (!value.is_string())
+    case FieldKind::Text: {
+      if (!value.is_string()) {
         errors.add(key, rule_message("string"));
-      else if (rule.required && blank(value.get_ref<const std::string&>()))
+        return;
+      }
+      const auto& text = value.get_ref<const std::string&>();
+      const bool note = rule.key == "description";  // the one text of several lines
+      const json max = note ? text_limits::kNote : text_limits::kTitle;
+      if (rule.required && blank(text))
         errors.add(key, rule_message("required"));
+      else if (tulpor::http::has_control_character(text, note))
+        errors.add(key, rule_message("control_character"));
+      else if (utf8_length(text) > max.get<std::size_t>())
+        errors.add(key, rule_message("max_length", &max));
       return;
+    }
     case FieldKind::I18n:
       check_i18n(rule, value, errors);
       return;
@@ -218,9 +212,14 @@ void check_value(const FieldRule& rule, json& value, FieldErrors& errors) {
         value = nullptr;
         return;
       }
-      const bool ok = rule.kind == FieldKind::Time ? valid_time(text) : valid_date(text);
-      if (!ok)
-        errors.add(key, rule_message(text.empty() ? "required" : "pattern"));
+      if (text.empty()) {
+        errors.add(key, rule_message("required"));
+      } else if (rule.kind == FieldKind::Date) {
+        if (auto fault = day_fault(text, working_day_window()))
+          errors.add(key, std::move(*fault));
+      } else if (!valid_time(text)) {
+        errors.add(key, rule_message("pattern"));
+      }
       return;
     }
   }

@@ -51,7 +51,7 @@ void read_time(BodyFields& f, const char* key, std::string& out) {
 DutyRow parse_row(const json& body) {
   BodyFields f(body);
   DutyRow row;
-  if (auto v = f.text("nurse_id", {.required = true, .max = 64}))
+  if (auto v = f.text("nurse_id", {.required = true, .max = text_limits::kCode}))
     row.nurse_id = *v;
   if (auto v = f.integer("floor", {.required = true, .min = 1, .max = kMaxFloor}))
     row.floor = *v;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "api/body_fields.h"
+#include "api/clinic/clinic_day.h"
+#include "api/clinic/day_window.h"
 #include "api/middleware.h"
 #include "api/patients/record.h"
 #include "api/patients/search.h"
@@ -26,7 +28,6 @@ using tulpor::http::Response;
 
 constexpr std::int64_t kDefaultPageSize = 20;
 constexpr std::int64_t kMaxPageSize = 100;
-constexpr std::size_t kMaxSearchLength = 100;  // characters of `q`
 
 // The full name the record will carry: composed from the parts when any is given, else the
 // given full name; 422 when it has fewer than two characters.
@@ -49,6 +50,14 @@ std::string full_name_of(const json& record) {
   return name;
 }
 
+// The record's rule makes `dob` a real calendar day; here it must also lie between 1900-01-01 and
+// the clinic's today. 422 naming dob otherwise.
+void check_birth_date(tulpor::db::Connection& c, const std::string& clinic, const json& fields) {
+  const json dob = fields.value("dob", json());
+  if (dob.is_string())
+    checked_day(dob.get<std::string>(), birth_date_window(clinic_today(c, clinic)), "dob");
+}
+
 Response list(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const std::int64_t page = query_count(ctx, "page", 1, std::numeric_limits<std::int32_t>::max());
@@ -57,14 +66,15 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   const auto first = q.find_first_not_of(' ');
   q = first == std::string::npos ? "" : q.substr(first, q.find_last_not_of(' ') - first + 1);
   // The search's cost grows with the text: a name and a phone fit well within the limit.
-  if (utf8_length(q) > kMaxSearchLength) {
-    throw ApiError::validation(
-        {{"q",
-          {"Qidiruv matni " + std::to_string(kMaxSearchLength) + " belgidan oshmasligi kerak"}}});
+  if (utf8_length(q) > text_limits::kSearch) {
+    throw ApiError::validation({{"q",
+                                 {"Qidiruv matni " + std::to_string(text_limits::kSearch) +
+                                  " belgidan oshmasligi kerak"}}});
   }
-  const PatientSearch search(clinic, std::move(q));
+  PatientSearch search(clinic, std::move(q));
 
   return db.read([&](tulpor::db::Connection& c) {
+    search.plan(c);
     auto count = c.prepare("SELECT count(*)" + search.from_where());
     search.bind(count);
     count.step();
@@ -104,6 +114,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string full_name = full_name_of(fields);
   auto record = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
+    check_birth_date(c, clinic, fields);
     const std::string id = insert_patient(c, clinic, fields, full_name);
     auto made = load_patient(c, clinic, id);
     tx.commit();
@@ -120,6 +131,7 @@ Response update(tulpor::db::Database& db, RequestContext& ctx) {
     auto current = load_patient(c, clinic, ctx.param("id"));
     if (!current)
       return std::nullopt;
+    check_birth_date(c, clinic, changes);
     json next = *current;
     for (const auto& [key, value] : changes.items())
       next[key] = value;

@@ -1,5 +1,6 @@
 #include "api/patients/search.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "api/body_fields.h"
@@ -49,6 +50,17 @@ std::string column_phrase(std::string_view column, std::string_view text) {
   return out;
 }
 
+// The first `n` characters of a UTF-8 text.
+std::string_view first_characters(std::string_view text, std::size_t n) {
+  std::size_t at = 0, count = 0;
+  while (at < text.size()) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && count++ == n)
+      break;
+    ++at;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace
 
 PatientSearch::PatientSearch(std::string clinic, std::string q)
@@ -56,30 +68,61 @@ PatientSearch::PatientSearch(std::string clinic, std::string q)
   // Every word of the text must be in the name, in any order and any letter case: "Bekzod
   // Toshmatov" finds "Toshmatov Bekzod Anvarovich", "бекзод" finds "Бекзод".
   nlohmann::json patterns = nlohmann::json::array();
-  std::string name_match;
+  std::vector<std::string> lookups;
   for (const auto& word : words_of(tulpor::db::search_fold(q_))) {
     patterns.push_back(contains_pattern(word));
     if (utf8_length(word) >= kTrigram)
-      name_match += (name_match.empty() ? "" : " AND ") + column_phrase("search_name", word);
+      lookups.emplace_back(first_characters(word, kLookupCharacters));
   }
   name_patterns_ = patterns.dump();
+  // The longest words narrow the most; the others are left to the LIKE.
+  std::stable_sort(lookups.begin(), lookups.end(),
+                   [](const auto& a, const auto& b) { return utf8_length(a) > utf8_length(b); });
+  std::string name_match;
+  for (std::size_t i = 0; i < lookups.size() && i < kLookupWords; ++i)
+    name_match += (name_match.empty() ? "" : " AND ") + column_phrase("search_name", lookups[i]);
   // The index narrows the rows when every way the text can match has a trigram to look up: the
   // name by its longer words (the shorter ones are checked by LIKE), the phone by its digits.
-  const bool indexed = !name_match.empty() && (digits_.empty() || digits_.size() >= kTrigram);
-  if (indexed) {
+  if (!name_match.empty() && (digits_.empty() || digits_.size() >= kTrigram)) {
     match_ = "(" + name_match + ")";
     if (!digits_.empty())
-      match_ += " OR " + column_phrase("phone_digits", digits_);
+      match_ +=
+          " OR " + column_phrase("phone_digits", first_characters(digits_, kLookupCharacters));
   }
+  build_sql();
+}
+
+void PatientSearch::plan(tulpor::db::Connection& c) {
+  if (match_.empty())
+    return;
+  // Both counts stop early: at most one more than the bound (or than the hits) is read.
+  auto hits = c.prepare(
+      "SELECT count(*) FROM (SELECT 1 FROM patient_search WHERE patient_search MATCH ?1 "
+      "LIMIT ?2)");
+  hits.bind(1, match_).bind(2, kMaxCandidates + 1);
+  hits.step();
+  const std::int64_t candidates = hits.column_int(0);
+  if (candidates > kMaxCandidates)
+    return;
+  auto rows = c.prepare(
+      "SELECT count(*) FROM (SELECT 1 FROM patients WHERE clinic_id = ?1 AND archived_at IS NULL "
+      "LIMIT ?2)");
+  rows.bind(1, clinic_).bind(2, candidates + 1);
+  rows.step();
+  indexed_ = rows.column_int(0) > candidates;
+  build_sql();
+}
+
+void PatientSearch::build_sql() {
   // With the index, the clinic term is written "+clinic_id" so SQLite does not walk the clinic's
   // name index (all its patients) and test each one against the index hits; it starts from the
   // hits instead and looks each up by its key.
-  sql_ = indexed ? " FROM patients WHERE +clinic_id = ?1" : " FROM patients WHERE clinic_id = ?1";
+  sql_ = indexed_ ? " FROM patients WHERE +clinic_id = ?1" : " FROM patients WHERE clinic_id = ?1";
   sql_ +=
       " AND archived_at IS NULL AND (?2 = '' OR NOT EXISTS (SELECT 1 FROM json_each(?3) w WHERE "
       "patients.search_name NOT LIKE w.value ESCAPE '\\') OR (?4 <> '' AND "
       "phone_digits LIKE ?5 ESCAPE '\\'))";
-  if (indexed) {
+  if (indexed_) {
     sql_ +=
         " AND id IN (SELECT k.patient_id FROM patient_search_keys k WHERE k.doc IN "
         "(SELECT rowid FROM patient_search WHERE patient_search MATCH ?6))";
@@ -90,7 +133,7 @@ PatientSearch::PatientSearch(std::string clinic, std::string q)
 
 void PatientSearch::bind(tulpor::db::Statement& s) const {
   s.bind(1, clinic_).bind(2, q_).bind(3, name_patterns_).bind(4, digits_);
-  s.bind(5, contains_pattern(digits_)).bind(6, match_);
+  s.bind(5, contains_pattern(digits_)).bind(6, indexed_ ? match_ : std::string());
 }
 
 }  // namespace tulpor::api::patients

@@ -5,6 +5,11 @@
 // of three characters or more (and digit runs of three or more) are looked up in the trigram
 // index (migrations 0011, 0015) first and then checked with the same LIKE, so the index only
 // makes it faster; shorter texts read the clinic's patients row by row.
+//
+// The work is bounded whatever the text: the index is asked for at most kLookupWords words, each
+// by at most its first kLookupCharacters characters (the LIKE still checks every word whole), and
+// when the index names more candidates than kMaxCandidates, or no fewer than the clinic has
+// patients, the clinic's patients are read row by row instead, which then costs less.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +25,15 @@ class PatientSearch {
   // `q` already trimmed; empty matches every active patient.
   PatientSearch(std::string clinic, std::string q);
 
+  // Chooses between the index and reading the clinic's rows (see above); before from_where().
+  void plan(tulpor::db::Connection& c);
+  // Whether plan() chose the index.
+  bool indexed() const { return indexed_; }
+
+  static constexpr std::size_t kLookupWords = 4;
+  static constexpr std::size_t kLookupCharacters = 16;
+  static constexpr std::int64_t kMaxCandidates = 2000;
+
   // " FROM patients WHERE ..." with parameters ?1..?6; bind() fills them.
   const std::string& from_where() const { return sql_; }
   void bind(tulpor::db::Statement& s) const;
@@ -27,11 +41,14 @@ class PatientSearch {
   static constexpr int kNextParameter = 7;
 
  private:
+  void build_sql();
+
   std::string clinic_;
   std::string q_;
   std::string digits_;
   std::string name_patterns_;  // JSON list of the LIKE patterns of the folded words
-  std::string match_;          // the FTS5 query, empty when the index is not used
+  std::string match_;          // the FTS5 query, empty when the index cannot be used
+  bool indexed_ = false;
   std::string sql_;
 };
 

@@ -96,9 +96,9 @@ CreateBody read_create_body(const RequestContext& ctx) {
       money::choice(f, "flow", {"merchant_qr", "customer_scan"}, false).value_or("merchant_qr");
   out.amount_uzs =
       f.integer("amount_uzs", {.required = true, .min = 1, .max = kMaxAmountUzs}).value_or(0);
-  out.patient_id = f.text("patient_id", {.max = 64});
-  out.shift_id = f.text("shift_id", {.max = 64});
-  out.transaction_id = f.text("transaction_id", {.max = 64});
+  out.patient_id = f.text("patient_id", {.max = text_limits::kCode});
+  out.shift_id = f.text("shift_id", {.max = text_limits::kCode});
+  out.transaction_id = f.text("transaction_id", {.max = text_limits::kCode});
   out.idempotency_key = f.text("idempotency_key", {.max = 128});
   out.lifetime_sec = f.integer("expires_in_sec", {.min = kMinLifetimeSec, .max = kMaxLifetimeSec})
                          .value_or(kDefaultLifetimeSec);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/clinic/clinic_day.h"
+#include "api/clinic/day_window.h"
 #include "api/middleware.h"
 #include "api/queues/entry_record.h"
 #include "api/queues/handlers.h"
@@ -31,11 +32,7 @@ std::optional<std::string> query_day(const RequestContext& ctx) {
   std::string date = query_text(ctx, "date");
   if (date.empty())
     return std::nullopt;
-  if (!parse_ymd(date)) {
-    const std::string message = "Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak";
-    throw ApiError::validation({{"date", {message}}}, message);
-  }
-  return date;
+  return checked_day(date, working_day_window(), "date");
 }
 
 std::optional<std::string> query_optional(const RequestContext& ctx, const char* key) {

@@ -46,11 +46,11 @@ bool is_ticket_color(std::string_view text) {
 reception::QueueEntry read_request(const json& body) {
   BodyFields f(body);
   reception::QueueEntry e;
-  auto patient_id = f.text("patient_id", {.required = true, .max = 64});
-  e.doctor_id = f.text("doctor_id", {.max = 64});
-  e.service_id = f.text("service_id", {.max = 64});
-  e.appointment_id = f.text("appointment_id", {.max = 64});
-  e.referral_id = f.text("referral_id", {.max = 64});
+  auto patient_id = f.text("patient_id", {.required = true, .max = text_limits::kCode});
+  e.doctor_id = f.text("doctor_id", {.max = text_limits::kCode});
+  e.service_id = f.text("service_id", {.max = text_limits::kCode});
+  e.appointment_id = f.text("appointment_id", {.max = text_limits::kCode});
+  e.referral_id = f.text("referral_id", {.max = text_limits::kCode});
   e.priority = f.integer("priority", {.min = 0, .max = kMaxPriority}).value_or(0);
   if (auto source = f.text("source", {.max = 32})) {
     if (std::find(kSources.begin(), kSources.end(), *source) == kSources.end())
@@ -61,7 +61,7 @@ reception::QueueEntry read_request(const json& body) {
   e.ticket_color = f.text("ticket_color", {.max = 32});
   if (e.ticket_color && !is_ticket_color(*e.ticket_color))
     f.fail("ticket_color", "Rang #rgb yoki #rrggbb ko‘rinishida bo‘lishi kerak");
-  e.notes = f.text("notes", {.max = 1000});
+  e.notes = f.text("notes", {.max = text_limits::kNote, .lines = true});
   f.done();
   e.patient_id = *patient_id;
   return e;

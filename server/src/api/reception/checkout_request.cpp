@@ -70,6 +70,12 @@ void read_patient(BodyFields& body, CheckoutRequest& out) {
       body.fail("patient", message);
     return;
   }
+  if (const json dob = checked.value.value("dob", json()); dob.is_string()) {
+    if (auto fault = day_fault(dob.get<std::string>(), birth_date_window())) {
+      body.fail("patient.dob", std::move(*fault));
+      return;
+    }
+  }
   std::string name = patients::compose_full_name(checked.value);
   auto named = tulpor::validation::validate("CreatePatientSchema", json{{"full_name", name}});
   if (name.empty() || !named.ok) {
@@ -148,9 +154,9 @@ CheckoutRequest read_checkout(const json& raw) {
   out.paid_uzs = money::amount(body, "paid_amount_uzs").value_or(0);
   out.debt_uzs = money::amount(body, "debt_uzs").value_or(0);
   read_legs(body, out);
-  out.notes = body.text("notes", {.max = 2000});
-  out.discount_reason =
-      body.text("discount_reason", {.min = kMinDiscountReason, .max = kMaxDiscountReason});
+  out.notes = body.text("notes", {.max = text_limits::kNote, .lines = true});
+  out.discount_reason = body.text(
+      "discount_reason", {.min = kMinDiscountReason, .max = kMaxDiscountReason, .lines = true});
   out.add_to_queue = body.boolean("add_to_queue").value_or(false);
   out.shift_id = body.text("shift_id", {.max = kMaxIdLength});
   out.provider_reference = body.text("provider_reference", {.max = 128});

@@ -140,7 +140,7 @@ std::string referring_doctor(tulpor::db::Connection& c, const tulpor::auth::Prin
   if (who.role == "doctor" || !ctx.body.is_object())
     return who.user_id;
   BodyFields f(ctx.body);
-  const auto named = f.text("doctor_id", {.max = 64});
+  const auto named = f.text("doctor_id", {.max = text_limits::kCode});
   f.done();
   if (!named)
     return who.user_id;
@@ -169,7 +169,7 @@ std::optional<std::string> cancel_reason(const RequestContext& ctx) {
   if (!ctx.has_json_body)
     return std::nullopt;
   BodyFields f(ctx.body);
-  auto reason = f.text("reason", {.max = 500});
+  auto reason = f.text("reason", {.max = 500, .lines = true});
   f.done();
   return reason;
 }

@@ -121,7 +121,7 @@ OperatorFields parse_operator_body(tulpor::db::Connection& c, const std::string&
     out.sort_order =
         f.integer("sort_order", {.required = true, .min = -1'000'000, .max = 1'000'000});
   if (f.has("profile_id")) {
-    out.profile_id = f.text("profile_id", {.max = 64});
+    out.profile_id = f.text("profile_id", {.max = text_limits::kCode});
     if (*out.profile_id && !clinic_member(c, clinic_id, **out.profile_id))
       f.fail("profile_id", "Xodim klinikada topilmadi");
   }

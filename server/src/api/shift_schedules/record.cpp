@@ -7,6 +7,8 @@
 #include "api/clinic/clinic_day.h"
 #include "auth/crypto.h"
 #include "db/sqlite.h"
+#include "http/input_guard.h"
+#include "tulpor/validation/validation.h"
 
 namespace tulpor::api::shift_schedules {
 
@@ -82,6 +84,10 @@ void read_name(BodyFields& f, bool required, ScheduleFields& out) {
     text = first == std::string::npos
                ? ""
                : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (tulpor::http::has_control_character(text)) {
+      f.fail("name_i18n", tulpor::validation::rule_message("control_character"));
+      return;
+    }
     if (utf8_length(text) > kMaxNameLength) {
       f.fail("name_i18n", "Nomi juda uzun (ko‘pi bilan 120 belgi)");
       return;

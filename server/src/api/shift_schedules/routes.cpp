@@ -6,7 +6,9 @@
 
 #include "api/body_fields.h"
 #include "api/clinic/clinic_day.h"
+#include "api/clinic/day_window.h"
 #include "api/middleware.h"
+#include "api/request_params.h"
 #include "api/shift_operators/permissions.h"
 #include "api/shift_operators/record.h"
 #include "api/shift_schedules/record.h"
@@ -37,9 +39,9 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
 
 Response for_date(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const std::string date = ctx.query.get("date").value_or("");
-  if (!date.empty() && !parse_ymd(date))
-    throw ApiError::validation({{"date", {"Sana YYYY-MM-DD ko‘rinishida bo‘lishi kerak"}}});
+  std::string date = query_text(ctx, "date");
+  if (!date.empty())
+    date = checked_day(date, working_day_window(), "date");
   return Response::json(db.read([&](tulpor::db::Connection& c) {
     return schedules_for_date(c, clinic, date.empty() ? clinic_today(c, clinic) : date);
   }));
@@ -102,7 +104,7 @@ Response assignments(tulpor::db::Database& db, RequestContext& ctx) {
 Response add_assignment(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   BodyFields f(ctx.body);
-  const auto operator_id = f.text("operator_id", {.required = true, .max = 64});
+  const auto operator_id = f.text("operator_id", {.required = true, .max = text_limits::kCode});
   const auto is_primary = f.boolean("is_primary");
   f.done();
   const auto result = db.write([&](tulpor::db::Connection& c) {

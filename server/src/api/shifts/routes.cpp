@@ -151,9 +151,9 @@ Response open(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
-  const auto operator_id = body.text("operator_id", {.required = true, .max = 64});
+  const auto operator_id = body.text("operator_id", {.required = true, .max = text_limits::kCode});
   const auto pin = pin_of(body);
-  const auto schedule_id = body.text("schedule_id", {.max = 64});
+  const auto schedule_id = body.text("schedule_id", {.max = text_limits::kCode});
   const auto opening = money::amount(body, "opening_cash_uzs").value_or(0);
   const auto opened_via = body.text("opened_via", {.max = 32});
   const std::string register_ = money::register_of(body, ctx.query.get("register"));
@@ -223,7 +223,7 @@ Response close(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *who.clinic_id;
   BodyFields body(ctx.body);
   const auto actual = money::amount(body, "actual_cash_uzs", {.required = true});
-  const auto notes = body.text("closing_notes", {.max = 2000});
+  const auto notes = body.text("closing_notes", {.max = text_limits::kNote, .lines = true});
   body.done();
 
   auto closed = db.write([&](tulpor::db::Connection& c) -> json {

@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { PatientRecord } from "@tulpor/api-client";
-import { ReferralSourceEnum } from "@tulpor/schemas";
+import { clinicToday, ReferralSourceEnum } from "@tulpor/schemas";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { NewPatientDialog } from "./new-patient-dialog";
@@ -62,6 +62,25 @@ describe("NewPatientDialog", () => {
     type("Familiya *", last);
     type("Ism *", first);
     expect(save().disabled).toBe(!enabled);
+  });
+
+  it.each([
+    { field: "Familiya *", value: "a".repeat(101), message: "Ko'pi bilan 100 ta belgi bo'lishi mumkin" },
+    { field: "Ism *", value: "Az\u0000iza", message: "Matnda ruxsat etilmagan boshqaruv belgisi bor" },
+    { field: "Telefon", value: "9".repeat(33), message: "Ko'pi bilan 32 ta belgi bo'lishi mumkin" },
+    { field: "Tug‘ilgan sana", value: "2999-01-01", message: `Sana 1900-01-01 dan ${clinicToday()} gacha bo‘lishi kerak` },
+    { field: "Manzil", value: "x".repeat(301), message: "Ko'pi bilan 300 ta belgi bo'lishi mumkin" },
+  ])("refuses $field as the server would, with its message", ({ field, value, message }) => {
+    renderDialog();
+    type("Familiya *", "Karimova");
+    type("Ism *", "Aziza");
+    expect(save().disabled).toBe(false);
+    type(field, value);
+    expect(screen.getByText(message)).toBeTruthy();
+    expect(screen.getByLabelText(field).getAttribute("aria-invalid")).toBe("true");
+    expect(save().disabled).toBe(true);
+    fireEvent.click(save());
+    expect(api.patients.create).not.toHaveBeenCalled();
   });
 
   it.each(

@@ -1,5 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { NewPatientBody, PatientRecord } from "@tulpor/api-client";
+import { CreatePatientSchema, validateRecord } from "@tulpor/schemas";
 import { FIELD_CLASS, TextField, cn } from "@tulpor/ui-web";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -53,6 +54,10 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
   });
 
   const namesGiven = form.last_name.trim() !== "" && form.first_name.trim() !== "";
+  // The form refuses what the server would: over-long texts, control characters, impossible days.
+  const body = newPatientBody(form);
+  const checked = validateRecord(CreatePatientSchema, body);
+  const errorOf = (field: keyof NewPatientForm) => (checked.success ? undefined : checked.fieldErrors[field]?.[0]);
   const noteShown = form.referral_source !== null && SOURCES_WITH_NOTE.has(form.referral_source);
 
   return (
@@ -62,23 +67,26 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
       description={t("reception.newPatient.hint", "Bemorning asosiy ma‘lumotlarini kiriting.")}
       widthClass="max-w-xl"
       submitLabel={t("reception.newPatient.save", "Saqlash")}
-      submitDisabled={!namesGiven || create.isPending}
-      onSubmit={() => create.mutate(newPatientBody(form))}
+      submitDisabled={!namesGiven || !checked.success || create.isPending}
+      onSubmit={() => create.mutate(body)}
     >
       <div className="grid gap-3 sm:grid-cols-2">
         <TextField
           label={t("reception.newPatient.lastName", "Familiya *")}
           value={form.last_name}
+          error={errorOf("last_name")}
           onChange={(event) => set("last_name", event.target.value)}
         />
         <TextField
           label={t("reception.newPatient.firstName", "Ism *")}
           value={form.first_name}
+          error={errorOf("first_name")}
           onChange={(event) => set("first_name", event.target.value)}
         />
         <TextField
           label={t("reception.newPatient.patronymic", "Otasining ismi")}
           value={form.patronymic}
+          error={errorOf("patronymic")}
           onChange={(event) => set("patronymic", event.target.value)}
         />
         <TextField
@@ -86,12 +94,14 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
           type="tel"
           placeholder="+998 ..."
           value={form.phone}
+          error={errorOf("phone")}
           onChange={(event) => set("phone", event.target.value)}
         />
         <TextField
           label={t("reception.newPatient.dob", "Tug‘ilgan sana")}
           type="date"
           value={form.dob}
+          error={errorOf("dob")}
           onChange={(event) => set("dob", event.target.value)}
         />
         <label className="flex flex-col gap-1.5 text-sm font-medium">
@@ -111,6 +121,7 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
       <TextField
         label={t("reception.newPatient.address", "Manzil")}
         value={form.address}
+        error={errorOf("address")}
         onChange={(event) => set("address", event.target.value)}
       />
       <fieldset className="flex flex-col gap-1.5">
@@ -131,6 +142,7 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
         <TextField
           label={t("reception.newPatient.sourceNote", "Izoh (shifokor ismi yoki boshqa)")}
           value={form.referral_notes}
+          error={errorOf("referral_notes")}
           onChange={(event) => set("referral_notes", event.target.value)}
         />
       )}

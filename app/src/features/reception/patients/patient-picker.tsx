@@ -1,4 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
+import { TEXT_LIMITS } from "@tulpor/schemas";
 import { Button, FIELD_CLASS, cn } from "@tulpor/ui-web";
 import { Search, X } from "lucide-react";
 import { useEffect, useState } from "react";
@@ -65,6 +66,7 @@ function PatientSearch({ placeholder, onChange }: { placeholder: string; onChang
           className={cn(FIELD_CLASS, "pl-9")}
           placeholder={placeholder}
           aria-label={placeholder}
+          maxLength={TEXT_LIMITS.search}
           value={text}
           onChange={(event) => setText(event.target.value)}
         />

@@ -53,6 +53,27 @@ async function openQueueFromMenu(desk: Desk): Promise<Response> {
   return answer;
 }
 
+/**
+ * Sends the desk's next request into a session that has ended: the queue opened from the menu,
+ * unless one of the desk's own polls gets there first and the page has already left for sign-in
+ * (then the click finds no menu, which is the expected outcome too).
+ */
+async function openQueueIntoEndedSession(desk: Desk): Promise<void> {
+  const left = desk.page.waitForURL(onPath("/login")).then(
+    () => "left",
+    () => "closed",
+  );
+  const clicked = desk.page
+    .getByTestId("sidebar")
+    .locator('a[href="/queue"]')
+    .click()
+    .then(
+      () => "clicked",
+      () => "left",
+    );
+  await Promise.race([left, clicked]);
+}
+
 /** The stored session of the page, changed by `edit`, as the page's next read will find it. */
 function editStoredSession(page: Page, edit: { access_token?: string; refresh_token?: string }): Promise<void> {
   return page.evaluate((fields) => {
@@ -113,7 +134,7 @@ describe("two desks signed in to one account", () => {
     });
     expect(status).toBe(204);
 
-    await openQueueFromMenu(second);
+    await openQueueIntoEndedSession(second);
     await expectSentToSignIn(second);
     await second.page.screenshot({ path: artifactPath("sessions-ended-elsewhere.png") });
     expect(await second.page.evaluate(() => localStorage.getItem("tulpor.auth"))).toBeNull();
@@ -142,7 +163,7 @@ describe("a desk whose stored token stops being accepted", () => {
     const desk = await openDesk();
     await editStoredSession(desk.page, { access_token: "not-a-token", refresh_token: "not-a-refresh-token" });
 
-    await openQueueFromMenu(desk);
+    await openQueueIntoEndedSession(desk);
     await expectSentToSignIn(desk);
   });
 });

@@ -15,7 +15,7 @@ export interface AuthState {
   permissions: ReadonlySet<string>;
   /** True when at least one of the keys is held. */
   can: (...keys: string[]) => boolean;
-  /** Signs out at the authentication service. */
+  /** Signs this device out at the authentication service; other sessions of the account stay. */
   signOut: () => Promise<void>;
 }
 

@@ -16,6 +16,7 @@ function fakeClient(stored: Session | null, signOutError: Error | null = null) {
   let listener: ((event: AuthChangeEvent, next: Session | null) => void) | undefined;
   let resolveStored: () => void = () => undefined;
   const unsubscribe = vi.fn();
+  const signOut = vi.fn(() => Promise.resolve({ error: signOutError }));
   const client = {
     auth: {
       getSession: () =>
@@ -26,12 +27,13 @@ function fakeClient(stored: Session | null, signOutError: Error | null = null) {
         listener = callback;
         return { data: { subscription: { id: "s", callback, unsubscribe } } };
       },
-      signOut: () => Promise.resolve({ error: signOutError }),
+      signOut,
     },
   } as unknown as AuthClient;
   return {
     client,
     unsubscribe,
+    signOut,
     readStored: () =>
       act(async () => {
         resolveStored();
@@ -108,6 +110,14 @@ describe("authentication state", () => {
     expect([...state.current().permissions].sort()).toEqual(
       ["appointments.view", "patients.view", "queue.view", "support.send_message", "support.view"].sort(),
     );
+  });
+
+  it("signs out this device only, leaving the account's other sessions alone", async () => {
+    const fake = fakeClient(session({ clinic_id: "c-1", role: "cashier" }));
+    const state = mount(fake.client);
+    await fake.readStored();
+    await state.current().signOut();
+    expect(fake.signOut).toHaveBeenCalledExactlyOnceWith({ scope: "local" });
   });
 
   it("reports a failed sign-out and unsubscribes when it goes away", async () => {

@@ -53,8 +53,9 @@ export function AuthProvider({ client, children }: { client: AuthClient; childre
       role,
       permissions,
       can: (...keys) => keys.some((key) => permissions.has(key)),
+      // This device only: other desks signed in to the same account keep working.
       signOut: async () => {
-        const { error } = await client.auth.signOut();
+        const { error } = await client.auth.signOut({ scope: "local" });
         if (error) throw error;
       },
     };

@@ -48,6 +48,26 @@ describe("signing in with e-mail and password", () => {
   });
 });
 
+describe("Google sign-in while the service reports it off", () => {
+  it("is not offered, and ?signup=google starts nothing", async () => {
+    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const settings = page.waitForResponse((response) => new URL(response.url()).pathname === "/auth/v1/settings");
+    await page.goto("/login?signup=google");
+    const answer = await settings;
+    expect(((await answer.json()) as { external?: { google?: unknown } }).external?.google).toBe(false);
+
+    const card = page.getByTestId("login-page");
+    // The form stands once the settings are in; only e-mail and password are offered.
+    await card.getByRole("button", { name: "Kirish", exact: true }).waitFor({ state: "visible" });
+    expect(await card.getByRole("button", { name: /Google/ }).count()).toBe(0);
+    expect(await card.getByText("yoki", { exact: true }).count()).toBe(0);
+    expect(new URL(page.url()).pathname).toBe("/login");
+    expect(await page.locator("[data-sonner-toast]").count()).toBe(0);
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});
+
 describe("a signed-in doctor", () => {
   let page: Page;
   let problems: PageProblems;

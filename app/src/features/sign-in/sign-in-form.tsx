@@ -6,6 +6,7 @@ import { useNavigate, useSearchParams } from "react-router";
 import { toast } from "sonner";
 import { BUILD_SETTINGS } from "../../lib/build-settings";
 import { errorText } from "../../lib/error-text";
+import { useGoogleEnabled } from "./google-availability";
 import { startGoogleSignIn } from "./google-sign-in";
 import { invoke, isDesktopHost } from "../../lib/platform";
 import { supabase } from "../../lib/supabase";
@@ -22,6 +23,8 @@ export function SignInForm() {
   const [passwordBusy, setPasswordBusy] = useState(false);
   const [googleBusy, setGoogleBusy] = useState(false);
   const googleAutoStarted = useRef(false);
+  // Offered only when the service reports Google on; hidden while its settings load or fail.
+  const googleEnabled = useGoogleEnabled();
 
   const signInWithPassword = async (event: SyntheticEvent) => {
     event.preventDefault();
@@ -57,27 +60,31 @@ export function SignInForm() {
     else toast.error(t("auth.browserOpenFailed", "Brauzer ochilmadi"));
   }, [t]);
 
-  // A link from the website's sign-up page (?signup=google) starts Google once.
+  // A link from the website's sign-up page (?signup=google) starts Google once, if it is on.
   useEffect(() => {
-    if (searchParams.get("signup") !== "google" || googleAutoStarted.current) return;
+    if (!googleEnabled || searchParams.get("signup") !== "google" || googleAutoStarted.current) return;
     googleAutoStarted.current = true;
     void signInWithGoogle();
-  }, [searchParams, signInWithGoogle]);
+  }, [googleEnabled, searchParams, signInWithGoogle]);
 
   const busy = passwordBusy || googleBusy;
 
   return (
     <div className="flex flex-col gap-5">
-      <Button variant="outline" className="w-full" disabled={busy} onClick={() => void signInWithGoogle()}>
-        {googleBusy ? <Spinner /> : <GoogleMark />}
-        {t("auth.google", "Google bilan davom etish")}
-      </Button>
+      {googleEnabled && (
+        <>
+          <Button variant="outline" className="w-full" disabled={busy} onClick={() => void signInWithGoogle()}>
+            {googleBusy ? <Spinner /> : <GoogleMark />}
+            {t("auth.google", "Google bilan davom etish")}
+          </Button>
 
-      <div className="flex items-center gap-3 text-xs uppercase text-muted-foreground">
-        <span className="h-px flex-1 bg-border" />
-        {t("auth.or", "yoki")}
-        <span className="h-px flex-1 bg-border" />
-      </div>
+          <div className="flex items-center gap-3 text-xs uppercase text-muted-foreground">
+            <span className="h-px flex-1 bg-border" />
+            {t("auth.or", "yoki")}
+            <span className="h-px flex-1 bg-border" />
+          </div>
+        </>
+      )}
 
       <form className="flex flex-col gap-4" onSubmit={(event) => void signInWithPassword(event)}>
         <TextField

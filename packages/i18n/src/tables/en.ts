@@ -115,6 +115,7 @@ export const en: TranslationTable = {
     help: "Help:",
     googleStartFailed: "Could not start Google sign-in",
     browserOpenFailed: "The browser did not open",
+    sessionExpired: "Your session has ended. Please sign in again.",
     panel: {
       title: "Your clinic on one screen",
       subtitle: "From the front desk to the payment — fast, precise and safe.",

@@ -119,6 +119,7 @@ export const uzLatn: TranslationTable = {
     help: "Yordam:",
     googleStartFailed: "Google kirishni boshlab bo‘lmadi",
     browserOpenFailed: "Brauzer ochilmadi",
+    sessionExpired: "Sessiya tugadi. Iltimos, qaytadan kiring.",
     panel: {
       title: "Klinikangiz bir ekranda",
       subtitle: "Bemor qabuldan to to‘lovgacha — tez, aniq va xavfsiz.",

@@ -71,6 +71,8 @@ describe("PatientPicker while no patient is chosen", () => {
     const row = await screen.findByRole("button", { name: /Karimov Bobur/ });
     expect(api.patients.list).toHaveBeenCalledWith({ q: "kar", page: 1, pageSize: 20 });
     expect(screen.getByRole("button", { name: /Karimova Aziza/ }).textContent).toBe("Karimova Aziza+998901234567");
+    // A phone withheld from the member (null) leaves the place empty.
+    expect(row.textContent).toBe("Karimov Bobur");
 
     fireEvent.click(row);
     expect(onChange).toHaveBeenCalledExactlyOnceWith("p2", "Karimov Bobur");

@@ -198,7 +198,10 @@ int main(int argc, char** argv) {
                                    qr_sandbox ? &*qr_sandbox : nullptr,
                                    options.public_url,
                                    &printer_link,
-                                   hub.get()};
+                                   hub.get(),
+                                   nullptr,  // the password pool, set once the server exists
+                                   options.trusted_proxies,
+                                   nullptr};
     // Google's signing keys, fetched when the first ID token needs them.
     std::optional<tulpor::auth::JwksCache> google_keys;
     if (google) {
@@ -223,7 +226,6 @@ int main(int argc, char** argv) {
     // the server and are answered before the server goes.
     tulpor::auth::PasswordPool password_pool;
     services.password_pool = &password_pool;
-    services.trusted_proxies = options.trusted_proxies;
 
     boost::asio::ip::tcp::endpoint endpoint;
     try {

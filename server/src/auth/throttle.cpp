@@ -125,9 +125,10 @@ void SignInThrottle::make_room_for_account(double now) {
 void SignInThrottle::make_room_for_address(double now) {
   if (addresses_.size() < limits_.max_entries)
     return;
-  std::erase_if(addresses_, [&](auto& kv) {
-    refill(kv.second, now);
-    return kv.second.tokens >= limits_.address_burst;
+  std::erase_if(addresses_, [&](const auto& kv) {
+    Address a = kv.second;
+    refill(a, now);
+    return a.tokens >= limits_.address_burst;
   });
   if (addresses_.size() < limits_.max_entries)
     return;

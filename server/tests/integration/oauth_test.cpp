@@ -387,7 +387,7 @@ TEST_F(OAuthTest, IdTokensThatAreNotOursAreRefused) {
     const std::string back = sign_in_with("http%3A%2F%2Flocalhost%3A5173%2Fdashboard", k.token);
     ASSERT_TRUE(back.starts_with("http://localhost:5173/dashboard#")) << k.name << ": " << back;
     const auto f = params_of(back.substr(back.find('#') + 1));
-    EXPECT_EQ(f["error"], k.error) << k.name;
+    EXPECT_EQ(f.contains("error") ? f.at("error") : "", k.error) << k.name;
     EXPECT_FALSE(f.contains("access_token")) << k.name;
   }
   EXPECT_EQ(server_->stderr_text().find("refused-"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace tulpor::auth {
 
@@ -115,11 +116,18 @@ void SignInThrottle::make_room_for_account(double now) {
   });
   if (accounts_.size() < limits_.max_entries)
     return;
-  // Still full: the account quiet for longest goes.
-  auto oldest = std::min_element(
-      accounts_.begin(), accounts_.end(),
-      [](const auto& x, const auto& y) { return x.second.last_failure < y.second.last_failure; });
-  accounts_.erase(oldest);
+  // Still full: an account that is not locked goes before a locked one, the one quiet for
+  // longest first.
+  std::string victim;
+  std::pair<bool, double> best{true, std::numeric_limits<double>::infinity()};
+  for (const auto& [key, account] : accounts_) {
+    const std::pair<bool, double> rank{account.locked_until > now, account.last_failure};
+    if (victim.empty() || rank < best) {
+      best = rank;
+      victim = key;
+    }
+  }
+  accounts_.erase(victim);
 }
 
 void SignInThrottle::make_room_for_address(double now) {
@@ -133,9 +141,14 @@ void SignInThrottle::make_room_for_address(double now) {
   if (addresses_.size() < limits_.max_entries)
     return;
   // Still full: the address with the most tokens left is the least of a threat.
-  auto fullest = std::max_element(
-      addresses_.begin(), addresses_.end(),
-      [](const auto& x, const auto& y) { return x.second.tokens < y.second.tokens; });
+  std::string fullest;
+  double most = -1;
+  for (const auto& [key, address] : addresses_) {
+    if (address.tokens > most) {
+      most = address.tokens;
+      fullest = key;
+    }
+  }
   addresses_.erase(fullest);
 }
 

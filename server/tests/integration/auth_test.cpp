@@ -536,11 +536,16 @@ TEST_F(AuthTest, ATokenOfOneClinicOnlyEverSeesThatClinic) {
   EXPECT_EQ(mine.body["name"], "Alfa");
   const auto me = call(port(), verb::get, "/api/v1/auth/me", nullptr, token_a);
   EXPECT_EQ(me.body["clinic"]["name"], "Alfa");
-  // A member of A cannot found or join B through the wizard either.
+  // A member of A cannot found or join B through the wizard either: A's founder finishing the
+  // wizard again gets A back.
   const auto join = call(port(), verb::post, "/api/v1/auth/onboarding",
                          clinic_form("Beta", "beta-klinika"), token_a);
-  EXPECT_EQ(join.status, 409u);
+  EXPECT_EQ(join.status, 201u);
+  EXPECT_EQ(join.body["clinic"]["name"], "Alfa");
+  EXPECT_NE(join.body["clinic"]["id"], clinic_b);
   EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic_b + "'"), "Beta");
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinic_members WHERE clinic_id = '" + clinic_b + "'"),
+            "1");
 }
 
 TEST_F(AuthTest, SignUpCreatesAConfirmedAccountAndRefusesDuplicatesAndShortPasswords) {

@@ -15,7 +15,9 @@
 #include "api/routes.h"
 #include "api/shift_operators/pin.h"
 #include "auth/crypto.h"
+#include "auth/id_token.h"
 #include "auth/oauth.h"
+#include "auth/password_pool.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
 #include "config/options.h"
@@ -196,7 +198,16 @@ int main(int argc, char** argv) {
                                    qr_sandbox ? &*qr_sandbox : nullptr,
                                    options.public_url,
                                    &printer_link,
-                                   hub.get()};
+                                   hub.get(),
+                                   nullptr,  // the password pool, set once the server exists
+                                   options.trusted_proxies,
+                                   nullptr};
+    // Google's signing keys, fetched when the first ID token needs them.
+    std::optional<tulpor::auth::JwksCache> google_keys;
+    if (google) {
+      google_keys.emplace(google->jwks_uri, tulpor::auth::fetch_document);
+      services.google_keys = &*google_keys;
+    }
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
 
@@ -211,6 +222,10 @@ int main(int argc, char** argv) {
     tulpor::http::AccessLog log(std::cerr);
     tulpor::http::Server server(dispatcher, log, pool_size());
     server.set_upgrade_handler(&realtime);
+    // Declared after the server so that it stops first: its waiting jobs hold connections of
+    // the server and are answered before the server goes.
+    tulpor::auth::PasswordPool password_pool;
+    services.password_pool = &password_pool;
 
     boost::asio::ip::tcp::endpoint endpoint;
     try {

@@ -15,6 +15,8 @@ class Hub;
 }
 namespace tulpor::auth {
 class AuthService;
+class PasswordPool;
+class JwksCache;
 struct OAuthConfig;
 }  // namespace tulpor::auth
 
@@ -40,6 +42,13 @@ struct Services {
   // Realtime channels. Table changes reach it by themselves (the database's change capture);
   // routes need it only for what is not a table change. Null in tests that build no hub.
   tulpor::realtime::Hub* realtime = nullptr;
+  // Password hashing off the request threads; null: hashed on the request thread (tests that
+  // build no pool).
+  tulpor::auth::PasswordPool* password_pool = nullptr;
+  // --trusted-proxy: peers whose X-Forwarded-For names the client (for sign-in throttling).
+  std::vector<std::string> trusted_proxies;
+  // The provider's signing keys for Google's ID tokens; null when Google is off.
+  tulpor::auth::JwksCache* google_keys = nullptr;
 };
 
 }  // namespace tulpor::api

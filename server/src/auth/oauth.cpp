@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "auth/crypto.h"
+#include "auth/id_token.h"
 
 namespace tulpor::auth {
 
@@ -102,10 +103,12 @@ std::optional<OAuthConfig> load_google_config(const std::filesystem::path& data_
     c.authorization_endpoint = *v;
   if (auto v = field(j, "token_endpoint"))
     c.token_endpoint = *v;
-  if (auto v = field(j, "userinfo_endpoint"))
-    c.userinfo_endpoint = *v;
+  if (auto v = field(j, "jwks_uri"))
+    c.jwks_uri = *v;
+  if (auto v = field(j, "issuer"))
+    c.issuers = {*v};
   for (const auto* url :
-       {&c.redirect_uri, &c.authorization_endpoint, &c.token_endpoint, &c.userinfo_endpoint}) {
+       {&c.redirect_uri, &c.authorization_endpoint, &c.token_endpoint, &c.jwks_uri}) {
     if (!url->starts_with("https://") && !url->starts_with("http://"))
       throw std::runtime_error(where + "'" + *url + "' is not an http(s) address");
   }
@@ -128,15 +131,17 @@ bool redirect_allowed(std::string_view redirect_to, const std::vector<std::strin
   return false;
 }
 
-std::string make_state(std::string_view key, std::string_view redirect_to,
-                       std::int64_t expires_at) {
-  const std::string payload = base64url_encode(
-      nlohmann::json{{"r", redirect_to}, {"e", expires_at}, {"n", random_token(12)}}.dump());
+std::string make_state(std::string_view key, std::string_view redirect_to, std::int64_t expires_at,
+                       std::string_view browser_nonce) {
+  const std::string payload = base64url_encode(nlohmann::json{
+      {"r", redirect_to},
+      {"e", expires_at},
+      {"b", browser_binding(browser_nonce)}}.dump());
   return payload + "." + base64url_encode(hmac_sha256(key, "oauth-state." + payload));
 }
 
-std::optional<std::string> read_state(std::string_view key, std::string_view state,
-                                      std::int64_t now) {
+std::optional<StateContent> read_state(std::string_view key, std::string_view state,
+                                       std::int64_t now) {
   const auto dot = state.find('.');
   if (dot == std::string_view::npos)
     return std::nullopt;
@@ -151,7 +156,19 @@ std::optional<std::string> read_state(std::string_view key, std::string_view sta
   if (j.is_discarded() || !j.is_object() || !j.contains("e") || !j["e"].is_number_integer() ||
       now >= j["e"].get<std::int64_t>())
     return std::nullopt;
-  return field(j, "r");
+  auto r = field(j, "r");
+  auto b = field(j, "b");
+  if (!r || !b)
+    return std::nullopt;
+  return StateContent{*r, *b};
+}
+
+std::string browser_binding(std::string_view browser_nonce) {
+  return sha256_hex("oauth-browser." + std::string(browser_nonce));
+}
+
+std::string oidc_nonce(std::string_view browser_nonce) {
+  return sha256_hex("oidc-nonce." + std::string(browser_nonce));
 }
 
 std::string form_encode(std::string_view text) {
@@ -171,7 +188,12 @@ std::string form_encode(std::string_view text) {
   return out;
 }
 
-ProviderUser fetch_provider_user(const OAuthConfig& config, std::string_view code) {
+std::string fetch_document(const std::string& url) {
+  return http_call(url, nullptr, nullptr);
+}
+
+ProviderUser fetch_provider_user(const OAuthConfig& config, JwksCache& keys, std::string_view code,
+                                 std::string_view nonce, std::int64_t now) {
   const std::string form = "grant_type=authorization_code&code=" + form_encode(code) +
                            "&client_id=" + form_encode(config.client_id) +
                            "&client_secret=" + form_encode(config.client_secret) +
@@ -180,18 +202,21 @@ ProviderUser fetch_provider_user(const OAuthConfig& config, std::string_view cod
       nlohmann::json::parse(http_call(config.token_endpoint, &form, nullptr), nullptr, false);
   if (tokens.is_discarded() || !tokens.is_object())
     throw std::runtime_error("provider's token answer is not JSON");
-  const auto access = field(tokens, "access_token");
-  if (!access)
-    throw std::runtime_error("provider gave no access token");
-  const auto info =
-      nlohmann::json::parse(http_call(config.userinfo_endpoint, nullptr, &*access), nullptr, false);
-  if (info.is_discarded() || !info.is_object())
-    throw std::runtime_error("provider's user answer is not JSON");
+  const auto id_token = field(tokens, "id_token");
+  if (!id_token)
+    throw std::runtime_error("provider gave no ID token");
+  IdTokenExpectations expect;
+  expect.issuers = config.issuers;
+  expect.audience = config.client_id;
+  expect.nonce = std::string(nonce);
+  expect.now = now;
+  const auto claims = verify_id_token(*id_token, keys, expect);
   ProviderUser user;
-  user.subject = field(info, "sub").value_or("");
-  user.email = field(info, "email").value_or("");
-  user.email_verified = info.contains("email_verified") && info["email_verified"] == true;
-  user.name = field(info, "name").value_or("");
+  user.subject = field(claims, "sub").value_or("");
+  user.email = field(claims, "email").value_or("");
+  user.email_verified = claims.contains("email_verified") &&
+                        (claims["email_verified"] == true || claims["email_verified"] == "true");
+  user.name = field(claims, "name").value_or("");
   if (user.subject.empty() || user.email.empty())
     throw std::runtime_error("provider gave no subject or e-mail");
   return user;

@@ -34,6 +34,12 @@ AuthError AuthError::no_authorization() {
   return {401, "no_authorization", "Tizimga kirish talab qilinadi"};
 }
 
+AuthError AuthError::too_many_attempts(std::int64_t seconds) {
+  AuthError e(429, "over_request_rate_limit", too_many_attempts_message(seconds));
+  e.retry_after_ = seconds;
+  return e;
+}
+
 std::string iso_now() {
   return iso_time(std::chrono::system_clock::now());
 }
@@ -143,7 +149,11 @@ nlohmann::json user_json(tulpor::db::Connection& c, const std::string& user_id) 
 
 AuthService::AuthService(tulpor::db::Database& db, std::string signing_key, AuthSettings settings,
                          Clock clock)
-    : db_(db), key_(std::move(signing_key)), settings_(settings), clock_(std::move(clock)) {
+    : db_(db),
+      key_(std::move(signing_key)),
+      settings_(settings),
+      clock_(std::move(clock)),
+      throttle_(settings.throttle) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(
@@ -154,11 +164,15 @@ AuthService::AuthService(tulpor::db::Database& db, std::string signing_key, Auth
 }
 
 nlohmann::json AuthService::issue_session(tulpor::db::Connection& c, const std::string& user_id,
-                                          const std::string& session_id) {
-  const std::string refresh = random_token(32);
-  auto insert = c.prepare("INSERT INTO refresh_tokens (session_id, token_hash) VALUES (?, ?)");
-  insert.bind(1, session_id).bind(2, sha256_hex(refresh));
-  insert.step();
+                                          const std::string& session_id,
+                                          const std::string& refresh_token) {
+  std::string refresh = refresh_token;
+  if (refresh.empty()) {
+    refresh = random_token(32);
+    auto insert = c.prepare("INSERT INTO refresh_tokens (session_id, token_hash) VALUES (?, ?)");
+    insert.bind(1, session_id).bind(2, sha256_hex(refresh));
+    insert.step();
+  }
 
   nlohmann::json user = user_json(c, user_id);
   AccessClaims claims;
@@ -181,10 +195,18 @@ nlohmann::json AuthService::issue_session(tulpor::db::Connection& c, const std::
   };
 }
 
-nlohmann::json AuthService::password_grant(std::string_view email_in, std::string_view password) {
-  const std::string email = normalize_email(email_in);
-  if (email.empty() || password.empty())
+std::string AuthService::successor_of(std::string_view refresh_token) const {
+  return base64url_encode(hmac_sha256(key_, "refresh-successor." + std::string(refresh_token)));
+}
+
+void AuthService::check_password_grant(std::string_view email, std::string_view password) {
+  if (normalize_email(email).empty() || password.empty())
     throw AuthError(400, "validation_failed", "Email kiritilmagan");
+}
+
+nlohmann::json AuthService::password_grant(std::string_view email_in, std::string_view password) {
+  check_password_grant(email_in, password);
+  const std::string email = normalize_email(email_in);
   auto found = db_.read(
       [&](tulpor::db::Connection& c) -> std::optional<std::pair<std::string, std::string>> {
         auto s = c.prepare("SELECT id, password_hash FROM users WHERE email = ?");
@@ -220,11 +242,15 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
   if (refresh_token.empty())
     throw AuthError::refresh_token_not_found();
   const std::string hash = sha256_hex(refresh_token);
+  // Retired before this moment: outside the reuse interval.
+  const std::string reuse_since =
+      iso_time(std::chrono::system_clock::now() -
+               std::chrono::seconds(std::max<std::int64_t>(settings_.refresh_reuse_seconds, 0)));
   bool reused = false;
   auto session = db_.write([&](tulpor::db::Connection& c) -> nlohmann::json {
     tulpor::db::Transaction tx(c);
     auto s = c.prepare(
-        "SELECT r.id, r.used_at IS NOT NULL, s.id, s.user_id, s.revoked_at IS NOT NULL "
+        "SELECT r.id, r.used_at, s.id, s.user_id, s.revoked_at IS NOT NULL "
         "FROM refresh_tokens r JOIN auth_sessions s ON s.id = r.session_id "
         "WHERE r.token_hash = ?");
     s.bind(1, hash);
@@ -233,8 +259,18 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
     const std::int64_t token_id = s.column_int(0);
     const std::string session_id = s.column_text(2);
     const std::string user_id = s.column_text(3);
-    if (s.column_int(1) != 0) {
-      // A retired token came back: someone holds a copy. End the whole session.
+    if (!s.column_is_null(1)) {
+      // A retired token again. Shortly after its rotation it is a retry whose answer was lost, or
+      // a second tab of the same browser: the answer is the successor already issued (or the
+      // newest one after it), with a new access token.
+      if (s.column_text(1) > reuse_since) {
+        if (auto live = live_successor(c, session_id, std::string(refresh_token))) {
+          auto out = issue_session(c, user_id, session_id, *live);
+          tx.commit();
+          return out;
+        }
+      }
+      // Later, someone holds a copy: end the whole session.
       auto revoke = c.prepare(
           "UPDATE auth_sessions SET revoked_at = ?, revoked_reason = 'refresh_token_reused' "
           "WHERE id = ?");
@@ -250,7 +286,13 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
     auto touched = c.prepare("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?");
     touched.bind(1, iso_now()).bind(2, session_id);
     touched.step();
-    auto out = issue_session(c, user_id, session_id);
+    // The successor is derived from the token it replaces, so a retry can be given the same one
+    // again although only hashes are stored.
+    const std::string next = successor_of(refresh_token);
+    auto insert = c.prepare("INSERT INTO refresh_tokens (session_id, token_hash) VALUES (?, ?)");
+    insert.bind(1, session_id).bind(2, sha256_hex(next));
+    insert.step();
+    auto out = issue_session(c, user_id, session_id, next);
     tx.commit();
     return out;
   });
@@ -259,18 +301,40 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
   return session;
 }
 
-nlohmann::json AuthService::signup(std::string_view email_in, std::string_view password,
-                                   std::string_view full_name) {
+std::optional<std::string> AuthService::live_successor(tulpor::db::Connection& c,
+                                                       const std::string& session_id,
+                                                       std::string token) const {
+  // A few steps at most: each one is a rotation within the reuse interval.
+  for (int step = 0; step < 8; ++step) {
+    token = successor_of(token);
+    auto s = c.prepare(
+        "SELECT used_at IS NOT NULL FROM refresh_tokens WHERE token_hash = ? AND "
+        "session_id = ?");
+    s.bind(1, sha256_hex(token)).bind(2, session_id);
+    if (!s.step())
+      return std::nullopt;
+    if (s.column_int(0) == 0)
+      return token;
+  }
+  return std::nullopt;
+}
+
+void AuthService::check_signup(std::string_view email, std::string_view password) const {
   if (!settings_.signup_enabled)
     throw AuthError(422, "signup_disabled", "Bu serverda ro‘yxatdan o‘tish yoqilmagan");
-  const std::string email = normalize_email(email_in);
-  if (!plausible_email(email))
+  if (!plausible_email(normalize_email(email)))
     throw AuthError(400, "validation_failed", "Email manzili noto‘g‘ri");
   if (password.size() < kMinPasswordLength) {
     throw AuthError(
         422, "weak_password",
         "Parol kamida " + std::to_string(kMinPasswordLength) + " belgidan iborat bo‘lishi kerak");
   }
+}
+
+nlohmann::json AuthService::signup(std::string_view email_in, std::string_view password,
+                                   std::string_view full_name) {
+  check_signup(email_in, password);
+  const std::string email = normalize_email(email_in);
   const std::string hash = hash_password(password);
   return db_.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
@@ -320,11 +384,12 @@ nlohmann::json AuthService::provider_session(std::string_view email_in,
   });
 }
 
-std::string AuthService::oauth_state(std::string_view redirect_to) const {
-  return make_state(key_, redirect_to, now() + 600);
+std::string AuthService::oauth_state(std::string_view redirect_to,
+                                     std::string_view browser_nonce) const {
+  return make_state(key_, redirect_to, now() + 600, browser_nonce);
 }
 
-std::optional<std::string> AuthService::oauth_return_address(std::string_view state) const {
+std::optional<StateContent> AuthService::oauth_state_content(std::string_view state) const {
   return read_state(key_, state, now());
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "auth/jwt.h"
+#include "auth/oauth.h"
+#include "auth/throttle.h"
 
 namespace tulpor::db {
 class Database;
@@ -27,6 +29,10 @@ inline constexpr std::size_t kMinPasswordLength = 8;
 struct AuthSettings {
   std::int64_t access_token_seconds = kDefaultAccessTokenSeconds;
   bool signup_enabled = false;
+  // A refresh token presented again within this many seconds of its rotation gets the successor
+  // issued then (a retry after a lost answer, a second tab); later, reuse ends the session.
+  std::int64_t refresh_reuse_seconds = 10;
+  ThrottleLimits throttle;
 };
 
 // An error of the sign-in protocol: { "code": status, "error_code", "msg" }.
@@ -49,12 +55,17 @@ class AuthError : public std::exception {
   bool is_expired_token() const { return expired_token_; }
   static AuthError session_not_found();
   static AuthError no_authorization();
+  // 429: wait `seconds` (sent in Retry-After too).
+  static AuthError too_many_attempts(std::int64_t seconds);
+  // For a 429: the seconds to wait.
+  std::int64_t retry_after() const { return retry_after_; }
 
  private:
   unsigned status_;
   std::string error_code_;
   std::string message_;
   bool expired_token_ = false;
+  std::int64_t retry_after_ = 0;
 };
 
 // Who is calling, once the access token and its session have been checked.
@@ -75,7 +86,12 @@ class AuthService {
   const AuthSettings& settings() const { return settings_; }
   std::int64_t now() const { return clock_(); }
 
-  // POST /token?grant_type=password, /token?grant_type=refresh_token, /signup: a session.
+  // The checks of a password sign-in and of a sign-up that need no hashing; throw AuthError.
+  static void check_password_grant(std::string_view email, std::string_view password);
+  void check_signup(std::string_view email, std::string_view password) const;
+
+  // POST /token?grant_type=password, /token?grant_type=refresh_token, /signup: a session. The
+  // password ones hash (slow): call them on the password pool.
   nlohmann::json password_grant(std::string_view email, std::string_view password);
   nlohmann::json refresh_grant(std::string_view refresh_token);
   nlohmann::json signup(std::string_view email, std::string_view password,
@@ -89,21 +105,34 @@ class AuthService {
   // (without a password) when there is none.
   nlohmann::json provider_session(std::string_view email, std::string_view full_name);
 
-  // The signed `state` of an outside sign-in (10 minutes) and its return address.
-  std::string oauth_state(std::string_view redirect_to) const;
-  std::optional<std::string> oauth_return_address(std::string_view state) const;
+  // The signed `state` of an outside sign-in (10 minutes), tied to the browser's cookie nonce.
+  std::string oauth_state(std::string_view redirect_to, std::string_view browser_nonce) const;
+  // What a state holds; nullopt when forged or expired.
+  std::optional<StateContent> oauth_state_content(std::string_view state) const;
 
   nlohmann::json user(const AccessClaims& claims) const;
   void logout(const AccessClaims& claims, LogoutScope scope);
 
+  // Password attempts by account and client address.
+  SignInThrottle& throttle() { return throttle_; }
+
  private:
+  // A session answer with a new access token; `refresh_token` empty: a new random one is stored.
   nlohmann::json issue_session(tulpor::db::Connection& c, const std::string& user_id,
-                               const std::string& session_id);
+                               const std::string& session_id,
+                               const std::string& refresh_token = {});
+  // The refresh token that rotating `refresh_token` issues.
+  std::string successor_of(std::string_view refresh_token) const;
+  // The first not yet retired token in the chain of successors of `token`, if the chain is in
+  // the session.
+  std::optional<std::string> live_successor(tulpor::db::Connection& c,
+                                            const std::string& session_id, std::string token) const;
 
   tulpor::db::Database& db_;
   std::string key_;
   AuthSettings settings_;
   Clock clock_;
+  SignInThrottle throttle_;
 };
 
 // Account helpers that run inside the caller's transaction.

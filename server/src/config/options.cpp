@@ -130,6 +130,13 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
         o.cors_origins.clear();
       origins_given = true;
       o.cors_origins.push_back(std::move(origin));
+    } else if (name == "--trusted-proxy") {
+      std::string proxy = value();
+      boost::system::error_code ec;
+      const auto address = boost::asio::ip::make_address(proxy, ec);
+      if (ec)
+        throw UsageError("invalid --trusted-proxy '" + proxy + "' (expected an IP address)");
+      o.trusted_proxies.push_back(address.to_string());
     } else if (name == "--public-url") {
       o.public_url = checked_public_url(value());
     } else if (name == "--demo") {
@@ -217,6 +224,9 @@ Options:
                         tulpor-app://localhost, http://localhost:5173, http://127.0.0.1:5173)
   --public-url URL      the address phones of the clinic's network reach this server at, for
                         the QR payment pages (default: the Host of the request)
+  --trusted-proxy ADDR  a reverse proxy in front of this server (repeatable): for requests from
+                        ADDR the client is the address X-Forwarded-For names (sign-in throttling);
+                        without it X-Forwarded-For is ignored
   --demo                on a fresh store, create the demo clinic "Demo klinika" with one account
                         per role (passwords printed once, kept in DIR/demo-accounts.json);
                         also allows sign-up and turns on --payment-sandbox

@@ -30,6 +30,8 @@ struct Options {
   // Where the clinic data lives; see database_file(). PostgreSQL comes later.
   std::string database_url;
   std::vector<std::string> cors_origins;  // the default list unless --cors-origin was given
+  // --trusted-proxy: reverse proxies whose X-Forwarded-For is believed (none by default).
+  std::vector<std::string> trusted_proxies;
   bool help = false;
   bool version = false;
 

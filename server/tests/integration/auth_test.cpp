@@ -6,14 +6,17 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "auth/crypto.h"
 #include "auth/jwt.h"
+#include "http/query.h"
 #include "http_client.h"
 #include "server_process.h"
 
@@ -211,7 +214,21 @@ TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
   EXPECT_EQ(call(port(), verb::get, "/api/v1/auth/me", nullptr, second.body["access_token"]).status,
             200u);
 
-  // The old token again: refused, and the whole session ends with it.
+  // The old token again at once (the answer was lost on the way): the same successor, with an
+  // access token that works.
+  const auto retried = refresh(port(), first["refresh_token"]);
+  ASSERT_EQ(retried.status, 200u) << retried.body;
+  EXPECT_EQ(retried.body["refresh_token"], second.body["refresh_token"]);
+  EXPECT_EQ(payload_of(retried.body["access_token"])["session_id"],
+            payload_of(first["access_token"])["session_id"]);
+  EXPECT_EQ(
+      call(port(), verb::get, "/api/v1/auth/me", nullptr, retried.body["access_token"]).status,
+      200u);
+
+  // Later than the reuse interval (the rotation moved into the past): refused, and the whole
+  // session ends with it.
+  sql(db(), "UPDATE refresh_tokens SET used_at = '2000-01-01T00:00:00.000Z' WHERE token_hash = '" +
+                tulpor::auth::sha256_hex(first["refresh_token"].get<std::string>()) + "'");
   const auto reused = refresh(port(), first["refresh_token"]);
   EXPECT_EQ(reused.status, 400u);
   EXPECT_EQ(reused.body["error_code"], "refresh_token_already_used");
@@ -228,6 +245,33 @@ TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
   EXPECT_EQ(api.body["error"]["code"], "UNAUTHORIZED");
 
   EXPECT_EQ(refresh(port(), "never-issued").body["error_code"], "refresh_token_not_found");
+}
+
+TEST_F(AuthTest, TwoTabsRefreshingTheSameTokenAtOnceBothGetTheSameSuccessor) {
+  for (int round = 0; round < 3; ++round) {
+    const json s = session_of("pharmacist");
+    std::array<Reply, 2> replies{};
+    {
+      std::vector<std::thread> tabs;
+      for (auto& reply : replies)
+        tabs.emplace_back([&reply, &s] { reply = refresh(port(), s["refresh_token"]); });
+      for (auto& t : tabs)
+        t.join();
+    }
+    for (const auto& r : replies) {
+      ASSERT_EQ(r.status, 200u) << r.body;
+      EXPECT_EQ(call(port(), verb::get, "/api/v1/auth/me", nullptr, r.body["access_token"]).status,
+                200u);
+    }
+    EXPECT_EQ(replies[0].body["refresh_token"], replies[1].body["refresh_token"]);
+    EXPECT_NE(replies[0].body["refresh_token"], s["refresh_token"]);
+    // The successor rotates on as usual, and a retry of the first token then gets the newest one.
+    const auto third = refresh(port(), replies[0].body["refresh_token"]);
+    ASSERT_EQ(third.status, 200u) << third.body;
+    const auto late_tab = refresh(port(), s["refresh_token"]);
+    ASSERT_EQ(late_tab.status, 200u) << late_tab.body;
+    EXPECT_EQ(late_tab.body["refresh_token"], third.body["refresh_token"]);
+  }
 }
 
 TEST_F(AuthTest, LogoutScopesEndTheRightSessions) {
@@ -377,14 +421,24 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
   const std::string clinic_id = made.body["clinic"]["id"];
   EXPECT_NE(clinic_id, "somebody-elses");
 
+  // The wizard finishing again (its session refresh failed): the same clinic, nothing new, with
+  // the old token and with a new one alike.
   const auto again = call(port(), verb::post, "/api/v1/auth/onboarding",
                           clinic_form("Boshqa", "boshqa-klinika"), token);
-  EXPECT_EQ(again.status, 409u);
-  EXPECT_EQ(again.body["error"]["code"], "ALREADY_HAS_CLINIC");
+  EXPECT_EQ(again.status, 201u) << again.body;
+  EXPECT_EQ(again.body, made.body);
   EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics WHERE slug = 'boshqa-klinika'"), "0");
 
   const auto next = refresh(port(), s["refresh_token"]);
   ASSERT_EQ(next.status, 200u);
+  const auto with_clinic =
+      call(port(), verb::post, "/api/v1/auth/onboarding", clinic_form("Klinika NUR", "klinika-nur"),
+           next.body["access_token"]);
+  EXPECT_EQ(with_clinic.status, 201u) << with_clinic.body;
+  EXPECT_EQ(with_clinic.body["clinic"]["id"], clinic_id);
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinic_members WHERE user_id = '" +
+                          s["user"]["id"].get<std::string>() + "'"),
+            "1");
   const json claims = payload_of(next.body["access_token"]);
   EXPECT_EQ(claims["app_metadata"]["clinic_id"], clinic_id);
   EXPECT_EQ(claims["app_metadata"]["role"], "clinic_owner");
@@ -401,6 +455,20 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
   EXPECT_EQ(taken.status, 409u);
   EXPECT_EQ(taken.body["error"]["code"], "SLUG_TAKEN");
   EXPECT_FALSE(taken.body["error"]["message"].get<std::string>().empty());
+
+  // A member who did not create their clinic, and an owner of a clinic somebody else created
+  // (the owner's role given to another account), still get 409.
+  const json owner_by_grant = new_account("granted-owner@example.uz");
+  sql(db(), "INSERT INTO clinic_members (clinic_id, user_id, role) VALUES ('" + clinic_id + "', '" +
+                owner_by_grant["user"]["id"].get<std::string>() + "', 'clinic_owner')");
+  for (const auto& bearer : {session_of("doctor")["access_token"].get<std::string>(),
+                             owner_by_grant["access_token"].get<std::string>()}) {
+    const auto refused = call(port(), verb::post, "/api/v1/auth/onboarding",
+                              clinic_form("Uchinchi", "uchinchi-klinika"), bearer);
+    EXPECT_EQ(refused.status, 409u) << refused.body;
+    EXPECT_EQ(refused.body["error"]["code"], "ALREADY_HAS_CLINIC");
+  }
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics WHERE slug = 'uchinchi-klinika'"), "0");
 }
 
 TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
@@ -468,11 +536,16 @@ TEST_F(AuthTest, ATokenOfOneClinicOnlyEverSeesThatClinic) {
   EXPECT_EQ(mine.body["name"], "Alfa");
   const auto me = call(port(), verb::get, "/api/v1/auth/me", nullptr, token_a);
   EXPECT_EQ(me.body["clinic"]["name"], "Alfa");
-  // A member of A cannot found or join B through the wizard either.
+  // A member of A cannot found or join B through the wizard either: A's founder finishing the
+  // wizard again gets A back.
   const auto join = call(port(), verb::post, "/api/v1/auth/onboarding",
                          clinic_form("Beta", "beta-klinika"), token_a);
-  EXPECT_EQ(join.status, 409u);
+  EXPECT_EQ(join.status, 201u);
+  EXPECT_EQ(join.body["clinic"]["name"], "Alfa");
+  EXPECT_NE(join.body["clinic"]["id"], clinic_b);
   EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic_b + "'"), "Beta");
+  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinic_members WHERE clinic_id = '" + clinic_b + "'"),
+            "1");
 }
 
 TEST_F(AuthTest, SignUpCreatesAConfirmedAccountAndRefusesDuplicatesAndShortPasswords) {
@@ -531,9 +604,31 @@ TEST_F(AuthTest, SettingsAndAuthorizeWithoutAProvider) {
   const auto settings = call(port(), verb::get, "/auth/v1/settings");
   EXPECT_EQ(settings.status, 200u);
   EXPECT_EQ(settings.body["disable_signup"], false);
-  const auto google = call(port(), verb::get, "/auth/v1/authorize?provider=google");
-  EXPECT_EQ(google.status, 400u);
-  EXPECT_EQ(google.body["msg"], "Bu kirish provayderi yoqilmagan");
+  EXPECT_EQ(settings.body["external"]["google"], false);
+  EXPECT_EQ(settings.body["external"]["email"], true);
+
+  // The browser goes back to the page that asked, with the error where the client reads it.
+  for (const std::string back : {"tulpor://auth-callback", "http://localhost:5173/login"}) {
+    const auto r = fetch(
+        port(), verb::get,
+        "/auth/v1/authorize?provider=google&redirect_to=" +
+            (back.starts_with("tulpor") ? std::string("tulpor%3A%2F%2Fauth-callback")
+                                        : std::string("http%3A%2F%2Flocalhost%3A5173%2Flogin")));
+    ASSERT_EQ(r.result_int(), 302u) << r.body();
+    const std::string location(r[bhttp::field::location]);
+    ASSERT_TRUE(location.starts_with(back + "#")) << location;
+    const auto fragment = tulpor::http::QueryParams::parse(location.substr(back.size() + 1));
+    EXPECT_EQ(fragment.get("error"), "provider_disabled");
+    EXPECT_EQ(fragment.get("error_code"), "provider_disabled");
+    EXPECT_EQ(fragment.get("error_description"), "Bu serverda Google orqali kirish yoqilmagan");
+  }
+  // Nowhere safe to go back to: a page, not bare JSON.
+  const auto nowhere =
+      fetch(port(), verb::get,
+            "/auth/v1/authorize?provider=google&redirect_to=https%3A%2F%2Fevil.example");
+  EXPECT_EQ(nowhere.result_int(), 400u);
+  EXPECT_TRUE(std::string(nowhere[bhttp::field::content_type]).starts_with("text/html"));
+  EXPECT_TRUE(nowhere[bhttp::field::location].empty());
 }
 
 TEST_F(AuthTest, SecretsAreOwnerOnly) {

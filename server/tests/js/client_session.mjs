@@ -1,5 +1,6 @@
 // The interface's sign-in path through the official JavaScript client, unchanged, against the
-// real server: password sign-in, the current user, a refresh, a wrong password and sign-out.
+// real server: password sign-in, the current user, a refresh, a wrong password, a locked account
+// and sign-out.
 //
 //   node client_session.mjs <path of tulpor-server> <repository root>
 import { spawn } from "node:child_process";
@@ -86,6 +87,18 @@ try {
   });
   assert.equal(me.status, 200);
   assert.equal((await me.json()).role, "doctor");
+
+  // Guessing: after five wrong passwords the account waits, and the client hands over the
+  // server's own message (the sign-in page shows it), the status and the code.
+  const nurse = accounts.find((a) => a.role === "nurse");
+  for (let i = 0; i < 5; i++) {
+    const guess = await client.auth.signInWithPassword({ email: nurse.email, password: `guess ${i}` });
+    assert.equal(guess.error?.status, 400);
+  }
+  const locked = await client.auth.signInWithPassword({ email: nurse.email, password: nurse.password });
+  assert.equal(locked.error?.status, 429);
+  assert.equal(locked.error?.code, "over_request_rate_limit");
+  assert.match(locked.error?.message ?? "", /^Juda ko‘p urinish\. \d+ soniyadan keyin qayta urinib ko‘ring\.$/);
 
   const out = await client.auth.signOut();
   assert.equal(out.error, null);

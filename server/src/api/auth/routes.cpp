@@ -124,6 +124,19 @@ ClinicForm parse_form(const nlohmann::json& body) {
   return f;
 }
 
+// The clinic of a membership when its holder created it and still owns it.
+std::optional<nlohmann::json> clinic_created_as_owner(tulpor::db::Connection& c,
+                                                      const std::string& user_id,
+                                                      const tulpor::auth::Membership& member) {
+  if (member.role != "clinic_owner")
+    return std::nullopt;
+  auto s = c.prepare("SELECT 1 FROM clinics WHERE id = ? AND created_by = ?");
+  s.bind(1, member.clinic_id).bind(2, user_id);
+  if (!s.step())
+    return std::nullopt;
+  return clinic_json(c, member.clinic_id, true);
+}
+
 }  // namespace
 
 void register_routes(http::RouteGroup& signed_in, Services& services) {
@@ -160,7 +173,11 @@ void register_routes(http::RouteGroup& signed_in, Services& services) {
     const ClinicForm form = parse_form(ctx.body);
     const auto clinic = db.write([&](tulpor::db::Connection& c) {
       tulpor::db::Transaction tx(c);
-      if (tulpor::auth::membership_of(c, who.user_id)) {
+      if (const auto member = tulpor::auth::membership_of(c, who.user_id)) {
+        // The wizard retries when the session refresh after a finished onboarding failed: the
+        // owner of the clinic this user created gets that clinic again, whatever the form says.
+        if (const auto own = clinic_created_as_owner(c, who.user_id, *member))
+          return *own;
         throw http::ApiError(409, "ALREADY_HAS_CLINIC",
                              "Siz allaqachon klinikaga biriktirilgansiz");
       }

@@ -3,11 +3,15 @@
 // clinic API's envelope, because the client turns them into its own error objects.
 #include "api/routes.h"
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 
 #include "api/middleware.h"
 #include "api/text_limits.h"
+#include "auth/crypto.h"
 #include "auth/oauth.h"
+#include "auth/password_pool.h"
 #include "auth/service.h"
 #include "http/input_guard.h"
 
@@ -19,7 +23,96 @@ using tulpor::auth::AuthError;
 namespace {
 
 http::Response protocol_error(const AuthError& e) {
-  return http::Response::json(e.to_json(), e.status());
+  auto r = http::Response::json(e.to_json(), e.status());
+  if (e.retry_after() > 0)
+    r.header("Retry-After", std::to_string(e.retry_after()));
+  return r;
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool listed(const std::vector<std::string>& list, std::string_view item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The client's address: the socket peer, unless the peer is a trusted proxy: then the nearest
+// address in X-Forwarded-For that is not a trusted proxy itself.
+std::string client_address(const http::RequestContext& ctx, const Services& services) {
+  if (!listed(services.trusted_proxies, ctx.remote_address))
+    return ctx.remote_address;
+  std::string_view forwarded = ctx.header("X-Forwarded-For");
+  while (!forwarded.empty()) {
+    const auto comma = forwarded.rfind(',');
+    const std::string hop =
+        trim(comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1));
+    if (!hop.empty() && !listed(services.trusted_proxies, hop))
+      return hop;
+    forwarded = comma == std::string_view::npos ? std::string_view() : forwarded.substr(0, comma);
+  }
+  return ctx.remote_address;
+}
+
+// Runs `work` (which checks or hashes a password) on the password pool and answers when it is
+// done; the request thread goes back to other requests meanwhile. The attempt is throttled by
+// account and address first; an AuthError from `work` with `failure_code` counts as a failed
+// attempt, a session as a successful one.
+http::Response password_attempt(Services& services, const std::string& account,
+                                const std::string& address, std::string failure_code,
+                                std::function<nlohmann::json()> work) {
+  auto& throttle = services.auth.throttle();
+  if (const auto wait = throttle.admit(account, address); wait > 0)
+    return protocol_error(AuthError::too_many_attempts(wait));
+  auto judge = [&throttle, account, address, failure_code,
+                work = std::move(work)]() -> http::Response {
+    try {
+      auto session = work();
+      throttle.succeeded(account, address);
+      return http::Response::json(session);
+    } catch (const AuthError& e) {
+      if (e.error_code() == failure_code)
+        throttle.failed(account, address);
+      else
+        throttle.withdrawn(address);
+      return protocol_error(e);
+    } catch (...) {
+      throttle.withdrawn(address);
+      throw;
+    }
+  };
+  if (!services.password_pool)
+    return judge();
+  return http::Response::deferred([&services, &throttle, address,
+                                   judge = std::move(judge)](http::Completion complete) {
+    auto shared = std::make_shared<http::Completion>(std::move(complete));
+    const bool queued =
+        services.password_pool->submit([shared, judge, &throttle, address](bool run) {
+          if (!run) {
+            throttle.withdrawn(address);
+            return (*shared)(protocol_error(
+                AuthError(503, "service_unavailable", "Server to‘xtamoqda: qayta urinib ko‘ring")));
+          }
+          http::Response answer;
+          try {
+            answer = judge();
+          } catch (const std::exception& e) {
+            std::cerr << "tulpor-server: error in a password attempt: " << e.what() << std::endl;
+            answer = protocol_error(AuthError(500, "unexpected_failure",
+                                              "Serverda kutilmagan xato: qayta urinib ko‘ring"));
+          }
+          (*shared)(std::move(answer));
+        });
+    if (!queued) {
+      // Every slot is taken: the caller hears it at once instead of waiting behind the queue.
+      throttle.withdrawn(address);
+      (*shared)(protocol_error(AuthError::too_many_attempts(1)));
+    }
+  });
 }
 
 // Runs a handler and answers its AuthError in the protocol's shape.
@@ -61,18 +154,98 @@ tulpor::auth::Caller caller_of(tulpor::auth::AuthService& auth, const http::Requ
   return auth.authenticate(token);
 }
 
+// The error fragment the client's implicit flow reads on return.
+std::string oauth_error(const std::string& error, const std::string& description) {
+  using tulpor::auth::form_encode;
+  return "error=" + form_encode(error) + "&error_code=" + form_encode(error) +
+         "&error_description=" + form_encode(description);
+}
+
+http::Response to_return_address(const std::string& redirect_to, const std::string& fragment) {
+  http::Response r;
+  r.status = 302;
+  r.header("Location", redirect_to.substr(0, redirect_to.find('#')) + "#" + fragment);
+  return r;
+}
+
+std::string escape_html(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
+}
+
+// A short page for a browser that cannot be sent back anywhere safe.
+http::Response error_page(unsigned status, const std::string& message) {
+  http::Response r;
+  r.status = status;
+  r.content_type = "text/html; charset=utf-8";
+  r.body =
+      "<!doctype html>\n<html lang=\"uz\"><head><meta charset=\"utf-8\"><title>Kirish amalga "
+      "oshmadi</title></head>\n<body><h1>Kirish amalga oshmadi</h1>\n<p>" +
+      escape_html(message) + "</p></body></html>\n";
+  r.header("Content-Security-Policy", "default-src 'none'");
+  return r;
+}
+
+// The cookie with the browser's nonce, for the callback only; an empty value with age 0 removes it.
+std::string state_cookie(const tulpor::auth::OAuthConfig& google, const std::string& value,
+                         int max_age) {
+  std::string c = std::string(tulpor::auth::kStateCookie) + "=" + value +
+                  "; Path=/auth/v1/callback; Max-Age=" + std::to_string(max_age) +
+                  "; HttpOnly; SameSite=Lax";
+  if (google.redirect_uri.starts_with("https://"))
+    c += "; Secure";
+  return c;
+}
+
+std::string cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    const auto semi = header.find(';');
+    std::string_view pair = header.substr(0, semi);
+    header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
+    while (!pair.empty() && pair.front() == ' ')
+      pair.remove_prefix(1);
+    const auto eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == name)
+      return trim(pair.substr(eq + 1));
+  }
+  return {};
+}
+
 }  // namespace
 
 void register_routes(http::Router& router, Services& services) {
   auto& auth = services.auth;
   auto group = router.group("/auth/v1");
 
-  group.post("/token", protocol([&auth](http::RequestContext& ctx) {
+  group.post("/token", protocol([&auth, &services](http::RequestContext& ctx) {
                const auto grant = ctx.query.get("grant_type").value_or("");
                const auto body = body_of(ctx);
                if (grant == "password") {
-                 return http::Response::json(
-                     auth.password_grant(text_field(body, "email"), text_field(body, "password")));
+                 const std::string email = text_field(body, "email");
+                 const std::string password = text_field(body, "password");
+                 tulpor::auth::AuthService::check_password_grant(email, password);
+                 return password_attempt(
+                     services, tulpor::auth::normalize_email(email), client_address(ctx, services),
+                     "invalid_credentials",
+                     [&auth, email, password] { return auth.password_grant(email, password); });
                }
                if (grant == "refresh_token") {
                  return http::Response::json(auth.refresh_grant(text_field(body, "refresh_token")));
@@ -101,19 +274,25 @@ void register_routes(http::Router& router, Services& services) {
                return http::Response::no_content();
              }));
 
-  group.post("/signup", protocol([&auth](http::RequestContext& ctx) {
+  group.post("/signup", protocol([&auth, &services](http::RequestContext& ctx) {
                const auto body = body_of(ctx);
                std::string full_name;
                if (body.contains("data") && body["data"].is_object())
                  full_name = text_field(body["data"], "full_name");
-               return http::Response::json(
-                   auth.signup(text_field(body, "email"), text_field(body, "password"), full_name));
+               const std::string email = text_field(body, "email");
+               const std::string password = text_field(body, "password");
+               auth.check_signup(email, password);
+               return password_attempt(services, tulpor::auth::normalize_email(email),
+                                       client_address(ctx, services), "user_already_exists",
+                                       [&auth, email, password, full_name] {
+                                         return auth.signup(email, password, full_name);
+                                       });
              }));
 
-  group.get("/settings", [&auth](http::RequestContext&) {
+  group.get("/settings", [&services](http::RequestContext&) {
     return http::Response::json({
-        {"external", {{"email", true}, {"phone", false}, {"google", false}}},
-        {"disable_signup", !auth.settings().signup_enabled},
+        {"external", {{"email", true}, {"phone", false}, {"google", services.google != nullptr}}},
+        {"disable_signup", !services.auth.settings().signup_enabled},
         {"mailer_autoconfirm", true},
         {"phone_autoconfirm", false},
         {"sms_provider", ""},
@@ -122,80 +301,96 @@ void register_routes(http::Router& router, Services& services) {
   });
 
   // Google: off unless <data-dir>/oauth-google.json configures an OpenID client.
-  group.get("/authorize", protocol([&services](http::RequestContext& ctx) -> http::Response {
-              const auto provider = ctx.query.get("provider").value_or("");
-              if (provider.empty())
-                throw AuthError(400, "validation_failed", "Kirish provayderi ko‘rsatilmagan");
-              if (provider != "google" || !services.google) {
-                throw AuthError(400, "validation_failed", "Bu kirish provayderi yoqilmagan");
-              }
-              const auto& google = *services.google;
-              const std::string redirect_to = ctx.query.get("redirect_to").value_or("");
-              if (!tulpor::auth::redirect_allowed(redirect_to, services.redirect_origins)) {
-                throw AuthError(400, "validation_failed",
-                                "Qaytish manzili (redirect_to) ruxsat etilmagan");
-              }
-              using tulpor::auth::form_encode;
-              std::string location =
-                  google.authorization_endpoint + "?client_id=" + form_encode(google.client_id) +
-                  "&redirect_uri=" + form_encode(google.redirect_uri) +
-                  "&response_type=code&scope=" + form_encode("openid email profile") +
-                  "&state=" + form_encode(services.auth.oauth_state(redirect_to));
-              for (const char* passed : {"access_type", "prompt"}) {
-                if (auto v = ctx.query.get(passed))
-                  location += std::string("&") + passed + "=" + form_encode(*v);
-              }
-              http::Response r;
-              r.status = 302;
-              r.header("Location", location).header("Cache-Control", "no-store");
-              return r;
-            }));
+  group.get("/authorize", [&services](http::RequestContext& ctx) -> http::Response {
+    using tulpor::auth::form_encode;
+    const std::string redirect_to = ctx.query.get("redirect_to").value_or("");
+    const bool can_return = tulpor::auth::redirect_allowed(redirect_to, services.redirect_origins);
+    const auto provider = ctx.query.get("provider").value_or("");
+    if (provider != "google" || !services.google) {
+      const std::string message = provider.empty() ? "Kirish provayderi ko‘rsatilmagan"
+                                                   : "Bu serverda Google orqali kirish yoqilmagan";
+      // Back to the page that asked, which shows the message (the client reads the error from
+      // the address), rather than leaving the browser on a bare error.
+      if (can_return)
+        return to_return_address(redirect_to, oauth_error("provider_disabled", message));
+      return error_page(400, message);
+    }
+    if (!can_return)
+      return error_page(400, "Qaytish manzili (redirect_to) ruxsat etilmagan");
+    const auto& google = *services.google;
+    const std::string browser_nonce = tulpor::auth::random_token(24);
+    std::string location =
+        google.authorization_endpoint + "?client_id=" + form_encode(google.client_id) +
+        "&redirect_uri=" + form_encode(google.redirect_uri) +
+        "&response_type=code&scope=" + form_encode("openid email profile") +
+        "&state=" + form_encode(services.auth.oauth_state(redirect_to, browser_nonce)) +
+        "&nonce=" + form_encode(tulpor::auth::oidc_nonce(browser_nonce));
+    for (const char* passed : {"access_type", "prompt"}) {
+      if (auto v = ctx.query.get(passed))
+        location += std::string("&") + passed + "=" + form_encode(*v);
+    }
+    http::Response r;
+    r.status = 302;
+    r.header("Location", location).header("Set-Cookie", state_cookie(google, browser_nonce, 600));
+    return r;
+  });
 
-  group.get(
-      "/callback", protocol([&services](http::RequestContext& ctx) -> http::Response {
-        const auto back =
-            services.google
-                ? services.auth.oauth_return_address(ctx.query.get("state").value_or(""))
-                : std::nullopt;
-        if (!back) {
-          throw AuthError(400, "bad_oauth_state",
-                          "Kirish havolasi noto‘g‘ri yoki muddati o‘tgan: qayta urinib ko‘ring");
-        }
-        using tulpor::auth::form_encode;
-        const std::string base = back->substr(0, back->find('#'));
-        auto redirect = [&](const std::string& fragment) {
-          http::Response r;
-          r.status = 302;
-          r.header("Location", base + "#" + fragment).header("Cache-Control", "no-store");
-          return r;
-        };
-        auto failure = [&](const std::string& error, const std::string& description) {
-          return redirect("error=" + form_encode(error) + "&error_code=" + form_encode(error) +
-                          "&error_description=" + form_encode(description));
-        };
-        if (auto error = ctx.query.get("error"))
-          return failure(*error, ctx.query.get("error_description").value_or(*error));
-        const auto code = ctx.query.get("code").value_or("");
-        if (code.empty())
-          return failure("bad_oauth_callback",
-                         "Kirish provayderi kod qaytarmadi: qayta urinib ko‘ring");
-        tulpor::auth::ProviderUser user;
-        try {
-          user = tulpor::auth::fetch_provider_user(*services.google, code);
-        } catch (const std::exception& e) {
-          std::cerr << "tulpor-server: Google sign-in failed: " << e.what() << std::endl;
-          return failure("server_error", "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring");
-        }
-        if (!user.email_verified)
-          return failure("provider_email_needs_verification",
-                         "Google hisobidagi email tasdiqlanmagan");
-        const auto s = services.auth.provider_session(user.email, user.name);
-        return redirect("access_token=" + form_encode(s["access_token"].get<std::string>()) +
-                        "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
-                        "&expires_in=" + std::to_string(s["expires_in"].get<std::int64_t>()) +
-                        "&refresh_token=" + form_encode(s["refresh_token"].get<std::string>()) +
-                        "&token_type=bearer&type=signup");
-      }));
+  group.get("/callback", [&services](http::RequestContext& ctx) -> http::Response {
+    const auto state = services.google
+                           ? services.auth.oauth_state_content(ctx.query.get("state").value_or(""))
+                           : std::nullopt;
+    if (!state)
+      return error_page(400, "Kirish havolasi noto‘g‘ri yoki muddati o‘tgan: qayta urinib ko‘ring");
+    const auto& google = *services.google;
+    // The sign-in must end in the browser that started it (its cookie), so a link with somebody
+    // else's code and state cannot sign this browser in to their account.
+    const std::string browser_nonce =
+        cookie_value(ctx.header("Cookie"), tulpor::auth::kStateCookie);
+    if (browser_nonce.empty() ||
+        !tulpor::auth::equal_constant_time(tulpor::auth::browser_binding(browser_nonce),
+                                           state->browser_binding)) {
+      return error_page(400,
+                        "Kirish boshqa brauzerda boshlangan yoki muddati o‘tgan: Google bilan "
+                        "kirishni shu brauzerda qaytadan boshlang");
+    }
+    auto back = [&](const std::string& fragment) {
+      auto r = to_return_address(state->redirect_to, fragment);
+      r.header("Set-Cookie", state_cookie(google, "", 0));
+      return r;
+    };
+    if (auto error = ctx.query.get("error"))
+      return back(oauth_error(*error, ctx.query.get("error_description").value_or(*error)));
+    const auto code = ctx.query.get("code").value_or("");
+    if (code.empty())
+      return back(oauth_error("bad_oauth_callback",
+                              "Kirish provayderi kod qaytarmadi: qayta urinib ko‘ring"));
+    tulpor::auth::ProviderUser user;
+    try {
+      if (!services.google_keys)
+        throw std::runtime_error("no key cache for the provider");
+      user = tulpor::auth::fetch_provider_user(google, *services.google_keys, code,
+                                               tulpor::auth::oidc_nonce(browser_nonce),
+                                               services.auth.now());
+    } catch (const std::exception& e) {
+      std::cerr << "tulpor-server: Google sign-in failed: " << e.what() << std::endl;
+      return back(
+          oauth_error("server_error", "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring"));
+    }
+    if (!user.email_verified)
+      return back(oauth_error("provider_email_needs_verification",
+                              "Google hisobidagi email tasdiqlanmagan"));
+    try {
+      const auto s = services.auth.provider_session(user.email, user.name);
+      using tulpor::auth::form_encode;
+      return back("access_token=" + form_encode(s["access_token"].get<std::string>()) +
+                  "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
+                  "&expires_in=" + std::to_string(s["expires_in"].get<std::int64_t>()) +
+                  "&refresh_token=" + form_encode(s["refresh_token"].get<std::string>()) +
+                  "&token_type=bearer&type=signup");
+    } catch (const AuthError& e) {
+      return back(oauth_error(e.error_code(), e.what()));
+    }
+  });
 }
 
 }  // namespace tulpor::api::auth_service

@@ -225,7 +225,7 @@ TEST_F(InputLimitsTest, HostileRequestsAre422NamingTheFieldAndStoreNothing) {
        "/api/v1/reception/checkout",
        {{"patient", {{"id", patient_}}}, {"notes", letters(1001)}},
        "notes",
-       "/api/v1/reception/open-debts"},
+       "/api/v1/reception/open-debts?patient_id=" + patient_},
   };
   for (const auto& c : cases) {
     const Reply before = as(c.role, verb::get, c.read_back);

@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
     tulpor::http::AccessLog log(std::cerr);
     tulpor::http::Server server(dispatcher, log, pool_size());
     server.set_upgrade_handler(&realtime);
+    // A stop that finds requests still running after its grace ends their statements.
+    server.set_stop_interrupt([&db] { db.interrupt(); });
 
     boost::asio::ip::tcp::endpoint endpoint;
     try {

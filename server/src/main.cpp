@@ -222,6 +222,8 @@ int main(int argc, char** argv) {
     tulpor::http::AccessLog log(std::cerr);
     tulpor::http::Server server(dispatcher, log, pool_size());
     server.set_upgrade_handler(&realtime);
+    // A stop that finds requests still running after its grace ends their statements.
+    server.set_stop_interrupt([&db] { db.interrupt(); });
     // Declared after the server so that it stops first: its waiting jobs hold connections of
     // the server and are answered before the server goes.
     tulpor::auth::PasswordPool password_pool;

@@ -11,12 +11,34 @@ void configure(Connection& c) {
   c.exec("PRAGMA foreign_keys = ON");
 }
 
+// Virtual machine steps between two looks at the interrupt flag: cheap, and a statement notices
+// within a fraction of a millisecond.
+constexpr int kInterruptCheckSteps = 1000;
+
+int stop_when_interrupted(void* flag) {
+  return static_cast<std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 }  // namespace
+
+void Database::watch_interrupt(Connection& c) {
+  sqlite3_progress_handler(c.handle(), kInterruptCheckSteps, &stop_when_interrupted, &interrupted_);
+}
+
+void Database::interrupt() {
+  interrupted_.store(true);
+  // sqlite3_interrupt may be called from any thread while the connection is open; the
+  // connections live as long as this object.
+  sqlite3_interrupt(writer_.handle());
+  for (const auto& reader : readers_)
+    sqlite3_interrupt(reader->handle());
+}
 
 Database::Database(const std::filesystem::path& file, std::span<const Migration> migrations,
                    std::size_t readers)
     : file_(file), writer_(file, Connection::Mode::ReadWrite) {
   configure(writer_);
+  watch_interrupt(writer_);
   const auto mode = writer_.query_text("PRAGMA journal_mode = WAL");
   if (!mode || *mode != "wal") {
     throw DbError("cannot switch " + file.string() + " to WAL mode (journal_mode is " +
@@ -32,6 +54,7 @@ Database::Database(const std::filesystem::path& file, std::span<const Migration>
   for (std::size_t i = 0; i < readers; ++i) {
     auto reader = std::make_unique<Connection>(file, Connection::Mode::ReadOnly);
     configure(*reader);
+    watch_interrupt(*reader);
     idle_.push_back(reader.get());
     readers_.push_back(std::move(reader));
   }

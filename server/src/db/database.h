@@ -3,6 +3,7 @@
 // serialised on it) and a small pool of read-only connections, which WAL lets read while the
 // writer writes.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -49,6 +50,11 @@ class Database {
     return fn(*lease.connection);
   }
 
+  // Ends every statement running now, and every longer one started from now on, with
+  // SQLITE_INTERRUPT (their callers get a DbError). One way: for a stop that cannot wait any
+  // longer for the requests still running. Thread-safe.
+  void interrupt();
+
   const MigrationReport& migration_report() const { return report_; }
   const std::filesystem::path& file() const { return file_; }
 
@@ -70,7 +76,10 @@ class Database {
     Connection* connection;
   };
 
+  void watch_interrupt(Connection& c);
+
   std::filesystem::path file_;
+  std::atomic<bool> interrupted_{false};
   std::mutex writer_mutex_;
   Connection writer_;
   std::unique_ptr<ChangeCapture> capture_;

@@ -13,12 +13,14 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "http/framing.h"
 #include "http/query.h"
 
 namespace tulpor::http {
@@ -28,6 +30,8 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 8 * 1024;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -70,10 +74,39 @@ class Session : public std::enable_shared_from_this<Session> {
     // in Beast 1.74 and reject every Content-Length).
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     idle_ = true;
+    head_checked_ = 0;
     stream_.expires_after(server_.stopping() ? kShutdownGrace : kRequestTimeout);
-    bhttp::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+    read_head();
+  }
+
+  // The header is gathered whole before it is parsed, so its raw lines can be checked too
+  // (http/framing.h); what follows it stays in buffer_ for the body or the next request.
+  void read_head() {
+    const auto data = buffer_.data();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+    const HeadRead head = read_request_head(bytes, *parser_, kMaxHeaderBytes, &head_checked_);
+    switch (head.status) {
+      case HeadStatus::complete:
+        buffer_.consume(head.used);
+        return on_header({});
+      case HeadStatus::too_large:
+        idle_ = false;
+        return reply_error(ApiError(431, "HEADERS_TOO_LARGE", messages::kHeadersTooLarge));
+      case HeadStatus::refused:
+        idle_ = false;
+        return reply_error(ApiError::bad_request());
+      case HeadStatus::incomplete:
+        break;
+    }
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              if (ec) {
+                                self->idle_ = false;
+                                return self->on_read_error(ec);
+                              }
+                              self->read_head();
+                            });
   }
 
   void on_header(beast::error_code ec) {
@@ -214,6 +247,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Server& server_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::size_t head_checked_ = 0;  // bytes of the header being gathered already checked
   std::string remote_;
   bool idle_ = true;
   bool lingering_ = false;
@@ -230,7 +264,8 @@ Server::Server(const Dispatcher& dispatcher, AccessLog& log, unsigned threads)
       threads_(threads == 0 ? 1 : threads),
       ioc_(static_cast<int>(threads_)),
       acceptor_(asio::make_strand(ioc_)),
-      signals_(ioc_, SIGINT, SIGTERM) {}
+      signals_(control_, SIGINT, SIGTERM),
+      stop_timer_(control_) {}
 
 Server::~Server() = default;
 
@@ -263,16 +298,19 @@ void Server::run() {
       begin_stop();
   });
   do_accept();
+  std::thread control([this] { control_.run(); });
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < threads_; ++i)
     pool.emplace_back([this] { ioc_.run(); });
   ioc_.run();
   for (auto& t : pool)
     t.join();
+  control_.stop();
+  control.join();
 }
 
 void Server::stop() {
-  asio::post(ioc_, [this] { begin_stop(); });
+  asio::post(control_, [this] { begin_stop(); });
 }
 
 void Server::begin_stop() {
@@ -308,12 +346,32 @@ void Server::poll_stopped(Clock::time_point deadline) {
   }
   if (upgrade_ && upgrade_->open_connections() > 0)
     empty = false;
-  if (empty || Clock::now() >= deadline) {
+  if (empty) {
     ioc_.stop();
     return;
   }
-  auto timer = std::make_shared<asio::steady_timer>(ioc_, std::chrono::milliseconds(20));
-  timer->async_wait([this, timer, deadline](beast::error_code) { poll_stopped(deadline); });
+  if (Clock::now() >= deadline) {
+    std::cerr << "tulpor-server: connections still busy " << kShutdownGrace.count()
+              << " s after the stop; interrupting their database work" << std::endl;
+    if (stop_interrupt_)
+      stop_interrupt_();
+    // The pool's threads return as soon as their handlers do.
+    ioc_.stop();
+    stop_timer_.expires_after(kStopInterruptWait);
+    stop_timer_.async_wait([](beast::error_code ec) {
+      if (ec)
+        return;
+      std::cerr << "tulpor-server: a request did not end " << kStopInterruptWait.count()
+                << " s after the interrupt; exiting without it" << std::endl;
+      std::_Exit(kAbandonedStopStatus);
+    });
+    return;
+  }
+  stop_timer_.expires_after(std::chrono::milliseconds(20));
+  stop_timer_.async_wait([this, deadline](beast::error_code ec) {
+    if (!ec)
+      poll_stopped(deadline);
+  });
 }
 
 void Server::add_session(Session* s, std::weak_ptr<Session> w) {

@@ -1,15 +1,18 @@
 #pragma once
 // The HTTP/1.1 transport: an acceptor and a small thread pool on one io_context, one session per
 // connection (keep-alive and pipelining: requests are read and answered in order), limits on the
-// header, the body and time, and a clean stop on SIGTERM/SIGINT. A WebSocket upgrade for a path
-// of the upgrade handler (the realtime endpoint) leaves this server's sessions for the handler's.
+// header, the body and time, and a clean stop on SIGTERM/SIGINT, bounded in time. A WebSocket
+// upgrade for a path of the upgrade handler (the realtime endpoint) leaves this server's sessions
+// for the handler's.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +29,12 @@ namespace tulpor::http {
 inline constexpr std::chrono::seconds kRequestTimeout{30};
 // How long in-flight requests may take to finish after a stop signal.
 inline constexpr std::chrono::seconds kShutdownGrace{5};
+// After the grace, the database work still running is interrupted (set_stop_interrupt); a
+// request that has not ended this much later (a long computation outside the database) is
+// abandoned: the process ends at once with kAbandonedStopStatus. So a stop takes at most
+// kShutdownGrace + kStopInterruptWait.
+inline constexpr std::chrono::seconds kStopInterruptWait{3};
+inline constexpr int kAbandonedStopStatus = 3;
 
 class Session;
 
@@ -44,6 +53,12 @@ class Server {
   void run();
   // Thread-safe: begins the same clean stop as a signal.
   void stop();
+
+  // Called once, from the stop's own thread, when requests are still running after the grace;
+  // it must make them end soon (the database interrupts its statements).
+  void set_stop_interrupt(std::function<void()> interrupt) {
+    stop_interrupt_ = std::move(interrupt);
+  }
 
   // Upgrade requests for the handler's paths go to it (set before run(); it must outlive the
   // server). Null: none, and such requests are ordinary requests.
@@ -71,7 +86,12 @@ class Server {
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
   boost::asio::io_context ioc_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  // The signals and the stop's timers run on a thread of their own, so a stop begins and ends
+  // on time even when every thread of the pool is busy with a request.
+  boost::asio::io_context control_;
   boost::asio::signal_set signals_;
+  boost::asio::steady_timer stop_timer_;
+  std::function<void()> stop_interrupt_;
   std::atomic<bool> stopping_{false};
 };
 

@@ -2,10 +2,21 @@
 
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "http/query.h"
 #include "realtime/limits.h"
 
 namespace tulpor::realtime {
+
+namespace {
+
+// Closed connections between two returns of freed memory to the system.
+constexpr std::size_t kTrimAfterCloses = 64;
+
+}  // namespace
 
 bool Endpoint::handles(std::string_view path) const {
   return path == kEndpointPath;
@@ -48,8 +59,23 @@ std::size_t Endpoint::open_connections() const {
 }
 
 void Endpoint::remove(Session* session) {
-  std::lock_guard lock(mutex_);
-  sessions_.erase(session);
+  bool trim = false;
+  {
+    std::lock_guard lock(mutex_);
+    sessions_.erase(session);
+    ++closed_since_trim_;
+    if (closed_since_trim_ >= kTrimAfterCloses || sessions_.empty()) {
+      closed_since_trim_ = 0;
+      trim = true;
+    }
+  }
+#if defined(__GLIBC__)
+  // The allocator keeps what a burst of connections freed in its arenas; this gives it back.
+  if (trim)
+    ::malloc_trim(0);
+#else
+  (void)trim;
+#endif
 }
 
 }  // namespace tulpor::realtime

@@ -29,6 +29,7 @@ class Endpoint final : public tulpor::http::UpgradeHandler, public SessionRegist
   mutable std::mutex mutex_;
   std::map<Session*, std::weak_ptr<Session>> sessions_;
   bool stopping_ = false;
+  std::size_t closed_since_trim_ = 0;
 };
 
 }  // namespace tulpor::realtime

@@ -64,19 +64,59 @@ std::uint64_t Hub::attach(std::weak_ptr<Outlet> outlet, Vsn vsn) {
 
 void Hub::detach(std::uint64_t connection) {
   std::lock_guard lock(mutex_);
-  connections_.erase(connection);
+  const auto it = connections_.find(connection);
+  if (it == connections_.end())
+    return;
+  for (const auto& [topic, entry] : it->second.channels) {
+    if (auto u = user_connections_.find(entry.access.user_id); u != user_connections_.end()) {
+      u->second.erase(connection);
+      if (u->second.empty())
+        user_connections_.erase(u);
+    }
+  }
+  connections_.erase(it);
 }
 
-void Hub::join(std::uint64_t connection, const std::string& topic, ChannelEntry entry) {
+void Hub::release_user(std::uint64_t connection, const Connection& c, const std::string& user) {
+  for (const auto& [topic, entry] : c.channels)
+    if (entry.access.user_id == user)
+      return;
+  if (auto u = user_connections_.find(user); u != user_connections_.end()) {
+    u->second.erase(connection);
+    if (u->second.empty())
+      user_connections_.erase(u);
+  }
+}
+
+bool Hub::join(std::uint64_t connection, const std::string& topic, ChannelEntry entry) {
   std::lock_guard lock(mutex_);
-  if (auto it = connections_.find(connection); it != connections_.end())
-    it->second.channels.insert_or_assign(topic, std::move(entry));
+  const auto it = connections_.find(connection);
+  if (it == connections_.end())
+    return true;  // closing already; nothing to hold
+  const std::string user = entry.access.user_id;
+  auto& users = user_connections_[user];
+  if (!users.contains(connection) && users.size() >= kMaxConnectionsPerUser)
+    return false;
+  users.insert(connection);
+  std::optional<std::string> previous_user;
+  if (auto old = it->second.channels.find(topic); old != it->second.channels.end())
+    previous_user = old->second.access.user_id;
+  it->second.channels.insert_or_assign(topic, std::move(entry));
+  if (previous_user && *previous_user != user)
+    release_user(connection, it->second, *previous_user);
+  return true;
 }
 
 void Hub::leave(std::uint64_t connection, const std::string& topic) {
   std::lock_guard lock(mutex_);
-  if (auto it = connections_.find(connection); it != connections_.end())
-    it->second.channels.erase(topic);
+  if (auto it = connections_.find(connection); it != connections_.end()) {
+    const auto ch = it->second.channels.find(topic);
+    if (ch == it->second.channels.end())
+      return;
+    const std::string user = ch->second.access.user_id;
+    it->second.channels.erase(ch);
+    release_user(connection, it->second, user);
+  }
 }
 
 void Hub::renew(std::uint64_t connection, const std::string& topic, Access access) {

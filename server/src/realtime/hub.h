@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,9 @@ class Hub {
   // A connection; its id names it in the calls below.
   std::uint64_t attach(std::weak_ptr<Outlet> outlet, Vsn vsn);
   void detach(std::uint64_t connection);
-  // Joins (or joins again) `topic` on the connection.
-  void join(std::uint64_t connection, const std::string& topic, ChannelEntry entry);
+  // Joins (or joins again) `topic` on the connection. Refused (false, nothing joined) when the
+  // entry's user already has kMaxConnectionsPerUser other connections with a channel.
+  bool join(std::uint64_t connection, const std::string& topic, ChannelEntry entry);
   void leave(std::uint64_t connection, const std::string& topic);
   // A fresh token for a joined channel (the caller checked that it names the same user and
   // clinic).
@@ -102,6 +104,9 @@ class Hub {
   };
 
   void fan_out(const std::vector<db::RowChange>& changes);
+  // Drops `connection` from `user`'s connections when none of its channels is the user's any
+  // more (mutex_ held).
+  void release_user(std::uint64_t connection, const Connection& c, const std::string& user);
 
   const TableColumns columns_;
   const Clock clock_;
@@ -109,6 +114,8 @@ class Hub {
   std::mutex mutex_;
   std::uint64_t connection_ids_ = 0;
   std::map<std::uint64_t, Connection> connections_;
+  // The connections with at least one channel of each user, for kMaxConnectionsPerUser.
+  std::map<std::string, std::set<std::uint64_t>> user_connections_;
   std::atomic<std::size_t> pending_batches_{0};
   std::atomic<bool> dropping_{false};
   boost::asio::thread_pool fan_out_{1};

@@ -15,8 +15,12 @@ inline constexpr std::size_t kMaxIncomingMessageBytes = 256 * 1024;
 inline constexpr std::chrono::seconds kHeartbeatTimeout{60};
 // Time for the opening handshake and for a closing handshake to complete.
 inline constexpr std::chrono::seconds kHandshakeTimeout{10};
-// Channels one connection may have joined at a time.
-inline constexpr std::size_t kMaxChannelsPerConnection = 100;
+// Channels one connection may have joined at a time (the interface joins one per open page
+// that refreshes on changes, a few at most).
+inline constexpr std::size_t kMaxChannelsPerConnection = 20;
+// Connections with a channel joined with one user's tokens (browser tabs, desks, the desktop
+// program of one account); the next connection's join is refused.
+inline constexpr std::size_t kMaxConnectionsPerUser = 20;
 // postgres_changes bindings of one channel.
 inline constexpr std::size_t kMaxBindingsPerChannel = 32;
 // Messages waiting to be written to one connection; a connection that falls this far behind is

@@ -26,6 +26,9 @@ const char* kTokenMissing = "Kirish tokeni yo'q";
 const char* kTokenInvalid = "Kirish tokeni yaroqsiz";
 const char* kTokenExpired = "Kirish tokeni muddati tugagan";
 const char* kTokenOtherUser = "Yangi token boshqa foydalanuvchi yoki klinikaga tegishli";
+const std::string kTooManyConnections = "Bitta foydalanuvchining ulanishlari soni " +
+                                        std::to_string(kMaxConnectionsPerUser) +
+                                        " tadan oshmasligi kerak";
 
 bool bool_at(const nlohmann::json& config, const char* group, const char* key) {
   if (!config.is_object())
@@ -279,8 +282,14 @@ void Session::on_join(const Message& m) {
   entry.access = *access;
   entry.bindings = std::move(*parsed.bindings);
   entry.broadcast_self = channel.broadcast_self;
+  if (!hub_.join(id_, m.topic, std::move(entry))) {
+    fail(kTooManyConnections);
+    // A connection with nothing joined is of no use to anybody: it goes.
+    if (channels_.empty())
+      close_with(websocket::close_code::policy_error, kTooManyConnections);
+    return;
+  }
   channels_.insert_or_assign(m.topic, std::move(channel));
-  hub_.join(id_, m.topic, std::move(entry));
   reply(m.join_ref, m.ref, m.topic, "ok", {{"postgres_changes", std::move(listed)}});
 }
 

@@ -480,12 +480,12 @@ try {
     plain.socket.send(
       JSON.stringify([String(n), String(n), `realtime:c${n}`, "phx_join", { config: {}, access_token: a2.session.access_token }]),
     );
-  for (let n = 1; n <= 101; n++) joinTopic(n);
+  for (let n = 1; n <= 21; n++) joinTopic(n);
   const answers = [];
-  for (let n = 1; n <= 101; n++) answers.push(await plain.reply());
-  assert.ok(answers.slice(0, 100).every((r) => r[4].status === "ok"));
-  assert.equal(answers[100][4].status, "error");
-  assert.match(answers[100][4].response.reason, /100/);
+  for (let n = 1; n <= 21; n++) answers.push(await plain.reply());
+  assert.ok(answers.slice(0, 20).every((r) => r[4].status === "ok"));
+  assert.equal(answers[20][4].status, "error");
+  assert.match(answers[20][4].response.reason, /20/);
   plain.socket.send("x".repeat(300 * 1024));
   assert.equal(await plain.closedWith, 1009);
 

@@ -15,6 +15,7 @@
 #include "http_client.h"
 #include "server_process.h"
 #include "tulpor/webassets/asset_table.h"
+#include "tulpor/build_settings.h"
 #include "tulpor/webassets/csp.h"
 
 namespace tulpor::testing {
@@ -186,8 +187,11 @@ struct PreflightCase {
 
 TEST_F(ServerTest, CorsPreflightAllowedVersusNot) {
   const std::vector<PreflightCase> cases = {
-      {"tulpor-app://localhost", true},  {"http://localhost:5173", true},
-      {"http://127.0.0.1:5173", true},   {"http://attacker.example", false},
+      {"tulpor-app://localhost", true},
+      // The development server only in development builds.
+      {"http://localhost:5173", tulpor::build::kDevelopmentBuild},
+      {"http://127.0.0.1:5173", tulpor::build::kDevelopmentBuild},
+      {"http://attacker.example", false},
       {"https://localhost:5173", false},
   };
   for (const auto& k : cases) {

@@ -36,7 +36,9 @@ TEST(Csp, ConnectSources) {
         .auth_url = "https://clinic.uz",
         .analytics_host = "https://eu.analytics.example"},
        "connect-src 'self' https://clinic.uz wss://clinic.uz https://eu.analytics.example;"},
-      {{.api_url = "http://127.0.0.1:4000", .auth_url = "http://127.0.0.1:4000", .development = true},
+      {{.api_url = "http://127.0.0.1:4000",
+        .auth_url = "http://127.0.0.1:4000",
+        .development = true},
        "connect-src 'self' http://127.0.0.1:4000 ws://127.0.0.1:4000 http://localhost:5173 "
        "ws://localhost:5173 http://127.0.0.1:5173 ws://127.0.0.1:5173;"},
       {{.api_url = "not a url", .auth_url = ""}, "connect-src 'self';"},

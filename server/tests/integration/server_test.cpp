@@ -14,8 +14,8 @@
 #include "db/migrations.h"
 #include "http_client.h"
 #include "server_process.h"
-#include "tulpor/webassets/asset_table.h"
 #include "tulpor/build_settings.h"
+#include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/csp.h"
 
 namespace tulpor::testing {

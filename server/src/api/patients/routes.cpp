@@ -7,6 +7,7 @@
 
 #include "api/body_fields.h"
 #include "api/middleware.h"
+#include "api/patients/protected_fields.h"
 #include "api/patients/record.h"
 #include "api/patients/search.h"
 #include "api/request_params.h"
@@ -50,7 +51,11 @@ std::string full_name_of(const json& record) {
 }
 
 Response list(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  // A member who may not see phones does not find patients by them either: a match would tell
+  // whose number was typed, digit by digit.
+  const bool protected_shown = sees_protected_fields(who);
   const std::int64_t page = query_count(ctx, "page", 1, std::numeric_limits<std::int32_t>::max());
   const std::int64_t size = query_count(ctx, "pageSize", kDefaultPageSize, kMaxPageSize);
   std::string q = ctx.query.get("q").value_or("");
@@ -62,7 +67,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
         {{"q",
           {"Qidiruv matni " + std::to_string(kMaxSearchLength) + " belgidan oshmasligi kerak"}}});
   }
-  const PatientSearch search(clinic, std::move(q));
+  const PatientSearch search(clinic, std::move(q), protected_shown);
 
   return db.read([&](tulpor::db::Connection& c) {
     auto count = c.prepare("SELECT count(*)" + search.from_where());
@@ -83,7 +88,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
       items.push_back({{"id", rows.column_text(0)},
                        {"full_name", rows.column_text(1)},
                        {"last_name", nullable(2)},
-                       {"phone", nullable(3)},
+                       {"phone", protected_shown ? nullable(3) : json(nullptr)},
                        {"dob", nullable(4)}});
     return Response::json({{"items", std::move(items)}, {"total", total}});
   });
@@ -95,7 +100,7 @@ Response get(tulpor::db::Database& db, RequestContext& ctx) {
       db.read([&](tulpor::db::Connection& c) { return load_patient(c, clinic, ctx.param("id")); });
   if (!record)
     throw ApiError::not_found();
-  return Response::json(*record);
+  return Response::json(shown_to(principal(ctx), std::move(*record)));
 }
 
 Response create(tulpor::db::Database& db, RequestContext& ctx) {
@@ -109,7 +114,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
     tx.commit();
     return made;
   });
-  return Response::json(*record, 201);
+  return Response::json(shown_to(principal(ctx), std::move(*record)), 201);
 }
 
 Response update(tulpor::db::Database& db, RequestContext& ctx) {
@@ -138,7 +143,7 @@ Response update(tulpor::db::Database& db, RequestContext& ctx) {
   });
   if (!record)
     throw ApiError::not_found();
-  return Response::json(*record);
+  return Response::json(shown_to(principal(ctx), std::move(*record)));
 }
 
 Response archive(tulpor::db::Database& db, RequestContext& ctx) {

@@ -17,8 +17,9 @@ namespace tulpor::api::patients {
 
 class PatientSearch {
  public:
-  // `q` already trimmed; empty matches every active patient.
-  PatientSearch(std::string clinic, std::string q);
+  // `q` already trimmed; empty matches every active patient. Without `by_phone` the digits of
+  // `q` are not looked for in the phones (for members who may not see them), only in the names.
+  PatientSearch(std::string clinic, std::string q, bool by_phone = true);
 
   // " FROM patients WHERE ..." with parameters ?1..?6; bind() fills them.
   const std::string& from_where() const { return sql_; }

@@ -57,8 +57,9 @@ TEST(Csp, ThisBuildsPolicy) {
   EXPECT_EQ(csp.find("posthog") != std::string::npos,
             tulpor::build::kAnalyticsHost.find("posthog") != std::string::npos)
       << csp;
-  if (!tulpor::build::kAnalyticsHost.empty())
+  if (!tulpor::build::kAnalyticsHost.empty()) {
     EXPECT_NE(csp.find(tulpor::build::kAnalyticsHost), std::string::npos) << csp;
+  }
 }
 
 TEST(Csp, OriginOf) {

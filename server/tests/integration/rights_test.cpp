@@ -53,11 +53,11 @@ class RightsTest : public DemoClinicTest {
 
     cashiers_ = open_and_close("cashier", duty_, "2580");
     receptionists_ = open_and_close("receptionist", duty_, "2580");
-    linked_ = open_and_close("cashier", linked.body["id"], "3691");
+    linked_ = open_and_close("cashier", linked.body["id"].get<std::string>(), "3691");
     const auto open = as("receptionist", verb::post, "/api/v1/shifts/open",
                          {{"operator_id", duty_}, {"pin", "2580"}, {"opening_cash_uzs", 0}});
     ASSERT_EQ(open.status, 201u) << open.body;
-    open_ = open.body["id"];
+    open_ = open.body["id"].get<std::string>();
 
     // A patient with every protected field, owing for a visit, with a referral.
     const auto service =
@@ -80,7 +80,7 @@ class RightsTest : public DemoClinicTest {
                            {"paid_amount_uzs", 0},
                            {"debt_uzs", 50000}});
     ASSERT_EQ(visit.status, 201u) << visit.body;
-    patient_ = visit.body["patient_id"];
+    patient_ = visit.body["patient_id"].get<std::string>();
     const auto referral = as("doctor", verb::post, "/api/v1/referrals",
                              {{"patient_id", patient_}, {"referral_kind", "service"}});
     ASSERT_EQ(referral.status, 201u) << referral.body;
@@ -153,8 +153,9 @@ class RightsTest : public DemoClinicTest {
         EXPECT_EQ(view[field], shown ? value : json(nullptr))
             << who << " " << where << " " << field;
       }
-      if (view.contains("dob"))
+      if (view.contains("dob")) {
         EXPECT_EQ(view["dob"], "1988-04-12") << who << " " << where;
+      }
     }
   }
 
@@ -256,8 +257,9 @@ TEST_F(RightsTest, ShiftListsAndReportsShowOthersShiftsOnlyWithTheRight) {
     for (const auto& id : everything) {
       const auto r = as(k.role, verb::get, "/api/v1/shifts/" + id + "/expected-cash");
       EXPECT_EQ(r.status, k.listed.contains(id) ? 200u : 403u) << who << " " << id << r.body;
-      if (r.status == 403)
+      if (r.status == 403) {
         EXPECT_EQ(r.body["error"]["code"], "FORBIDDEN");
+      }
     }
     reset_member(k.role);
   }
@@ -295,7 +297,8 @@ TEST_F(RightsTest, ADeactivatedMemberIsRefusedOnEveryClinicRouteAtOnce) {
       account = {{"email", a["email"]}, {"password", a["password"]}};
   const auto fresh = call(port(), verb::post, "/auth/v1/token?grant_type=password", account, {});
   ASSERT_EQ(fresh.status, 200u) << fresh.body;
-  for (const std::string& token : {token("staff"), fresh.body["access_token"].get<std::string>()}) {
+  for (const std::string& bearer :
+       {token("staff"), fresh.body["access_token"].get<std::string>()}) {
     const std::vector<std::pair<verb, std::string>> routes = {
         {verb::get, "/api/v1/auth/me"},
         {verb::get, "/api/v1/patients"},
@@ -304,7 +307,7 @@ TEST_F(RightsTest, ADeactivatedMemberIsRefusedOnEveryClinicRouteAtOnce) {
     };
     for (const auto& [method, path] : routes) {
       const auto r =
-          call(port(), method, path, method == verb::post ? wizard : json(nullptr), token);
+          call(port(), method, path, method == verb::post ? wizard : json(nullptr), bearer);
       EXPECT_EQ(r.status, 403u) << path << r.body;
       EXPECT_EQ(r.body["error"]["code"], "MEMBER_INACTIVE") << path;
       EXPECT_EQ(r.body["error"]["message"],

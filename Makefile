@@ -16,6 +16,11 @@ TULPOR_PORTAL_URL ?= https://tulpor.uz
 TULPOR_PATIENT_WEB_URL ?= https://my.tulpor.uz
 TULPOR_SUPPORT_EMAIL ?= support@tulpor.uz
 TULPOR_QR_IMAGE_URL ?= https://api.qrserver.com
+# ON for a development build: the server's default CORS list and the page's policy then also allow
+# the Vite development server (port 5173). `make run TULPOR_DEV_BUILD=ON`; tests and releases: OFF.
+TULPOR_DEV_BUILD ?= OFF
+# A product-analytics project key; empty (the default) keeps analytics and its host out.
+TULPOR_ANALYTICS_KEY ?=
 export VITE_API_URL := $(TULPOR_API_URL)
 export VITE_SUPABASE_URL := $(TULPOR_AUTH_URL)
 export VITE_SUPABASE_ANON_KEY := $(TULPOR_PUBLISHABLE_KEY)
@@ -28,7 +33,8 @@ export VITE_QR_IMAGE_URL := $(TULPOR_QR_IMAGE_URL)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_API_URL=$(TULPOR_API_URL) -DTULPOR_AUTH_URL=$(TULPOR_AUTH_URL) \
   -DTULPOR_UPDATE_MANIFEST_URL=$(TULPOR_UPDATE_MANIFEST_URL) \
-  -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY)
+  -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY) \
+  -DTULPOR_DEV_BUILD=$(TULPOR_DEV_BUILD) -DTULPOR_ANALYTICS_KEY=$(TULPOR_ANALYTICS_KEY)
 
 .PHONY: setup build interface native run test test-cpp test-ts test-e2e test-desktop bench format clean
 

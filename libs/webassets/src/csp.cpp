@@ -42,11 +42,19 @@ void add_unique(std::vector<std::string>& list, std::string value) {
 
 std::string content_security_policy(const CspSources& sources) {
   std::vector<std::string> connect = {"'self'"};
-  add_unique(connect, origin_of(sources.api_url));
+  const std::string api = origin_of(sources.api_url);
   const std::string auth = origin_of(sources.auth_url);
+  add_unique(connect, api);
   add_unique(connect, auth);
+  add_unique(connect, websocket_origin(api));
   add_unique(connect, websocket_origin(auth));
-  add_unique(connect, "https://*.posthog.com");
+  add_unique(connect, std::string(sources.analytics_host));
+  if (sources.development) {
+    for (const char* dev : {"http://localhost:5173", "http://127.0.0.1:5173"}) {
+      add_unique(connect, dev);
+      add_unique(connect, websocket_origin(dev));
+    }
+  }
 
   std::string connect_src = "connect-src";
   for (const auto& s : connect)
@@ -66,7 +74,8 @@ std::string content_security_policy(const CspSources& sources) {
 
 const std::string& build_content_security_policy() {
   static const std::string policy =
-      content_security_policy({tulpor::build::kApiUrl, tulpor::build::kAuthUrl});
+      content_security_policy({tulpor::build::kApiUrl, tulpor::build::kAuthUrl,
+                               tulpor::build::kAnalyticsHost, tulpor::build::kDevelopmentBuild});
   return policy;
 }
 

@@ -10,6 +10,13 @@ namespace tulpor::api {
 
 namespace http = tulpor::http;
 
+namespace {
+
+constexpr const char* kMemberInactive =
+    "Hisobingiz klinikada o'chirilgan. Klinika administratoriga murojaat qiling";
+
+}  // namespace
+
 std::string_view bearer_token(const http::RequestContext& ctx) {
   std::string_view value = ctx.header("Authorization");
   if (value.size() < 7)
@@ -40,16 +47,17 @@ http::Middleware require_auth(tulpor::auth::AuthService& auth) {
                                              ? "Sessiya muddati tugagan, qayta kiring"
                                              : http::messages::kUnauthorized);
     }
+    if (caller.member && !caller.member->active)
+      throw http::ApiError(403, "MEMBER_INACTIVE", kMemberInactive);
     auto p = std::make_shared<tulpor::auth::Principal>();
     p->user_id = caller.claims.user_id;
     p->email = caller.claims.email;
     p->session_id = caller.claims.session_id;
-    p->clinic_id = caller.claims.clinic_id;
-    if (p->clinic_id) {
-      p->role = caller.claims.role.value_or("staff");
-      const nlohmann::json* override_map =
-          caller.permissions_override ? &*caller.permissions_override : nullptr;
-      p->permissions = tulpor::auth::effective_permissions(p->role, nullptr, override_map);
+    if (caller.member) {
+      // The role and the maps as the store holds them now, not as the token was issued.
+      p->clinic_id = caller.member->clinic_id;
+      p->role = caller.member->role;
+      p->permissions = tulpor::auth::member_permissions(*caller.member);
     }
     ctx.principal = std::move(p);
     return next(ctx);

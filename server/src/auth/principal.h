@@ -12,9 +12,9 @@ struct Principal {
   std::string user_id;
   std::string email;
   std::string session_id;
-  std::optional<std::string> clinic_id;  // from the token; none before the new-clinic wizard
-  std::string role;                      // the token's base role; empty without a clinic
-  PermissionMap permissions;             // effective permissions
+  std::optional<std::string> clinic_id;  // the token's clinic; none before the new-clinic wizard
+  std::string role;           // the member's base role as stored now; empty without a clinic
+  PermissionMap permissions;  // effective permissions, from the stored role and maps
 
   bool can(std::string_view key) const { return clinic_id && holds(permissions, key); }
 };

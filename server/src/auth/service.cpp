@@ -393,30 +393,54 @@ std::optional<StateContent> AuthService::oauth_state_content(std::string_view st
   return read_state(key_, state, now());
 }
 
+namespace {
+
+// A stored permission map: an object, else nothing (a broken or non-object value adds nothing).
+std::optional<nlohmann::json> permission_map_column(const tulpor::db::Statement& s, int col) {
+  if (s.column_is_null(col))
+    return std::nullopt;
+  auto map = nlohmann::json::parse(s.column_text(col), nullptr, false);
+  if (!map.is_object())
+    return std::nullopt;
+  return map;
+}
+
+}  // namespace
+
+PermissionMap member_permissions(const MemberState& member) {
+  return effective_permissions(
+      member.role, member.custom_role_permissions ? &*member.custom_role_permissions : nullptr,
+      member.permissions_override ? &*member.permissions_override : nullptr);
+}
+
 Caller AuthService::authenticate(std::string_view access_token) const {
   auto verified = verify_access_token(access_token, key_, now());
   if (!verified.claims)
     throw AuthError::bad_jwt(verified.problem == TokenProblem::Expired);
   Caller caller{std::move(*verified.claims), std::nullopt};
+  // One read per request: the session and the membership as they are now.
   const bool live = db_.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
-        "SELECT m.clinic_id, m.active, m.permissions_override FROM auth_sessions s "
+        "SELECT m.clinic_id, m.role, m.active, m.permissions_override, r.permissions "
+        "FROM auth_sessions s "
         "LEFT JOIN clinic_members m ON m.user_id = s.user_id "
+        "LEFT JOIN custom_roles r ON r.id = m.custom_role_id AND r.clinic_id = m.clinic_id "
         "WHERE s.id = ? AND s.user_id = ? AND s.revoked_at IS NULL");
     s.bind(1, caller.claims.session_id).bind(2, caller.claims.user_id);
     if (!s.step())
       return false;
+    const bool member = !s.column_is_null(0);
+    const bool active = member && s.column_int(2) == 1;
     if (caller.claims.clinic_id) {
       // The token's clinic must still be the user's clinic.
-      if (s.column_is_null(0) || s.column_text(0) != *caller.claims.clinic_id ||
-          s.column_int(1) != 1)
+      if (!member || s.column_text(0) != *caller.claims.clinic_id)
         return false;
-      if (!s.column_is_null(2)) {
-        auto override_map = nlohmann::json::parse(s.column_text(2), nullptr, false);
-        if (override_map.is_object())
-          caller.permissions_override = std::move(override_map);
-      }
+    } else if (!member || active) {
+      // No clinic in the token: the wizard, or a member whose token predates the clinic.
+      return true;
     }
+    caller.member = MemberState{s.column_text(0), s.column_text(1), active,
+                                permission_map_column(s, 4), permission_map_column(s, 3)};
     return true;
   });
   if (!live)

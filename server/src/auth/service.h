@@ -15,6 +15,7 @@
 #include "auth/jwt.h"
 #include "auth/oauth.h"
 #include "auth/throttle.h"
+#include "auth/permissions.h"
 
 namespace tulpor::db {
 class Database;
@@ -68,10 +69,26 @@ class AuthError : public std::exception {
   std::int64_t retry_after_ = 0;
 };
 
+// The caller's membership as the store holds it at this request, so a role change, a
+// deactivation or an edit of the permission maps counts at once, not when the token is renewed.
+struct MemberState {
+  std::string clinic_id;
+  std::string role;  // the base role now, whatever the token says
+  bool active = true;
+  std::optional<nlohmann::json> custom_role_permissions;  // the custom role's map, if any
+  std::optional<nlohmann::json> permissions_override;     // the per-user map, if any
+};
+
+// The member's effective permissions: the role's defaults, the custom role's map, the overrides.
+PermissionMap member_permissions(const MemberState& member);
+
 // Who is calling, once the access token and its session have been checked.
 struct Caller {
   AccessClaims claims;
-  std::optional<nlohmann::json> permissions_override;  // the membership's per-user map, if any
+  // The membership of the token's clinic; none for a token without a clinic. A token without a
+  // clinic still gets `member` when the user's membership is deactivated (active false), so the
+  // clinic routes can refuse it.
+  std::optional<MemberState> member;
 };
 
 enum class LogoutScope { Global, Local, Others };
@@ -97,8 +114,10 @@ class AuthService {
   nlohmann::json signup(std::string_view email, std::string_view password,
                         std::string_view full_name);
 
-  // Verifies an access token and that its session is still live. Throws AuthError (bad_jwt,
-  // session_not_found).
+  // Verifies an access token and that its session is still live, and reads the membership.
+  // Throws AuthError (bad_jwt, session_not_found; the latter also when the token names a clinic
+  // the user no longer belongs to). A deactivated member is not refused here (the sign-in
+  // service still answers and signs them out); the clinic API refuses them.
   Caller authenticate(std::string_view access_token) const;
 
   // A session for someone an outside provider vouched for: the account of that e-mail, made

@@ -221,7 +221,8 @@ Options:
   --data-dir DIR        data folder (default $XDG_DATA_HOME/tulpor, else ~/.local/share/tulpor)
   --database-url URL    store (default: the SQLite file DIR/tulpor.db; sqlite:PATH for another)
   --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
-                        tulpor-app://localhost, http://localhost:5173, http://127.0.0.1:5173)
+                        tulpor-app://localhost, to which development builds add
+                        http://localhost:5173 and http://127.0.0.1:5173)
   --public-url URL      the address phones of the clinic's network reach this server at, for
                         the QR payment pages (default: the Host of the request)
   --trusted-proxy ADDR  a reverse proxy in front of this server (repeatable): for requests from

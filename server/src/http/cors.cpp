@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "tulpor/build_settings.h"
+
 namespace tulpor::http {
 
+std::vector<std::string> default_cors_origins(bool development) {
+  std::vector<std::string> out = {"tulpor-app://localhost"};
+  if (development) {
+    out.emplace_back("http://localhost:5173");
+    out.emplace_back("http://127.0.0.1:5173");
+  }
+  return out;
+}
+
 std::vector<std::string> default_cors_origins() {
-  return {"tulpor-app://localhost", "http://localhost:5173", "http://127.0.0.1:5173"};
+  return default_cors_origins(tulpor::build::kDevelopmentBuild);
 }
 
 bool CorsPolicy::allows(std::string_view origin) const {

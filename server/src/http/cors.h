@@ -1,6 +1,7 @@
 #pragma once
 // Cross-origin access for the interface when it runs from another origin: the desktop program's
-// private origin and the development server. Only origins on the allow-list get CORS headers.
+// private origin (and the development server in development builds). Only origins on the
+// allow-list get CORS headers.
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,10 @@ inline constexpr std::string_view kCorsExposeHeaders =
     "content-range, content-length, x-request-id";
 inline constexpr std::string_view kCorsMaxAgeSeconds = "600";
 
-std::vector<std::string> default_cors_origins();
+// The list used without --cors-origin: the desktop program's origin, and in a development build
+// (TULPOR_DEV_BUILD) the development server's too.
+std::vector<std::string> default_cors_origins(bool development);
+std::vector<std::string> default_cors_origins();  // for this build
 
 class CorsPolicy {
  public:

@@ -25,6 +25,7 @@ constexpr std::size_t kMaxTopicBytes = 255;  // one byte holds a topic's length 
 const char* kTokenMissing = "Kirish tokeni yo'q";
 const char* kTokenInvalid = "Kirish tokeni yaroqsiz";
 const char* kTokenExpired = "Kirish tokeni muddati tugagan";
+const char* kMemberInactive = "Hisobingiz klinikada o'chirilgan";
 const char* kTokenOtherUser = "Yangi token boshqa foydalanuvchi yoki klinikaga tegishli";
 const std::string kTooManyConnections = "Bitta foydalanuvchining ulanishlari soni " +
                                         std::to_string(kMaxConnectionsPerUser) +
@@ -221,13 +222,15 @@ std::optional<Access> Session::authenticate(const nlohmann::json& token, std::st
   }
   try {
     const auto caller = auth_.authenticate(token.get<std::string>());
-    Access access{caller.claims.user_id, caller.claims.clinic_id, caller.claims.expires_at, {}};
-    if (access.clinic_id) {
+    if (caller.member && !caller.member->active) {
+      error = kMemberInactive;
+      return std::nullopt;
+    }
+    Access access{caller.claims.user_id, std::nullopt, caller.claims.expires_at, {}};
+    if (caller.member) {
       // The member's rights, worked out as for an API request.
-      const nlohmann::json* override_map =
-          caller.permissions_override ? &*caller.permissions_override : nullptr;
-      access.tables = readable_tables(tulpor::auth::effective_permissions(
-          caller.claims.role.value_or("staff"), nullptr, override_map));
+      access.clinic_id = caller.member->clinic_id;
+      access.tables = readable_tables(tulpor::auth::member_permissions(*caller.member));
     }
     return access;
   } catch (const tulpor::auth::AuthError& e) {

@@ -116,7 +116,11 @@ class AuthTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    server_ = std::make_unique<ServerProcess>(data(), std::vector<std::string>{"--demo"});
+    // The development server's origin is given, as a clinic gives the address of its interface:
+    // the sign-in routes send browsers back only to listed origins.
+    server_ = std::make_unique<ServerProcess>(
+        data(), std::vector<std::string>{"--demo", "--cors-origin", "tulpor-app://localhost",
+                                         "--cors-origin", "http://localhost:5173"});
     for (const auto& a : json::parse(read_file(data() / "demo-accounts.json")))
       if (a.contains("email"))  // the rest are shift operators' PIN entries
         passwords_.emplace(a["role"].get<std::string>(),

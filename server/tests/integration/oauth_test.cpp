@@ -201,7 +201,11 @@ class OAuthTest : public ::testing::Test {
         {"token_endpoint", provider_->base() + "/token"},
         {"jwks_uri", provider_->base() + "/jwks"},
         {"issuer", "https://issuer.example"}}.dump();
-    server_ = std::make_unique<ServerProcess>(data);
+    // The development server's origin is on the list only when given (or in development
+    // builds), as a clinic would for the interface of its own address.
+    server_ = std::make_unique<ServerProcess>(
+        data, std::vector<std::string>{"--cors-origin", "tulpor-app://localhost", "--cors-origin",
+                                       "http://localhost:5173"});
   }
   static void TearDownTestSuite() {
     server_.reset();

@@ -50,9 +50,14 @@ TEST_F(PatientsTest, CreateGetSearchUpdateArchive) {
   EXPECT_EQ(made.body["email"], nullptr);
   EXPECT_NE(made.body["clinic_id"], "11111111-2222-4333-8444-555555555555");
 
-  const auto got = as("nurse", verb::get, "/api/v1/patients/" + id);
+  // A nurse reads it too, without the protected fields (rights_test.cpp has every role).
+  const auto got = as("doctor", verb::get, "/api/v1/patients/" + id);
   ASSERT_EQ(got.status, 200u);
   EXPECT_EQ(got.body, made.body);
+  const auto nursed = as("nurse", verb::get, "/api/v1/patients/" + id);
+  ASSERT_EQ(nursed.status, 200u);
+  EXPECT_EQ(nursed.body["full_name"], made.body["full_name"]);
+  EXPECT_EQ(nursed.body["phone"], nullptr);
 
   as("receptionist", verb::post, "/api/v1/patients",
      {{"last_name", "Karimov"}, {"first_name", "Aziz"}, {"phone", "+998 91 555 00 11"}});

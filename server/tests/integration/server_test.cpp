@@ -14,6 +14,7 @@
 #include "db/migrations.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/csp.h"
 
@@ -186,8 +187,11 @@ struct PreflightCase {
 
 TEST_F(ServerTest, CorsPreflightAllowedVersusNot) {
   const std::vector<PreflightCase> cases = {
-      {"tulpor-app://localhost", true},  {"http://localhost:5173", true},
-      {"http://127.0.0.1:5173", true},   {"http://attacker.example", false},
+      {"tulpor-app://localhost", true},
+      // The development server only in development builds.
+      {"http://localhost:5173", tulpor::build::kDevelopmentBuild},
+      {"http://127.0.0.1:5173", tulpor::build::kDevelopmentBuild},
+      {"http://attacker.example", false},
       {"https://localhost:5173", false},
   };
   for (const auto& k : cases) {

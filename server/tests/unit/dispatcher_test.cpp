@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "tulpor/build_settings.h"
 #include "tulpor/webassets/csp.h"
 #include "tulpor/webassets/testing/test_table.h"
 
@@ -134,8 +135,9 @@ struct CorsCase {
 TEST_F(DispatcherTest, CorsPreflightAndSimpleRequests) {
   const CorsCase cases[] = {
       {"tulpor-app://localhost", true},
-      {"http://localhost:5173", true},
-      {"http://127.0.0.1:5173", true},
+      // The development server only in development builds.
+      {"http://localhost:5173", tulpor::build::kDevelopmentBuild},
+      {"http://127.0.0.1:5173", tulpor::build::kDevelopmentBuild},
       {"http://evil.example", false},
       {"http://localhost:5174", false},
       {"TULPOR-APP://localhost", false},

@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "http/cors.h"
+#include "tulpor/build_settings.h"
+
 namespace tulpor::config {
 namespace {
 
@@ -27,9 +30,19 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.port, 4000);
   EXPECT_EQ(o.data_dir, "/home/u/.local/share/tulpor");
   EXPECT_EQ(database_file(o), "/home/u/.local/share/tulpor/tulpor.db");
-  EXPECT_EQ(o.cors_origins,
+  EXPECT_EQ(o.cors_origins, tulpor::http::default_cors_origins());
+}
+
+// The default list is the desktop program's origin; only a development build adds the
+// development server, and the default build (tests, releases) is not one.
+TEST(Options, DefaultCorsListOfProductionAndDevelopmentBuilds) {
+  EXPECT_EQ(tulpor::http::default_cors_origins(false),
+            std::vector<std::string>{"tulpor-app://localhost"});
+  EXPECT_EQ(tulpor::http::default_cors_origins(true),
             (std::vector<std::string>{"tulpor-app://localhost", "http://localhost:5173",
                                       "http://127.0.0.1:5173"}));
+  EXPECT_EQ(tulpor::http::default_cors_origins(),
+            tulpor::http::default_cors_origins(tulpor::build::kDevelopmentBuild));
 }
 
 TEST(Options, XdgDataHome) {

@@ -7,6 +7,7 @@
 #include "api/money/author.h"
 #include "api/money/fields.h"
 #include "api/money/roles.h"
+#include "api/patients/protected_fields.h"
 #include "api/request_params.h"
 #include "api/shifts/shift_record.h"
 #include "db/database.h"
@@ -188,18 +189,28 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
 }
 
 Response debtors(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
   const std::int64_t limit = query_count(ctx, "limit", 500, 2000);
   return db.read([&](tulpor::db::Connection& c) {
-    return Response::json(debtor_rows(c, clinic, limit, false));
+    json rows = debtor_rows(c, clinic, limit, false);
+    if (!patients::sees_protected_fields(who))
+      for (auto& row : rows)
+        patients::hide_protected_fields(row);
+    return Response::json(rows);
   });
 }
 
 Response top_debtors(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
   const std::int64_t limit = query_count(ctx, "limit", 5, 100);
   return db.read([&](tulpor::db::Connection& c) {
-    return Response::json(debtor_rows(c, clinic, limit, true));
+    json rows = debtor_rows(c, clinic, limit, true);
+    if (!patients::sees_protected_fields(who))
+      for (auto& row : rows)
+        patients::hide_protected_fields(row);
+    return Response::json(rows);
   });
 }
 

@@ -9,6 +9,7 @@
 #include "api/clinic/clinic_day.h"
 #include "api/clinic/day_window.h"
 #include "api/middleware.h"
+#include "api/patients/protected_fields.h"
 #include "api/patients/record.h"
 #include "api/patients/search.h"
 #include "api/request_params.h"
@@ -59,7 +60,11 @@ void check_birth_date(tulpor::db::Connection& c, const std::string& clinic, cons
 }
 
 Response list(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  // A member who may not see phones does not find patients by them either: a match would tell
+  // whose number was typed, digit by digit.
+  const bool protected_shown = sees_protected_fields(who);
   const std::int64_t page = query_count(ctx, "page", 1, std::numeric_limits<std::int32_t>::max());
   const std::int64_t size = query_count(ctx, "pageSize", kDefaultPageSize, kMaxPageSize);
   std::string q = ctx.query.get("q").value_or("");
@@ -71,7 +76,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
                                  {"Qidiruv matni " + std::to_string(text_limits::kSearch) +
                                   " belgidan oshmasligi kerak"}}});
   }
-  PatientSearch search(clinic, std::move(q));
+  PatientSearch search(clinic, std::move(q), protected_shown);
 
   return db.read([&](tulpor::db::Connection& c) {
     search.plan(c);
@@ -93,7 +98,7 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
       items.push_back({{"id", rows.column_text(0)},
                        {"full_name", rows.column_text(1)},
                        {"last_name", nullable(2)},
-                       {"phone", nullable(3)},
+                       {"phone", protected_shown ? nullable(3) : json(nullptr)},
                        {"dob", nullable(4)}});
     return Response::json({{"items", std::move(items)}, {"total", total}});
   });
@@ -105,7 +110,7 @@ Response get(tulpor::db::Database& db, RequestContext& ctx) {
       db.read([&](tulpor::db::Connection& c) { return load_patient(c, clinic, ctx.param("id")); });
   if (!record)
     throw ApiError::not_found();
-  return Response::json(*record);
+  return Response::json(shown_to(principal(ctx), std::move(*record)));
 }
 
 Response create(tulpor::db::Database& db, RequestContext& ctx) {
@@ -120,7 +125,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
     tx.commit();
     return made;
   });
-  return Response::json(*record, 201);
+  return Response::json(shown_to(principal(ctx), std::move(*record)), 201);
 }
 
 Response update(tulpor::db::Database& db, RequestContext& ctx) {
@@ -150,7 +155,7 @@ Response update(tulpor::db::Database& db, RequestContext& ctx) {
   });
   if (!record)
     throw ApiError::not_found();
-  return Response::json(*record);
+  return Response::json(shown_to(principal(ctx), std::move(*record)));
 }
 
 Response archive(tulpor::db::Database& db, RequestContext& ctx) {

@@ -63,8 +63,8 @@ std::string_view first_characters(std::string_view text, std::size_t n) {
 
 }  // namespace
 
-PatientSearch::PatientSearch(std::string clinic, std::string q)
-    : clinic_(std::move(clinic)), q_(std::move(q)), digits_(digits_of(q_)) {
+PatientSearch::PatientSearch(std::string clinic, std::string q, bool by_phone)
+    : clinic_(std::move(clinic)), q_(std::move(q)), digits_(by_phone ? digits_of(q_) : "") {
   // Every word of the text must be in the name, in any order and any letter case: "Bekzod
   // Toshmatov" finds "Toshmatov Bekzod Anvarovich", "бекзод" finds "Бекзод".
   nlohmann::json patterns = nlohmann::json::array();

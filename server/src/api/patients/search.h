@@ -22,8 +22,9 @@ namespace tulpor::api::patients {
 
 class PatientSearch {
  public:
-  // `q` already trimmed; empty matches every active patient.
-  PatientSearch(std::string clinic, std::string q);
+  // `q` already trimmed; empty matches every active patient. Without `by_phone` the digits of
+  // `q` are not looked for in the phones (for members who may not see them), only in the names.
+  PatientSearch(std::string clinic, std::string q, bool by_phone = true);
 
   // Chooses between the index and reading the clinic's rows (see above); before from_where().
   void plan(tulpor::db::Connection& c);

@@ -7,6 +7,7 @@
 
 #include "api/body_fields.h"
 #include "api/middleware.h"
+#include "api/patients/protected_fields.h"
 #include "api/referrals/record.h"
 #include "api/referrals/transitions.h"
 #include "api/request_params.h"
@@ -71,8 +72,9 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   filter.target_doctor_id = query_optional(ctx, "target_doctor_id");
   filter.limit = query_count(ctx, "limit", kDefaultLimit, kMaxLimit);
   const std::string clinic = *principal(ctx).clinic_id;
-  return Response::json(
-      db.read([&](tulpor::db::Connection& c) { return list_referrals(c, clinic, filter); }));
+  json rows = db.read([&](tulpor::db::Connection& c) { return list_referrals(c, clinic, filter); });
+  patients::hide_nested_for(principal(ctx), rows);
+  return Response::json(rows);
 }
 
 bool exists(tulpor::db::Connection& c, const std::string& sql, const std::string& clinic_id,
@@ -153,7 +155,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
   const auto& who = principal(ctx);
   const std::string clinic = *who.clinic_id;
   const json fields = checked_body("CreateServiceReferralSchema", ctx);
-  const json row = db.write([&](tulpor::db::Connection& c) {
+  json row = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     check_references(c, clinic, fields);
     const std::string doctor = referring_doctor(c, who, ctx);
@@ -162,6 +164,7 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
     tx.commit();
     return *made;
   });
+  patients::hide_nested_for(who, row);
   return Response::json(row, 201);
 }
 
@@ -179,7 +182,7 @@ Response move(tulpor::db::Database& db, RequestContext& ctx, Move action) {
   const std::string clinic = *who.clinic_id;
   const std::string id = ctx.param("id");
   const auto reason = action == Move::Cancel ? cancel_reason(ctx) : std::nullopt;
-  const json row = db.write([&](tulpor::db::Connection& c) {
+  json row = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     const auto from = status_of(c, clinic, id);
     if (!from)
@@ -192,6 +195,7 @@ Response move(tulpor::db::Database& db, RequestContext& ctx, Move action) {
     tx.commit();
     return *moved;
   });
+  patients::hide_nested_for(who, row);
   return Response::json(row);
 }
 

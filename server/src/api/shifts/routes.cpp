@@ -30,6 +30,7 @@ using tulpor::http::Response;
 
 constexpr const char* kNoOpenShift = "Ochiq smena yo'q. Avval smenani oching";
 constexpr const char* kAlreadyClosed = "Bu smena allaqachon yopilgan";
+constexpr const char* kOthersShift = "Boshqa xodimning smenasini ko'rish uchun ruxsat yo'q";
 constexpr const char* kDifferenceNeedsNote = "Naqd farqi bor — yopish uchun sababini yozing.";
 
 ApiError no_open_shift() {
@@ -90,16 +91,18 @@ Response active(tulpor::db::Database& db, RequestContext& ctx) {
 }
 
 Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
   const std::int64_t limit = query_count(ctx, "limit", 5, 50);
+  const ShiftScope scope = shift_scope_of(who);
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
         "SELECT s.id, o.full_name, s.opened_at, s.closed_at, s.expected_cash_uzs, "
         "s.actual_cash_uzs, s.cash_diff_uzs, s.register, s.opening_diff_uzs FROM shifts s LEFT "
         "JOIN shift_operators "
-        "o ON o.id = s.operator_id WHERE s.clinic_id = ?1 AND s.status <> 'open' "
-        "ORDER BY s.closed_at DESC, s.rowid DESC LIMIT ?2");
-    s.bind(1, clinic).bind(2, limit);
+        "o ON o.id = s.operator_id WHERE s.clinic_id = ?1 AND s.status <> 'open' AND " +
+        shift_scope_sql(3) + " ORDER BY s.closed_at DESC, s.rowid DESC LIMIT ?2");
+    s.bind(1, clinic).bind(2, limit).bind(3, scope.user_id);
     json out = json::array();
     while (s.step())
       out.push_back(
@@ -117,7 +120,9 @@ Response recent_closed(tulpor::db::Database& db, RequestContext& ctx) {
 }
 
 Response list(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  const ShiftScope scope = shift_scope_of(who);
   const auto from = moment_of_query(ctx, "from");
   const auto to = moment_of_query(ctx, "to");
   const std::int64_t limit = query_count(ctx, "limit", 200, 500);
@@ -125,11 +130,11 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string register_ = reg ? money::register_of_query(reg) : std::string();
   return db.read([&](tulpor::db::Connection& c) {
     auto s = c.prepare(
-        "SELECT id FROM shifts WHERE clinic_id = ?1 AND (?2 = '' OR opened_at >= ?2) AND "
-        "(?3 = '' OR opened_at <= ?3) AND (?4 = '' OR register = ?4) "
-        "ORDER BY opened_at DESC, rowid DESC LIMIT ?5");
+        "SELECT s.id FROM shifts s WHERE s.clinic_id = ?1 AND (?2 = '' OR s.opened_at >= ?2) "
+        "AND (?3 = '' OR s.opened_at <= ?3) AND (?4 = '' OR s.register = ?4) AND " +
+        shift_scope_sql(6) + " ORDER BY s.opened_at DESC, s.rowid DESC LIMIT ?5");
     s.bind(1, clinic).bind(2, from.value_or("")).bind(3, to.value_or("")).bind(4, register_);
-    s.bind(5, limit);
+    s.bind(5, limit).bind(6, scope.user_id);
     json out = json::array();
     while (s.step())
       if (auto shift = shift_json(c, clinic, s.column_text(0)))
@@ -139,9 +144,17 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
 }
 
 Response expected_cash(tulpor::db::Database& db, RequestContext& ctx) {
-  const std::string clinic = *principal(ctx).clinic_id;
-  auto record = db.read(
-      [&](tulpor::db::Connection& c) { return expected_cash_json(c, clinic, ctx.param("id")); });
+  const auto& who = principal(ctx);
+  const std::string clinic = *who.clinic_id;
+  const ShiftScope scope = shift_scope_of(who);
+  auto record = db.read([&](tulpor::db::Connection& c) -> std::optional<json> {
+    auto out = expected_cash_json(c, clinic, ctx.param("id"));
+    // Another member's closed shift: its existence is no secret within the clinic, its figures
+    // are.
+    if (out && !shift_in_scope(c, clinic, ctx.param("id"), scope))
+      throw ApiError::forbidden(kOthersShift);
+    return out;
+  });
   if (!record)
     throw ApiError::not_found();
   return Response::json(*record);

@@ -1,5 +1,6 @@
 #include "api/shifts/shift_record.h"
 
+#include "auth/principal.h"
 #include "db/sqlite.h"
 #include "ledger/ledger.h"
 
@@ -23,6 +24,28 @@ json nullable_int(const tulpor::db::Statement& s, int col) {
 }
 
 }  // namespace
+
+ShiftScope shift_scope_of(const tulpor::auth::Principal& who) {
+  if (who.can("cashier.view_all_shifts"))
+    return {};
+  return {who.user_id};
+}
+
+std::string shift_scope_sql(int parameter) {
+  const std::string p = "?" + std::to_string(parameter);
+  return "(" + p + " = '' OR s.status = 'open' OR s.opened_by = " + p + " OR s.closed_by = " + p +
+         " OR EXISTS (SELECT 1 FROM shift_operators so WHERE so.id = s.operator_id AND "
+         "so.clinic_id = s.clinic_id AND so.profile_id = " +
+         p + "))";
+}
+
+bool shift_in_scope(tulpor::db::Connection& c, const std::string& clinic_id,
+                    const std::string& shift_id, const ShiftScope& scope) {
+  auto s = c.prepare("SELECT 1 FROM shifts s WHERE s.clinic_id = ?1 AND s.id = ?2 AND " +
+                     shift_scope_sql(3));
+  s.bind(1, clinic_id).bind(2, shift_id).bind(3, scope.user_id);
+  return s.step();
+}
 
 std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,
                                     const std::string& register_) {

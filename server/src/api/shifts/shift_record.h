@@ -10,6 +10,9 @@
 namespace tulpor::db {
 class Connection;
 }
+namespace tulpor::auth {
+struct Principal;
+}
 
 namespace tulpor::api::shifts {
 
@@ -18,6 +21,23 @@ struct OpenShift {
   std::string operator_id;
   std::int64_t opening_cash_uzs = 0;
 };
+
+// Which shifts a member's lists and reports show. A member holding "cashier.view_all_shifts"
+// sees every shift of the clinic; anyone else sees their own (opened or closed with their
+// account, or worked by a duty operator linked to their account) and the registers' open shifts,
+// which every desk of the register works on.
+struct ShiftScope {
+  std::string user_id;  // empty: every shift
+};
+ShiftScope shift_scope_of(const tulpor::auth::Principal& who);
+
+// An SQL condition over `shifts s` that keeps the shifts of the scope; its one parameter is
+// ?<parameter>, bound to scope.user_id.
+std::string shift_scope_sql(int parameter);
+
+// Whether the scope shows the clinic's shift `shift_id` (false also when there is none).
+bool shift_in_scope(tulpor::db::Connection& c, const std::string& clinic_id,
+                    const std::string& shift_id, const ShiftScope& scope);
 
 // The open shift of the clinic's register, if any.
 std::optional<OpenShift> open_shift(tulpor::db::Connection& c, const std::string& clinic_id,

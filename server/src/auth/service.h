@@ -14,8 +14,8 @@
 
 #include "auth/jwt.h"
 #include "auth/oauth.h"
-#include "auth/throttle.h"
 #include "auth/permissions.h"
+#include "auth/throttle.h"
 
 namespace tulpor::db {
 class Database;

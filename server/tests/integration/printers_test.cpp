@@ -303,7 +303,7 @@ TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
   const std::string id =
       create(token("clinic_owner"), lan("Kassa tortmasi", drawer_printer.port(),
                                         {{"paper_width_mm", 58}, {"has_cash_drawer", true}}));
-  for (const std::string line :
+  for (const std::string& line :
        {std::string("Ochil\x1bp!"), std::string("\x1dVKarimov"), std::string("Ali\0!", 5)}) {
     const auto refused = as("nurse", verb::post, kPrinters + "/print",
                             {{"printer_id", id},

@@ -33,11 +33,6 @@ bool sees_by_default(const std::string& role) {
          role == "receptionist";
 }
 
-// Roles holding "cashier.view_all_shifts" by default.
-bool all_shifts_by_default(const std::string& role) {
-  return role == "clinic_owner" || role == "clinic_admin";
-}
-
 class RightsTest : public DemoClinicTest {
  protected:
   static void SetUpTestSuite() {

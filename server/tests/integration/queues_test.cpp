@@ -410,7 +410,8 @@ TEST_F(QueuesTest, BoardOfAnotherDayAndMalformedDates) {
       SCOPED_TRACE(route + bad);
       const auto r = as("receptionist", verb::get, kBase + route + bad);
       EXPECT_EQ(r.status, 422u) << r.body;
-      EXPECT_EQ(r.body["error"]["message"], "Sana YYYY-MM-DD ko‘rinishidagi haqiqiy kun bo‘lishi kerak");
+      EXPECT_EQ(r.body["error"]["message"],
+                "Sana YYYY-MM-DD ko‘rinishidagi haqiqiy kun bo‘lishi kerak");
       EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains("date"));
     }
   for (const std::string query : {"?status=done", "?status=WAITING", "?limit=0", "?limit=many"}) {

@@ -14,6 +14,7 @@
 #include "auth/password_pool.h"
 #include "auth/service.h"
 #include "http/input_guard.h"
+#include "sandbox/html_text.h"
 
 namespace tulpor::api::auth_service {
 
@@ -168,29 +169,6 @@ http::Response to_return_address(const std::string& redirect_to, const std::stri
   return r;
 }
 
-std::string escape_html(std::string_view text) {
-  std::string out;
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
-
 // A short page for a browser that cannot be sent back anywhere safe.
 http::Response error_page(unsigned status, const std::string& message) {
   http::Response r;
@@ -199,7 +177,7 @@ http::Response error_page(unsigned status, const std::string& message) {
   r.body =
       "<!doctype html>\n<html lang=\"uz\"><head><meta charset=\"utf-8\"><title>Kirish amalga "
       "oshmadi</title></head>\n<body><h1>Kirish amalga oshmadi</h1>\n<p>" +
-      escape_html(message) + "</p></body></html>\n";
+      tulpor::sandbox::escape_html(message) + "</p></body></html>\n";
   r.header("Content-Security-Policy", "default-src 'none'");
   return r;
 }

@@ -8,6 +8,7 @@
 #include "auth/crypto.h"
 #include "auth/oauth.h"
 #include "db/database.h"
+#include "http/blanks.h"
 
 namespace tulpor::auth {
 
@@ -58,11 +59,7 @@ std::string iso_time(std::chrono::system_clock::time_point now) {
 }
 
 std::string normalize_email(std::string_view email) {
-  while (!email.empty() && (email.front() == ' ' || email.front() == '\t'))
-    email.remove_prefix(1);
-  while (!email.empty() && (email.back() == ' ' || email.back() == '\t'))
-    email.remove_suffix(1);
-  std::string out(email);
+  std::string out(http::trim_blanks(email));
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   });

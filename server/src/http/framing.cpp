@@ -3,6 +3,8 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/field.hpp>
 
+#include "http/blanks.h"
+
 namespace tulpor::http {
 
 namespace beast = boost::beast;
@@ -63,14 +65,6 @@ bool is_digits(std::string_view s) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 bool framing_is_unambiguous(const bhttp::fields& fields, unsigned version) {
@@ -81,12 +75,12 @@ bool framing_is_unambiguous(const bhttp::fields& fields, unsigned version) {
   if (te_lines > 0) {
     if (te_lines > 1 || cl_lines > 0 || version < 11)
       return false;
-    return beast::iequals(trim(te.first->value()), "chunked");
+    return beast::iequals(trim_blanks(te.first->value()), "chunked");
   }
   if (cl_lines > 1)
     return false;
   if (cl_lines == 1)
-    return is_digits(trim(cl.first->value()));
+    return is_digits(trim_blanks(cl.first->value()));
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "http/blanks.h"
+
 namespace tulpor::http {
 
 namespace wa = tulpor::webassets;
@@ -34,11 +36,7 @@ std::string brotli_compress(const std::string& input) {
 }
 
 std::string lower_trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  std::string out(s);
+  std::string out(trim_blanks(s));
   for (char& c : out)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;

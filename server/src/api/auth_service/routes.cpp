@@ -13,6 +13,7 @@
 #include "auth/oauth.h"
 #include "auth/password_pool.h"
 #include "auth/service.h"
+#include "http/blanks.h"
 #include "http/input_guard.h"
 #include "sandbox/html_text.h"
 
@@ -30,14 +31,6 @@ http::Response protocol_error(const AuthError& e) {
   return r;
 }
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool listed(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -50,8 +43,8 @@ std::string client_address(const http::RequestContext& ctx, const Services& serv
   std::string_view forwarded = ctx.header("X-Forwarded-For");
   while (!forwarded.empty()) {
     const auto comma = forwarded.rfind(',');
-    const std::string hop =
-        trim(comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1));
+    const std::string hop = std::string(http::trim_blanks(
+        comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1)));
     if (!hop.empty() && !listed(services.trusted_proxies, hop))
       return hop;
     forwarded = comma == std::string_view::npos ? std::string_view() : forwarded.substr(0, comma);
@@ -202,7 +195,7 @@ std::string cookie_value(std::string_view header, std::string_view name) {
       pair.remove_prefix(1);
     const auto eq = pair.find('=');
     if (eq != std::string_view::npos && pair.substr(0, eq) == name)
-      return trim(pair.substr(eq + 1));
+      return std::string(http::trim_blanks(pair.substr(eq + 1)));
   }
   return {};
 }

@@ -1,12 +1,22 @@
 #include "demo_clinic.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 #include "http_client.h"
 
 namespace tulpor::testing::clinic {
 
+namespace fs = std::filesystem;
 using boost::beast::http::verb;
 using nlohmann::json;
 
@@ -19,9 +29,11 @@ Reply call(std::uint16_t port, verb method, const std::string& target, const jso
   return {r.result_int(), r.body().empty() ? json(nullptr) : json::parse(r.body(), nullptr, false)};
 }
 
-std::map<std::string, std::string> sign_in_demo_accounts(
-    std::uint16_t port, const json& accounts, std::map<std::string, std::string>* users) {
-  std::map<std::string, std::string> tokens;
+namespace {
+
+// Signs every demo account in; the session answers by role (the first account of each).
+json sign_in_sessions(std::uint16_t port, const json& accounts) {
+  json sessions = json::object();
   for (const auto& a : accounts) {
     if (!a.contains("email"))
       continue;  // a shift operator's PIN entry
@@ -29,20 +41,152 @@ std::map<std::string, std::string> sign_in_demo_accounts(
                         {{"email", a["email"]}, {"password", a["password"]}}, {});
     if (s.status != 200)
       throw std::runtime_error("demo sign-in failed: " + s.body.dump());
-    tokens.emplace(a["role"], s.body["access_token"]);
+    if (!sessions.contains(a["role"].get<std::string>()))
+      sessions[a["role"].get<std::string>()] = s.body;
+  }
+  return sessions;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> sign_in_demo_accounts(
+    std::uint16_t port, const json& accounts, std::map<std::string, std::string>* users) {
+  std::map<std::string, std::string> tokens;
+  const json sessions = sign_in_sessions(port, accounts);
+  for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+    tokens.emplace(it.key(), (*it)["access_token"]);
     if (users)
-      users->emplace(a["role"], s.body["user"]["id"]);
+      users->emplace(it.key(), (*it)["user"]["id"]);
   }
   return tokens;
 }
 
-DemoClinic::DemoClinic()
-    : dir_(std::make_unique<TempDir>()),
-      data_(dir_->path() / "data"),
-      server_(std::make_unique<ServerProcess>(data_, std::vector<std::string>{"--demo"})) {
+namespace {
+
+#ifdef TULPOR_TEST_CACHE_DIR
+constexpr const char* kCacheDir = TULPOR_TEST_CACHE_DIR;
+#else
+constexpr const char* kCacheDir = TULPOR_SERVER_BINARY "-test-cache";
+#endif
+
+// The prepared demo clinic of a run. A --demo start hashes a password per demo account and every
+// sign-in verifies one: seconds of work that each suite would otherwise repeat. The first
+// DemoClinic of a run starts the server with --demo once in a folder of the build tree, signs
+// every account in, stops the server cleanly (its database then stands whole in its file) and
+// keeps the folder with the sessions; every DemoClinic copies it and starts its own server on the
+// copy. The folder is named by the server binary (size and change time) and the day, so a rebuilt
+// server or another day never reuses an old one; a file lock lets concurrent test programs build
+// it once and wait for it.
+class DemoTemplate {
+ public:
+  fs::path data;  // the stopped server's data folder
+  json sessions;  // the session answer of each role's first account at the template's start
+
+  static const DemoTemplate& get() {
+    static std::mutex m;
+    static std::unique_ptr<DemoTemplate> made;
+    std::lock_guard lock(m);
+    const std::string key = identity();
+    if (!made || made->key_ != key)
+      made = std::make_unique<DemoTemplate>(key);
+    return *made;
+  }
+
+  explicit DemoTemplate(std::string key) : key_(std::move(key)) {
+    const fs::path root = fs::path(kCacheDir) / "demo-template";
+    fs::create_directories(root);
+    const fs::path folder = root / key_;
+    FileLock lock(root / "lock");
+    if (!fs::exists(folder / "sessions.json"))
+      build(root, folder);
+    data = folder / "data";
+    std::ifstream in(folder / "sessions.json");
+    sessions = json::parse(in);
+  }
+
+  // Copies the template's data folder to `to` (which must not exist yet); under the lock, so a
+  // program building a newer template never removes this one halfway through.
+  void copy_to(const fs::path& to) const {
+    FileLock lock(data.parent_path().parent_path() / "lock");
+    if (!fs::exists(data))
+      throw std::runtime_error("the demo template " + data.string() + " was removed");
+    fs::copy(data, to, fs::copy_options::recursive);
+  }
+
+ private:
+  // An exclusive lock on a file, held for the object's life.
+  class FileLock {
+   public:
+    explicit FileLock(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CREAT, 0600)) {
+      if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + file.string());
+    }
+    ~FileLock() { ::close(fd_); }  // closing releases the lock
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+   private:
+    int fd_;
+  };
+
+  static std::string identity() {
+    struct stat st {};
+    if (::stat(TULPOR_SERVER_BINARY, &st) != 0)
+      throw std::runtime_error("no server binary at " TULPOR_SERVER_BINARY);
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    ::gmtime_r(&now, &day);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &day);
+    return std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "-" + date;
+  }
+
+  // Called with the lock held: removes older templates and makes this one, published by a rename
+  // once whole.
+  static void build(const fs::path& root, const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root))
+      if (entry.is_directory())
+        fs::remove_all(entry.path(), ec);
+    const fs::path work = root / ("building-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    {
+      ServerProcess server(work / "data", {"--demo"});
+      std::ifstream in(work / "data" / "demo-accounts.json");
+      const json sessions = sign_in_sessions(server.port(), json::parse(in));
+      if (server.stop(SIGTERM, std::chrono::seconds(30)) != 0)
+        throw std::runtime_error("the demo template's server did not stop cleanly: " +
+                                 server.stderr_text());
+      std::ofstream(work / "sessions.json") << sessions.dump();
+    }
+    fs::rename(work, folder);
+  }
+
+  std::string key_;
+};
+
+}  // namespace
+
+DemoClinic::DemoClinic() : dir_(std::make_unique<TempDir>()), data_(dir_->path() / "data") {
+  const auto& prepared = DemoTemplate::get();
+  prepared.copy_to(data_);
+  // --demo as before: sign-up and the test payment provider on; the store has its accounts, so
+  // nothing is created again.
+  server_ = std::make_unique<ServerProcess>(data_, std::vector<std::string>{"--demo"});
   std::ifstream in(data_ / "demo-accounts.json");
   accounts_ = json::parse(in);
-  tokens_ = sign_in_demo_accounts(port(), accounts_, &users_);
+  // Each role's session of the template renewed on this copy: fresh access tokens without a
+  // password check. The copy's database is its own, so every copy may renew the same token.
+  for (auto it = prepared.sessions.begin(); it != prepared.sessions.end(); ++it) {
+    const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
+                              {{"refresh_token", (*it)["refresh_token"]}}, {});
+    if (renewed.status != 200)
+      throw std::runtime_error("renewing the demo session of " + it.key() +
+                               " failed: " + renewed.body.dump());
+    tokens_.emplace(it.key(), renewed.body["access_token"]);
+    users_.emplace(it.key(), renewed.body["user"]["id"]);
+  }
 }
 
 Reply DemoClinic::as(const std::string& role, verb method, const std::string& target,

@@ -195,10 +195,15 @@ TEST_F(PaymentQrTest, CanceledInvoiceCannotBePaid) {
 }
 
 TEST_F(PaymentQrTest, InvoiceExpiresAndThenCannotBePaid) {
-  const json made = invoice({{"expires_in_sec", 1}, {"flow", "customer_scan"}});
+  // The customer's code is read while the invoice is payable; then its expiry is moved into the
+  // past in the store, so however slow the machine the code is never lost before it is read.
+  const json made = invoice({{"expires_in_sec", 600}, {"flow", "customer_scan"}});
   const std::string id = made["id"];
   const std::string code = pass_code_on(page(id));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  ASSERT_EQ(code.size(), 6u);
+  execute(store_file(clinic_->data_dir()),
+          "UPDATE payment_qr_invoices SET expires_at = '2000-01-01T00:00:00.000Z' WHERE id = '" +
+              id + "'");
 
   EXPECT_EQ(current(id), "expired");
   EXPECT_EQ(page(id, "confirm").result_int(), 409);
@@ -209,10 +214,16 @@ TEST_F(PaymentQrTest, InvoiceExpiresAndThenCannotBePaid) {
 }
 
 TEST_F(PaymentQrTest, ExpiredInvoiceIsStoredAsExpiredWithoutBeingRead) {
-  // The page (not the desk) is the first to look after the expiry.
+  // The page (not the desk) is the first to look after the expiry: the shortest lifetime, by the
+  // server's own clock, with a generous ceiling for a slow machine.
   const std::string id = invoice({{"expires_in_sec", 1}})["id"];
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  const auto shown = page(id);
+  const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto shown = page(id);
+  while (shown.body().find("data-status=\"expired\"") == std::string::npos &&
+         std::chrono::steady_clock::now() < ceiling) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = page(id);
+  }
   EXPECT_NE(shown.body().find("data-status=\"expired\""), std::string::npos);
   EXPECT_EQ(shown.body().find("/confirm\""), std::string::npos) << "no buttons when expired";
 }

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 
 #include <boost/beast/http/field.hpp>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "db/migrations.h"
 #include "http_client.h"
@@ -31,6 +34,28 @@ nlohmann::json json_of(const Response& r) {
 }
 std::string code_of(const Response& r) {
   return json_of(r)["error"]["code"];
+}
+
+// True when the server's end of every established loopback connection to `port` has an empty
+// receive queue: whatever a client sent has been read by the server (Linux /proc/net/tcp).
+bool all_read_by_server(std::uint16_t port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the heading
+  char want[8];
+  std::snprintf(want, sizeof want, ":%04X", static_cast<unsigned>(port));
+  bool any = false;
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (!local.ends_with(want) || state != "01")
+      continue;  // not the server's end, or not established
+    any = true;
+    if (queues.substr(queues.find(':') + 1) != "00000000")
+      return false;
+  }
+  return any;
 }
 
 std::string query_db(const fs::path& file, const std::string& sql) {
@@ -401,17 +426,22 @@ TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
 
 TEST_F(ServerTest, SlowClientsDoNotHoldTheThreads) {
   // More half-sent requests than the pool has threads: the I/O is asynchronous, so other
-  // requests are still answered at once.
+  // requests are answered while every slow one is still open. Were the threads held, the
+  // health requests would wait for the slow ones to time out and be closed, and finishing a
+  // slow request afterwards would find its connection gone. (How fast the answers come beside
+  // slow clients is measured in bench/.)
   std::vector<std::unique_ptr<Connection>> slow;
   for (int i = 0; i < 24; ++i) {
     slow.push_back(std::make_unique<Connection>(port()));
     slow.back()->send_raw(
         "POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{");
   }
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(fetch(port(), verb::get, "/api/v1/health").result_int(), 200u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  for (auto& c : slow) {
+    c->send_raw(std::string(99, ' '));
+    EXPECT_GT(c->read().result_int(), 0u) << "a slow request lost its connection";
+  }
 }
 
 TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
@@ -430,11 +460,24 @@ TEST(ServerLifecycle, SigtermLetsARequestInFlightFinish) {
   ServerProcess server(dir.path() / "data");
   Connection c(server.port());
   c.send_raw("GET /api/v1/health HTTP/1.1\r\nHost: x\r\n");  // the header is not complete yet
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The request is in flight once the server has taken the bytes off its socket.
+  const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!all_read_by_server(server.port()) && std::chrono::steady_clock::now() < ceiling)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(all_read_by_server(server.port()));
   ::kill(server.pid(), SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // Not accepting any more.
-  EXPECT_THROW(Connection(server.port()).request(verb::get, "/api/v1/health"), std::exception);
+  // Not accepting any more, once the signal is handled: a new connection is refused (the ones
+  // tried before that are answered normally).
+  bool refused = false;
+  while (!refused && std::chrono::steady_clock::now() < ceiling) {
+    try {
+      Connection(server.port()).request(verb::get, "/api/v1/health");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } catch (const std::exception&) {
+      refused = true;
+    }
+  }
+  EXPECT_TRUE(refused);
   c.send_raw("\r\n");
   const auto r = c.read();
   EXPECT_EQ(r.result_int(), 200u);

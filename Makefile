@@ -36,7 +36,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY) \
   -DTULPOR_DEV_BUILD=$(TULPOR_DEV_BUILD) -DTULPOR_ANALYTICS_KEY=$(TULPOR_ANALYTICS_KEY)
 
-.PHONY: setup build interface native run test test-cpp test-ts test-e2e test-desktop bench format clean
+.PHONY: setup build interface native run test test-cpp test-fuzz test-ts test-e2e test-desktop bench format clean
 
 setup:
 	@scripts/setup.sh
@@ -57,10 +57,17 @@ run: build
 	@scripts/run.sh $(BUILD_DIR)
 
 test: build
-	$(MAKE) --no-print-directory test-cpp test-ts test-e2e test-desktop
+	$(MAKE) --no-print-directory test-cpp test-fuzz test-ts test-e2e test-desktop
 
+# The C++ suite: every CTest test but the fuzzing (labels unit, integration, hostile, replay, js,
+# style, host; `ctest -L <label>` runs one of them).
 test-cpp:
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 -LE '^fuzz$$'
+
+# The fuzz job: one clang build of every fuzz target (the fixture test fuzz.build), then each
+# target fuzzed for its bounded time.
+test-fuzz:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 -L '^fuzz$$'
 
 test-ts:
 	npm run lint

@@ -1,14 +1,16 @@
 // Health round trips while someone guesses passwords (and sends a 5 000-character patient
-// search): how much slower a bare request gets beside that load. Figures are ratios against the
+// search, or holds half-sent requests open): how much slower a bare request gets beside that load. Figures are ratios against the
 // same round trips on an idle server in the same run.
 import { mkdtempSync, rmSync } from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { client, medianSeconds, signIn, startServer, stopServer } from './lib/server.mjs';
 
 const HEALTH_RUNS = 200;
 const LOOPS = 6;
+const SLOW_CLIENTS = 24; // more than the server's pool has threads
 
 // One loop of wrong-password sign-ins on its own kept-alive connection until `stop.done`; each
 // attempt may claim its own client address (believed only behind --trusted-proxy).
@@ -55,6 +57,22 @@ async function healthBeside(health, loops) {
   return seconds;
 }
 
+// Connections that send half a request and then nothing, held open until `stop.done`: slow
+// clients, which must not hold the server's threads.
+async function halfSentRequests(port, n, stop) {
+  const sockets = await Promise.all(
+    Array.from({ length: n }, () => new Promise((resolve, reject) => {
+      const socket = net.connect(port, '127.0.0.1', () => {
+        socket.write('POST /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{');
+        resolve(socket);
+      });
+      socket.on('error', reject);
+    })),
+  );
+  while (!stop.done) await new Promise((r) => setTimeout(r, 50));
+  for (const socket of sockets) socket.destroy();
+}
+
 function describe(counts) {
   return Object.entries(counts)
     .map(([status, n]) => `${n}× ${status}`)
@@ -91,10 +109,13 @@ async function main() {
       (stop) => searchLoop(api, token, stop, mixed),
     ]);
 
+    const underSlow = await healthBeside(health, [(stop) => halfSentRequests(server.port, SLOW_CLIENTS, stop)]);
+
     console.log(`health round trip beside ${LOOPS} guessing loops, spread addresses / idle: ${(underSpread / idle).toFixed(2)}  (${describe(spread)})`);
     console.log(`health round trip beside ${LOOPS} guessing loops, one address / idle: ${(underSingle / idle).toFixed(2)}  (${describe(single)})`);
     console.log(`health round trip beside a 5 000-character patient search loop / idle: ${(underSearch / idle).toFixed(2)}  (${describe(search)})`);
     console.log(`health round trip beside both / idle: ${(underMixed / idle).toFixed(2)}  (${describe(mixed)})`);
+    console.log(`health round trip beside ${SLOW_CLIENTS} half-sent requests / idle: ${(underSlow / idle).toFixed(2)}`);
     health.close();
     api.close();
   } finally {

@@ -16,6 +16,7 @@
 
 #include "auth/crypto.h"
 #include "auth/jwt.h"
+#include "demo_clinic.h"
 #include "http/query.h"
 #include "http_client.h"
 #include "server_process.h"
@@ -116,6 +117,9 @@ class AuthTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
+    // The demo clinic as --demo makes it, no account signed in yet (the demo start itself is
+    // tested by AuthDemo).
+    clinic::copy_prepared_demo(data());
     // The development server's origin is given, as a clinic gives the address of its interface:
     // the sign-in routes send browsers back only to listed origins.
     server_ = std::make_unique<ServerProcess>(

@@ -34,9 +34,9 @@ std::int64_t scalar_of(tulpor::db::Connection& c, const std::string& sql, const 
 TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
   TempDir dir;
   const auto data = dir.path() / "data";
+  copy_prepared_demo(data, true);
   auto server = std::make_unique<ServerProcess>(data, std::vector<std::string>{"--demo"});
-  std::ifstream in(data / "demo-accounts.json");
-  const auto token = sign_in_demo_accounts(server->port(), json::parse(in));
+  const auto token = renew_demo_sessions(server->port());
   const auto as = [&](const std::string& role, verb method, const std::string& path,
                       const json& body = nullptr) {
     return call(server->port(), method, path, body, token.at(role));

@@ -70,17 +70,17 @@ constexpr const char* kCacheDir = TULPOR_SERVER_BINARY "-test-cache";
 #endif
 
 // The prepared demo clinic of a run. A --demo start hashes a password per demo account and every
-// sign-in verifies one: seconds of work that each suite would otherwise repeat. The first
-// DemoClinic of a run starts the server with --demo once in a folder of the build tree, signs
-// every account in, stops the server cleanly (its database then stands whole in its file) and
-// keeps the folder with the sessions; every DemoClinic copies it and starts its own server on the
-// copy. The folder is named by the server binary (size and change time) and the day, so a rebuilt
-// server or another day never reuses an old one; a file lock lets concurrent test programs build
-// it once and wait for it.
+// sign-in verifies one: seconds of work that each suite would otherwise repeat. The first user of
+// a run starts the server with --demo once in a folder of the build tree and stops it cleanly
+// (its database then stands whole in its file): the "fresh" folder. A server started on a copy of
+// it signs every account in and stops: the "signed" folder, kept with the sessions. A test copies
+// one of them and starts its own server on the copy. The folders are named by the server binary
+// (size and change time) and the day, so a rebuilt server or another day never reuses old ones; a
+// file lock lets concurrent test programs build them once and wait for them.
 class DemoTemplate {
  public:
-  fs::path data;  // the stopped server's data folder
-  json sessions;  // the session answer of each role's first account at the template's start
+  fs::path folder;  // holds fresh/, signed/ and sessions.json
+  json sessions;    // the session answer of each role's first account in signed/
 
   static const DemoTemplate& get() {
     static std::mutex m;
@@ -95,22 +95,22 @@ class DemoTemplate {
   explicit DemoTemplate(std::string key) : key_(std::move(key)) {
     const fs::path root = fs::path(kCacheDir) / "demo-template";
     fs::create_directories(root);
-    const fs::path folder = root / key_;
+    folder = root / key_;
     FileLock lock(root / "lock");
     if (!fs::exists(folder / "sessions.json"))
       build(root, folder);
-    data = folder / "data";
     std::ifstream in(folder / "sessions.json");
     sessions = json::parse(in);
   }
 
-  // Copies the template's data folder to `to` (which must not exist yet); under the lock, so a
-  // program building a newer template never removes this one halfway through.
-  void copy_to(const fs::path& to) const {
-    FileLock lock(data.parent_path().parent_path() / "lock");
-    if (!fs::exists(data))
-      throw std::runtime_error("the demo template " + data.string() + " was removed");
-    fs::copy(data, to, fs::copy_options::recursive);
+  // Copies the fresh or the signed data folder to `to` (which must not exist yet); under the
+  // lock, so a program building a newer template never removes this one halfway through.
+  void copy_to(const fs::path& to, bool signed_in) const {
+    FileLock lock(folder.parent_path() / "lock");
+    const fs::path from = folder / (signed_in ? "signed" : "fresh");
+    if (!fs::exists(from))
+      throw std::runtime_error("the demo template " + from.string() + " was removed");
+    fs::copy(from, to, fs::copy_options::recursive);
   }
 
  private:
@@ -151,13 +151,21 @@ class DemoTemplate {
         fs::remove_all(entry.path(), ec);
     const fs::path work = root / ("building-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    {
-      ServerProcess server(work / "data", {"--demo"});
-      std::ifstream in(work / "data" / "demo-accounts.json");
-      const json sessions = sign_in_sessions(server.port(), json::parse(in));
+    const auto stop = [](ServerProcess& server) {
       if (server.stop(SIGTERM, std::chrono::seconds(30)) != 0)
         throw std::runtime_error("the demo template's server did not stop cleanly: " +
                                  server.stderr_text());
+    };
+    {
+      ServerProcess server(work / "fresh", {"--demo"});
+      stop(server);
+    }
+    fs::copy(work / "fresh", work / "signed", fs::copy_options::recursive);
+    {
+      ServerProcess server(work / "signed", {"--demo"});
+      std::ifstream in(work / "signed" / "demo-accounts.json");
+      const json sessions = sign_in_sessions(server.port(), json::parse(in));
+      stop(server);
       std::ofstream(work / "sessions.json") << sessions.dump();
     }
     fs::rename(work, folder);
@@ -168,25 +176,37 @@ class DemoTemplate {
 
 }  // namespace
 
+void copy_prepared_demo(const fs::path& data_dir, bool signed_in) {
+  DemoTemplate::get().copy_to(data_dir, signed_in);
+}
+
+std::map<std::string, std::string> renew_demo_sessions(std::uint16_t port,
+                                                       std::map<std::string, std::string>* users) {
+  // The copy's database is its own, so every copy may renew the same refresh token.
+  const json& sessions = DemoTemplate::get().sessions;
+  std::map<std::string, std::string> tokens;
+  for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+    const auto renewed = call(port, verb::post, "/auth/v1/token?grant_type=refresh_token",
+                              {{"refresh_token", (*it)["refresh_token"]}}, {});
+    if (renewed.status != 200)
+      throw std::runtime_error("renewing the demo session of " + it.key() +
+                               " failed: " + renewed.body.dump());
+    tokens.emplace(it.key(), renewed.body["access_token"]);
+    if (users)
+      users->emplace(it.key(), renewed.body["user"]["id"]);
+  }
+  return tokens;
+}
+
 DemoClinic::DemoClinic() : dir_(std::make_unique<TempDir>()), data_(dir_->path() / "data") {
-  const auto& prepared = DemoTemplate::get();
-  prepared.copy_to(data_);
+  copy_prepared_demo(data_, true);
   // --demo as before: sign-up and the test payment provider on; the store has its accounts, so
   // nothing is created again.
   server_ = std::make_unique<ServerProcess>(data_, std::vector<std::string>{"--demo"});
   std::ifstream in(data_ / "demo-accounts.json");
   accounts_ = json::parse(in);
-  // Each role's session of the template renewed on this copy: fresh access tokens without a
-  // password check. The copy's database is its own, so every copy may renew the same token.
-  for (auto it = prepared.sessions.begin(); it != prepared.sessions.end(); ++it) {
-    const auto renewed = call(port(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                              {{"refresh_token", (*it)["refresh_token"]}}, {});
-    if (renewed.status != 200)
-      throw std::runtime_error("renewing the demo session of " + it.key() +
-                               " failed: " + renewed.body.dump());
-    tokens_.emplace(it.key(), renewed.body["access_token"]);
-    users_.emplace(it.key(), renewed.body["user"]["id"]);
-  }
+  // Fresh access tokens for every role without a password check.
+  tokens_ = renew_demo_sessions(port(), &users_);
 }
 
 Reply DemoClinic::as(const std::string& role, verb method, const std::string& target,

@@ -1,7 +1,7 @@
 #pragma once
-// A demo server for a test suite: the real binary started with --demo in a temporary folder,
-// every demo account signed in, JSON calls as any role, and a second clinic founded through
-// sign-up and the new-clinic wizard for isolation checks.
+// A demo server for a test suite: the real binary started on a copy of the demo clinic (made by
+// --demo once per run), every demo account signed in, JSON calls as any role, and a second clinic
+// founded through sign-up and the new-clinic wizard for isolation checks.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,19 @@ std::map<std::string, std::string> sign_in_demo_accounts(
 std::string found_clinic(std::uint16_t port, const std::string& email, const std::string& slug,
                          const std::string& name = {});
 
+// The demo clinic as `tulpor-server --demo` creates it, prepared once per run (see
+// demo_clinic.cpp): copies its data folder to `data_dir` (which must not exist yet) for a test that
+// starts a server of its own on it, without the demo start's password hashing. `signed_in`: a copy
+// in which every demo account has signed in once; renew_demo_sessions then gives the tokens.
+void copy_prepared_demo(const std::filesystem::path& data_dir, bool signed_in = false);
+
+// On a server started on a signed-in copy: each role's session renewed (the refresh grant, no
+// password check), the access tokens by role; user ids by role into `users` when given.
+std::map<std::string, std::string> renew_demo_sessions(
+    std::uint16_t port, std::map<std::string, std::string>* users = nullptr);
+
+// A demo server of its own per object: a copy of the prepared demo clinic (every account signed
+// in), its own server process on its own port.
 class DemoClinic {
  public:
   DemoClinic();

@@ -104,10 +104,10 @@ class RealtimeCaps : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
+    clinic::copy_prepared_demo(dir_->path() / "data", true);
     server_ =
         std::make_unique<ServerProcess>(dir_->path() / "data", std::vector<std::string>{"--demo"});
-    std::ifstream in(dir_->path() / "data" / "demo-accounts.json");
-    tokens_ = clinic::sign_in_demo_accounts(server_->port(), json::parse(in));
+    tokens_ = clinic::renew_demo_sessions(server_->port());
   }
   static void TearDownTestSuite() {
     server_.reset();

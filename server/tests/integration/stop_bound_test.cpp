@@ -59,10 +59,9 @@ void seed_patients(const std::filesystem::path& file, int count) {
 TEST(StopBound, SigtermEndsRequestsStuckInTheDatabase) {
   TempDir dir;
   const auto data = dir.path() / "data";
+  clinic::copy_prepared_demo(data, true);
   ServerProcess server(data, {"--demo"});
-  std::ifstream accounts_in(data / "demo-accounts.json");
-  const auto tokens =
-      clinic::sign_in_demo_accounts(server.port(), nlohmann::json::parse(accounts_in));
+  const auto tokens = clinic::renew_demo_sessions(server.port());
   seed_patients(data / "tulpor.db", 1'000'000);
 
   // Every word of the text is short, so the search reads every patient of the clinic and tests

@@ -19,7 +19,9 @@ const [serverBinary, repoRoot] = process.argv.slice(2);
 const require = createRequire(join(repoRoot, "package.json"));
 const { createClient } = require("@supabase/supabase-js");
 
-const ARRIVAL_BOUND_MS = 1000; // a change must arrive within this
+// A change must arrive; the bound is only a ceiling so that a lost one fails instead of hanging,
+// generous for a loaded machine (how fast changes arrive is measured in bench/realtime.bench.mjs).
+const ARRIVAL_BOUND_MS = 20000;
 const QUIET_MS = 400; // how long we wait to be sure something does NOT arrive
 
 function startServer(dataDir, env = {}) {

@@ -86,6 +86,10 @@ TEST_F(LedgerBookTest, EveryKindOfCheckoutMovesExactlyItsAccounts) {
         {"transfer", 20'000}},
        0,
        true},
+      {"Kaspi, insurance and Stripe in one split",
+       {{"kaspi", 100'000}, {"insurance", 100'000}, {"stripe", 20'000}},
+       0,
+       true},
       {"cash and card", {{"cash", 150'000}, {"card", 70'000}}, 0, true},
       {"a split with an empty leg", {{"cash", 0}, {"humo", 220'000}}, 0, true},
       {"card with a debt part", {{"card", 20'000}}, 200'000, false},
@@ -124,8 +128,15 @@ TEST_F(LedgerBookTest, DebtPaymentsSettleTheDebtFirstAndKeepTheRestOnDeposit) {
   ASSERT_GE(owed, 220'000);
   expect(desk_->open("reception", 0), 201u);
   expect(desk_->debt_payment("reception", owing_, 100'000, "cash"), 201u);
+  std::int64_t paid = 100'000;
+  for (const char* method :
+       {"card", "transfer", "click", "payme", "humo", "uzcard", "uzum", "kaspi"}) {
+    SCOPED_TRACE(method);
+    expect(desk_->debt_payment("reception", owing_, 1'000, method), 201u);
+    paid += 1'000;
+  }
   // Card pays the rest of the debt and 30 000 beyond it, which the clinic keeps on deposit.
-  const auto r = desk_->debt_payment("reception", owing_, owed - 100'000 + 30'000, "card");
+  const auto r = desk_->debt_payment("reception", owing_, owed - paid + 30'000, "card");
   expect(r, 201u);
   EXPECT_EQ(r.body["debt_uzs"], 0);
   EXPECT_EQ(desk_->model().deposit(owing_), r.body["deposit_uzs"]);
@@ -170,6 +181,13 @@ TEST_F(LedgerBookTest, EncashmentsSafeDepositsAndShiftDifferences) {
   expect(desk_->safe_deposit("inpatient", 80'000), 201u);
   const std::string edited = desk_->safe_deposits().begin()->first;
   expect(desk_->edit_safe_deposit(edited, 90'000), 200u);
+  {
+    SCOPED_TRACE("a new reason alone moves no money");
+    const auto r =
+        clinic_->as("clinic_owner", verb::patch, "/api/v1/cashier/safe-deposit/" + edited,
+                    {{"reason", "Egasidan, tuzatilgan sabab"}});
+    expect(r, 200u);
+  }
   expect(desk_->remove_safe_deposit(edited), 200u);
   expect(desk_->remove_safe_deposit(edited), 404u);
 

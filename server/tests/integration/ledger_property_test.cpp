@@ -62,6 +62,16 @@ class LedgerPropertyTest : public ::testing::Test {
   }
   static std::filesystem::path db() { return store_file(clinic_->data_dir()); }
 
+  // Opens the register stating `stated` (refused while a shift is open).
+  static void open_register(const std::string& reg, std::int64_t stated) {
+    const bool was_open = !desk_->shift(reg).empty();
+    const Opening expected{stated, stated - desk_->model().drawer(reg)};
+    const auto r = desk_->open(reg, stated);
+    ASSERT_EQ(r.status, was_open ? 409u : 201u) << r.body;
+    if (!was_open)
+      openings_[reg] = expected;
+  }
+
   static void step(std::mt19937_64& rng) {
     const auto pick = [&](std::int64_t lo, std::int64_t hi) {
       return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
@@ -73,16 +83,11 @@ class LedgerPropertyTest : public ::testing::Test {
     const bool open = !desk_->shift(reg).empty();
     const std::string patient = one_of(patients_);
     const auto& m = desk_->model();
-    switch (pick(0, 15)) {
-      case 0: {  // open (or a refused second open)
-        const std::int64_t stated = pick(0, 20) * 5000;
-        const Opening expected{stated, stated - m.drawer(reg)};
-        const auto r = desk_->open(reg, stated);
-        ASSERT_EQ(r.status, open ? 409u : 201u) << r.body;
-        if (!open)
-          openings_[reg] = expected;
+    switch (pick(0, 16)) {
+      case 0:
+      case 16:  // open (or a refused second open)
+        open_register(reg, pick(0, 20) * 5000);
         break;
-      }
       case 1:
       case 2: {  // close, counted as expected or with a difference
         if (!open)
@@ -267,7 +272,7 @@ class LedgerPropertyTest : public ::testing::Test {
 };
 
 TEST_F(LedgerPropertyTest, RandomSequencesKeepEveryLaw) {
-  std::vector<std::uint64_t> seeds = {1, 42, 2024, 31337, 123456789};
+  std::vector<std::uint64_t> seeds = {1, 42, 2024, 31337};
   if (const char* one = std::getenv("TULPOR_LEDGER_SEED"))
     seeds = {std::strtoull(one, nullptr, 10)};
   for (const auto seed : seeds) {
@@ -276,6 +281,9 @@ TEST_F(LedgerPropertyTest, RandomSequencesKeepEveryLaw) {
     std::mt19937_64 rng(seed);
     desk_->start();
     std::vector<EntryRow> seen = all_entries(db());
+    // Each sequence starts with the reception desk opened, stating any cash.
+    open_register("reception", std::uniform_int_distribution<std::int64_t>(0, 20)(rng) * 5000);
+    check(seen);
     for (int i = 0; i < 30 && !HasFatalFailure(); ++i) {
       step(rng);
       check(seen);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "db/sqlite.h"
+#include "ledger_book.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -699,26 +700,48 @@ TEST_F(CheckoutTest, AnAdministratorsDiscountIsKeptWithItsReasonAndAuthor) {
 }
 
 TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
-  const Snapshot before = snapshot();
   constexpr int kClients = 50;
+  // What client n sends: two consultations and an ultrasound less a discount of n·10, paid in
+  // cash (n % 3 == 0), in cash with 1 000 by Payme (n % 3 == 1), or in cash but 5 000 owed
+  // (n % 3 == 2). The expected ledger is booked from these bodies alone.
+  const auto body_of = [](int n) {
+    json body = desk_body();
+    const std::int64_t total = 220000 - n * 10;
+    body["items"][1]["discount_uzs"] = n * 10;
+    body["discount_reason"] = "Doimiy mijoz";
+    body["paid_amount_uzs"] = n % 3 == 2 ? total - 5000 : total;
+    body["debt_uzs"] = n % 3 == 2 ? 5000 : 0;
+    if (n % 3 == 1)
+      body["payments"] = {{{"method", "cash"}, {"amount_uzs", total - 1000}},
+                          {{"method", "payme"}, {"amount_uzs", 1000}}};
+    return body;
+  };
+  const std::string clinic_id =
+      as("receptionist", verb::get, "/api/v1/patients/" + patient_).body["clinic_id"];
+  const Snapshot before = snapshot();
+  LedgerModel model(ledger_book(clinic_->data_dir(), clinic_id));
+  std::int64_t cash_sent = 0;
+  for (int n = 0; n < kClients; ++n) {
+    const json body = body_of(n);
+    const std::int64_t total = 220000 - n * 10;
+    std::vector<Leg> legs;
+    if (body.contains("payments"))
+      for (const auto& leg : body["payments"])
+        legs.emplace_back(leg["method"].get<std::string>(), leg["amount_uzs"].get<std::int64_t>());
+    else
+      legs = {{"cash", body["paid_amount_uzs"].get<std::int64_t>()}};
+    model.checkout(patient_, total, legs, body["debt_uzs"].get<std::int64_t>());
+    for (const auto& [method, amount] : legs)
+      cash_sent += method == "cash" ? amount : 0;
+  }
+
   std::mutex lock;
   std::vector<json> answers;
   std::vector<std::thread> clients;
   for (int n = 0; n < kClients; ++n)
     clients.emplace_back([&, n] {
-      json body = desk_body();
-      // Every client pays a different amount: cash for some, a split or debt for others.
-      const std::int64_t discount = n * 10;
-      const std::int64_t total = 220000 - discount;
-      body["items"][1]["discount_uzs"] = discount;
-      body["discount_reason"] = "Doimiy mijoz";
-      body["paid_amount_uzs"] = n % 3 == 2 ? total - 5000 : total;
-      body["debt_uzs"] = n % 3 == 2 ? 5000 : 0;
-      if (n % 3 == 1)
-        body["payments"] = {{{"method", "cash"}, {"amount_uzs", total - 1000}},
-                            {{"method", "payme"}, {"amount_uzs", 1000}}};
       const auto r =
-          call(port(), verb::post, "/api/v1/reception/checkout", body, token("clinic_admin"));
+          call(port(), verb::post, "/api/v1/reception/checkout", body_of(n), token("clinic_admin"));
       std::lock_guard g(lock);
       answers.push_back(r.status == 201u ? r.body : json{{"failed", r.body}});
     });
@@ -727,12 +750,9 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
 
   std::set<std::string> tickets;
   std::set<std::int64_t> seqs;
-  std::int64_t totals = 0, cash = 0, debt = 0;
   for (const auto& a : answers) {
     ASSERT_FALSE(a.contains("failed")) << a;
     tickets.insert(a["ticket_no"].get<std::string>());
-    totals += a["total_uzs"].get<std::int64_t>();
-    debt += a["debt_uzs"].get<std::int64_t>();
   }
   {
     tulpor::db::Connection c(store_file(clinic_->data_dir()),
@@ -743,12 +763,6 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
       ASSERT_TRUE(s.step());
       EXPECT_EQ(s.column_text(1), a["ticket_no"]);
       seqs.insert(s.column_int(0));
-      auto legs = c.prepare(
-          "SELECT coalesce(sum(amount_uzs), 0) FROM transaction_payments WHERE transaction_id = "
-          "?1 AND method = 'cash'");
-      legs.bind(1, a["transaction_id"].get<std::string>());
-      legs.step();
-      cash += legs.column_int(0);
     }
   }
   EXPECT_EQ(tickets.size(), std::size_t{kClients});
@@ -756,10 +770,10 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
   // The fifty numbers follow the ones the day had already issued, without a gap.
   EXPECT_EQ(*seqs.begin(), before.counters + 1);
   EXPECT_EQ(*seqs.rbegin(), before.counters + kClients);
+  // Every account of the ledger moved by exactly what the fifty bodies paid and owed.
+  EXPECT_EQ(book_difference(model.book(), ledger_book(clinic_->data_dir(), clinic_id)), "");
   const Snapshot after = snapshot();
-  EXPECT_EQ(after.expected_cash - before.expected_cash, cash);
-  EXPECT_EQ(after.revenue - before.revenue, -totals);
-  EXPECT_EQ(after.debt - before.debt, debt);
+  EXPECT_EQ(after.expected_cash - before.expected_cash, cash_sent);
   EXPECT_EQ(after.transactions - before.transactions, kClients);
   EXPECT_EQ(after.postings - before.postings, kClients);
   EXPECT_EQ(unbalanced_postings(store_file(clinic_->data_dir())), std::vector<std::string>{});

@@ -101,8 +101,9 @@ class ShiftRacesTest : public DemoClinicTest {
 TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAreRefused) {
   const std::vector<std::string> desks = {"cashier", "receptionist", "clinic_admin",
                                           "clinic_owner"};
-  constexpr int kDesks = 8;
-  for (int round = 0; round < 3; ++round) {
+  // Each open proves the PIN (a deliberately slow hash): a few desks, twice, keep the test short.
+  constexpr int kDesks = 6;
+  for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const auto shifts_before = scalar("SELECT count(*) FROM shifts");
     const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();

@@ -101,8 +101,7 @@ class MoneyRoutesTest : public DemoClinicTest {
     DemoClinicTest::SetUpTestSuite();
     // A second member of the doctor role, signed in with a session of their own.
     for (const auto& a : clinic_->accounts_file()) {
-      if (a.value("role", "") != "doctor" || a.value("email", "") == "" ||
-          a["email"].get<std::string>().rfind("doctor2@", 0) != 0)
+      if (!a.value("email", "").starts_with("doctor2@"))
         continue;
       const auto s = call(port(), verb::post, "/auth/v1/token?grant_type=password",
                           {{"email", a["email"]}, {"password", a["password"]}}, {});

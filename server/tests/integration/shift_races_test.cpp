@@ -1,8 +1,8 @@
 // What a cash desk meets when several desks work at once, against the real binary: desks opening
 // the same register together (one shift, the others refused, nothing booked for them),
-// checkouts in flight while the shift closes (each lands in the shift before the close and
-// counts in its figures, or is refused and changes nothing), and the PIN pass bound to its shift
-// and its sign-in session, used once even by requests sent together.
+// checkouts and cash debt payments in flight while the shift closes (each lands in the shift
+// before the close and counts in its figures, or is refused and changes nothing), and the PIN pass
+// bound to its shift and its sign-in session, used once even by requests sent together.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,6 +45,9 @@ class ShiftRacesTest : public DemoClinicTest {
                             {{"name_i18n", {{"uz-Latn", "Qon tahlili"}}}, {"price_uzs", kPrice}});
     ASSERT_EQ(service.status, 201u) << service.body;
     service_ = service.body["id"];
+    const auto doctors = as("receptionist", verb::get, "/api/v1/doctors");
+    ASSERT_FALSE(doctors.body.empty()) << doctors.body;
+    doctor_ = doctors.body[0]["id"];
   }
 
   // One number from the server's store.
@@ -79,6 +82,7 @@ class ShiftRacesTest : public DemoClinicTest {
   }
   static json checkout_body(std::int64_t quantity) {
     return {{"patient", {{"id", patient_}}},
+            {"doctor_id", doctor_},
             {"items",
              {{{"service_id", service_},
                {"quantity", quantity},
@@ -86,7 +90,8 @@ class ShiftRacesTest : public DemoClinicTest {
                {"discount_uzs", 0}}}},
             {"payment_method", "cash"},
             {"paid_amount_uzs", quantity * kPrice},
-            {"debt_uzs", 0}};
+            {"debt_uzs", 0},
+            {"add_to_queue", true}};
   }
   static void pay_cash(std::int64_t amount) {
     const auto r =
@@ -95,7 +100,7 @@ class ShiftRacesTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 201u) << r.body;
   }
 
-  static inline std::string duty_, patient_, service_;
+  static inline std::string duty_, patient_, service_, doctor_;
 };
 
 TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAreRefused) {
@@ -152,17 +157,24 @@ TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAr
   }
 }
 
-TEST_F(ShiftRacesTest, CheckoutsRacingTheCloseLandInTheShiftBeforeItOrChangeNothing) {
+TEST_F(ShiftRacesTest, CheckoutsAndPaymentsRacingTheCloseLandBeforeItOrChangeNothing) {
   const std::string shift = open("receptionist", 50000);
   const auto transactions_before = scalar("SELECT count(*) FROM transactions");
   const auto payments_before =
       scalar("SELECT count(*) FROM ledger_postings WHERE kind = 'payment'");
   const auto queues_before = scalar("SELECT count(*) FROM queues");
+  const auto appointments_before = scalar("SELECT count(*) FROM appointments");
 
+  // Desks of even number check patients out (and queue them); odd ones take cash debt payments.
   constexpr int kDesks = 6, kEach = 6;
   const std::vector<std::string> desks = {"cashier", "receptionist", "clinic_admin"};
+  struct Sent {
+    bool checkout;
+    std::int64_t amount;
+    Reply reply;
+  };
   std::mutex lock;
-  std::vector<std::pair<std::int64_t, Reply>> replies;  // quantity, reply
+  std::vector<Sent> replies;
   std::atomic<int> landed{0}, finished{0};
   Reply closed{};
   together(kDesks + 1, [&](int i) {
@@ -176,30 +188,46 @@ TEST_F(ShiftRacesTest, CheckoutsRacingTheCloseLandInTheShiftBeforeItOrChangeNoth
     }
     for (int k = 0; k < kEach; ++k) {
       const std::int64_t quantity = 1 + (i * kEach + k) % 3;
-      const auto r = as(desks[i % desks.size()], verb::post, "/api/v1/reception/checkout",
-                        checkout_body(quantity));
+      const bool checkout = i % 2 == 0;
+      const std::string& desk = desks[i % desks.size()];
+      const auto r =
+          checkout ? as(desk, verb::post, "/api/v1/reception/checkout", checkout_body(quantity))
+                   : as(desk, verb::post, "/api/v1/cashier/debt-payment",
+                        {{"patient_id", patient_},
+                         {"amount_uzs", quantity * kPrice},
+                         {"payment_method", "cash"}});
       if (r.status == 201u)
         ++landed;
       std::lock_guard g(lock);
-      replies.emplace_back(quantity, r);
+      replies.push_back({checkout, quantity * kPrice, r});
     }
     ++finished;
   });
   ASSERT_EQ(closed.status, 200u) << closed.body;
 
-  std::int64_t landed_cash = 0, landed_count = 0, refused = 0;
-  for (const auto& [quantity, r] : replies) {
+  std::int64_t landed_cash = 0, landed_count = 0, landed_checkouts = 0, refused = 0;
+  for (const auto& [checkout, amount, r] : replies) {
     if (r.status == 201u) {
-      EXPECT_EQ(r.body["shift_id"], shift) << r.body;
-      EXPECT_EQ(r.body["paid_uzs"], quantity * kPrice);
-      landed_cash += quantity * kPrice;
+      if (checkout) {
+        EXPECT_EQ(r.body["shift_id"], shift) << r.body;
+        EXPECT_EQ(r.body["paid_uzs"], amount);
+        ++landed_checkouts;
+      } else {
+        EXPECT_EQ(scalar("SELECT count(*) FROM ledger_postings WHERE id = '" +
+                         r.body["id"].get<std::string>() + "' AND shift_id = '" + shift + "'"),
+                  1)
+            << r.body;
+      }
+      landed_cash += amount;
       ++landed_count;
       continue;
     }
     ++refused;
     EXPECT_EQ(r.status, 409u) << r.body;
     EXPECT_EQ(r.body["error"]["code"], "NO_OPEN_SHIFT") << r.body;
-    EXPECT_EQ(r.body["error"]["message"], "Smena yopiq. Avval smenani oching.");
+    EXPECT_EQ(r.body["error"]["message"],
+              checkout ? "Smena yopiq. Avval smenani oching."
+                       : "Smena yopiq. Naqd pul bilan ishlash uchun avval smenani oching");
   }
   EXPECT_EQ(landed_count + refused, kDesks * kEach);
   RecordProperty("landed", static_cast<int>(landed_count));
@@ -208,14 +236,15 @@ TEST_F(ShiftRacesTest, CheckoutsRacingTheCloseLandInTheShiftBeforeItOrChangeNoth
   // The close counted exactly what landed before it.
   EXPECT_EQ(closed.body["expected_cash_uzs"], 50000 + landed_cash) << closed.body;
   EXPECT_EQ(closed.body["cash_diff_uzs"], -(50000 + landed_cash));
-  // A refused checkout left no row: every transaction and payment that exists landed in the
-  // shift, none after its close.
+  // A refused call left no row: every transaction, visit, queue entry and payment that exists
+  // landed in the shift, none after its close.
   const std::string of_shift = "shift_id = '" + shift + "'";
-  EXPECT_EQ(scalar("SELECT count(*) FROM transactions"), transactions_before + landed_count);
-  EXPECT_EQ(scalar("SELECT count(*) FROM transactions WHERE " + of_shift), landed_count);
+  EXPECT_EQ(scalar("SELECT count(*) FROM transactions"), transactions_before + landed_checkouts);
+  EXPECT_EQ(scalar("SELECT count(*) FROM transactions WHERE " + of_shift), landed_checkouts);
+  EXPECT_EQ(scalar("SELECT count(*) FROM queues"), queues_before + landed_checkouts);
+  EXPECT_EQ(scalar("SELECT count(*) FROM appointments"), appointments_before + landed_checkouts);
   EXPECT_EQ(scalar("SELECT count(*) FROM ledger_postings WHERE kind = 'payment'"),
             payments_before + landed_count);
-  EXPECT_EQ(scalar("SELECT count(*) FROM queues"), queues_before);
   EXPECT_EQ(scalar("SELECT count(*) FROM ledger_postings p, shifts s WHERE p." + of_shift +
                    " AND s.id = p.shift_id AND p.kind = 'payment' AND p.created_at > s.closed_at"),
             0);

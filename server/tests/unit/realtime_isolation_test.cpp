@@ -201,8 +201,9 @@ TEST_F(RealtimeIsolationTest, UpdatesAndDeletesReachOnlyTheClinicsMembersWithThe
   EXPECT_EQ(wards[0]["old_record"]["status"], "waiting");
   EXPECT_TRUE(change_of("DELETE", "qa2")(wards[1]));
   EXPECT_EQ(wards[1]["old_record"]["clinic_id"], "clinic-a");
-  // Nothing more reached the till after its last change: the ward's marker came later.
+  // The ward's marker was the last change: nothing more reached the till or the other clinic.
   EXPECT_EQ(till->until(change_of("DELETE", "ta2")).size(), 2u);
+  EXPECT_EQ(other->until(change_of("UPDATE", "qb1", "status", "called")).size(), 1u);
 }
 
 // A row an update moves to another clinic (no route does so; a repair or a future move might):

@@ -11,15 +11,19 @@ namespace tulpor::realtime {
 
 namespace {
 
-// The clinic a change belongs to: the row's clinic_id (the row before, for a delete).
-std::optional<std::string> clinic_of(const db::RowChange& change) {
-  const auto& row = change.kind == db::ChangeKind::Delete ? change.old_record : change.record;
+// The clinic_id of a row; none when the row or its clinic_id is not known.
+std::optional<std::string> clinic_id_of(const nlohmann::json& row) {
   if (!row.is_object())
     return std::nullopt;
   const auto it = row.find("clinic_id");
   if (it == row.end() || !it->is_string())
     return std::nullopt;
   return it->get<std::string>();
+}
+
+// The clinic a change belongs to: the row's clinic_id (the row before, for a delete).
+std::optional<std::string> clinic_of(const db::RowChange& change) {
+  return clinic_id_of(change.kind == db::ChangeKind::Delete ? change.old_record : change.record);
 }
 
 nlohmann::json ref_json(const std::string& ref) {
@@ -40,9 +44,14 @@ std::string change_data(const db::RowChange& change) {
                          {"errors", nullptr}};
   if (change.kind != db::ChangeKind::Delete)
     data["record"] = change.record;
+  // An update goes to the clinic of the row as it is now; the row before goes with it only when
+  // it was that clinic's too (an update that moved a row between clinics must not show the
+  // first clinic's row to the second).
+  const bool old_is_theirs = change.kind == db::ChangeKind::Delete ||
+                             clinic_id_of(change.old_record) == clinic_id_of(change.record);
   if (change.kind != db::ChangeKind::Insert)
-    data["old_record"] =
-        change.old_record.is_object() ? change.old_record : nlohmann::json::object();
+    data["old_record"] = change.old_record.is_object() && old_is_theirs ? change.old_record
+                                                                        : nlohmann::json::object();
   return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -6,151 +6,37 @@
 // (closed while the others keep receiving) and close frames when the server stops.
 //
 //   node --experimental-websocket realtime_channels.mjs <path of tulpor-server> <repository root>
-import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { randomBytes } from "node:crypto";
 import assert from "node:assert/strict";
+import {
+  Inbox as InboxOf,
+  api,
+  clientFactory,
+  foundClinic,
+  ok,
+  sleep,
+  startServer as startServerOf,
+  subscribe,
+} from "./realtime_harness.mjs";
 
 const [serverBinary, repoRoot] = process.argv.slice(2);
-const require = createRequire(join(repoRoot, "package.json"));
-const { createClient } = require("@supabase/supabase-js");
+const { newClient, signedIn } = clientFactory(repoRoot);
 
 // A change must arrive; the bound is only a ceiling so that a lost one fails instead of hanging,
 // generous for a loaded machine (how fast changes arrive is measured in bench/realtime.bench.mjs).
 const ARRIVAL_BOUND_MS = 20000;
 const QUIET_MS = 400; // how long we wait to be sure something does NOT arrive
 
-function startServer(dataDir, env = {}) {
-  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
-    stdio: ["ignore", "pipe", "pipe"],
-    env: { ...process.env, ...env },
-  });
-  child.stderr.resume();
-  return new Promise((resolve, reject) => {
-    let out = "";
-    child.on("exit", (code) => reject(new Error(`server exited with ${code}`)));
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const match = /tulpor-server: listening on (http:\/\/[^\s]+)/.exec(out);
-      if (match) resolve({ child, url: match[1] });
-    });
-  });
-}
+const startServer = (dataDir, env = {}) => startServerOf(serverBinary, dataDir, env);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function memoryStorage() {
-  const items = new Map();
-  return {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => void items.set(k, v),
-    removeItem: (k) => void items.delete(k),
-  };
-}
-
-function newClient(url, realtime = {}) {
-  return createClient(url, "tulpor-local-publishable-key", {
-    auth: {
-      storage: memoryStorage(),
-      persistSession: false,
-      autoRefreshToken: false,
-      detectSessionInUrl: false,
-    },
-    realtime,
-  });
-}
-
-async function signedIn(url, email, password, realtime) {
-  const client = newClient(url, realtime);
-  const { data, error } = await client.auth.signInWithPassword({ email, password });
-  assert.equal(error, null, `sign-in of ${email}`);
-  return { client, session: data.session };
-}
-
-// Events of one subscriber, with a way to wait for the next that matches.
-class Inbox {
+class Inbox extends InboxOf {
   constructor(name) {
-    this.name = name;
-    this.events = [];
-    this.waiters = [];
+    super(name, ARRIVAL_BOUND_MS);
   }
-  push(event) {
-    this.events.push(event);
-    this.waiters = this.waiters.filter((w) => !(w.match(event) && (w.resolve(event), true)));
-  }
-  next(match, boundMs = ARRIVAL_BOUND_MS) {
-    const seen = this.events.find(match);
-    if (seen) return Promise.resolve(seen);
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(
-        () => reject(new Error(`${this.name}: nothing arrived within ${boundMs} ms`)),
-        boundMs,
-      );
-      this.waiters.push({ match, resolve: (e) => (clearTimeout(timer), resolve(e)) });
-    });
-  }
-  clear() {
-    this.events = [];
-  }
-}
-
-// Subscribes and resolves with the status the client reports first (SUBSCRIBED or an error).
-function subscribe(channel) {
-  return new Promise((resolve) => {
-    channel.subscribe((status, err) => resolve({ status, err }));
-  });
-}
-
-async function api(url, token, method, path, body) {
-  const r = await fetch(`${url}${path}`, {
-    method,
-    headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await r.text();
-  return { status: r.status, body: text ? JSON.parse(text) : null };
-}
-
-async function ok(promise, what) {
-  const r = await promise;
-  assert.ok(r.status >= 200 && r.status < 300, `${what}: ${r.status} ${JSON.stringify(r.body)}`);
-  return r.body;
-}
-
-// A second clinic founded through the server's routes; its owner's e-mail and password.
-async function foundClinic(url, email, slug) {
-  const password = "correct horse battery";
-  const post = (path, body, token) =>
-    fetch(`${url}${path}`, {
-      method: "POST",
-      headers: {
-        "Content-Type": "application/json",
-        ...(token ? { Authorization: `Bearer ${token}` } : {}),
-      },
-      body: JSON.stringify(body),
-    }).then(async (r) => ({ status: r.status, body: await r.json() }));
-  const signup = await post("/auth/v1/signup", { email, password });
-  assert.equal(signup.status, 200, JSON.stringify(signup.body));
-  const founded = await post(
-    "/api/v1/auth/onboarding",
-    {
-      clinicName: `Beta ${slug}`,
-      slug,
-      country: "UZ",
-      timezone: "Asia/Tashkent",
-      defaultLocale: "uz-Latn",
-      organizationType: "clinic",
-      staffCountBucket: "1-3",
-      primaryColor: "#2563EB",
-    },
-    signup.body.access_token,
-  );
-  assert.equal(founded.status, 201, JSON.stringify(founded.body));
-  return { email, password };
 }
 
 // A raw WebSocket over TCP (the handshake by hand) that can stop reading: what a subscriber on a

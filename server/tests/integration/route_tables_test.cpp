@@ -301,6 +301,15 @@ TEST_F(RouteTablesTest, EveryClinicRouteRefusesAMissingOrBadToken) {
   }
 }
 
+// `tulpor-server routes` prints the same list, needing no data folder and opening no port.
+TEST(RoutesCommand, PrintsTheRoutersList) {
+  const auto r = run_server({"routes"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out, nullptr, false), tulpor::api::route_list_json(server_routes()));
+  EXPECT_EQ(r.out.find("listening"), std::string::npos);
+  EXPECT_EQ(run_server({"routes", "--port", "0"}).exit_code, 2);
+}
+
 // What the other clinic's owner gets from a route with a path parameter, given this clinic's
 // records. Every /api/v1 route with a parameter needs at least one row: the test fails for a
 // route without one.

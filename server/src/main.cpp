@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "api/payment_qr/sandbox_gateway.h"
+#include "api/route_list.h"
 #include "api/routes.h"
 #include "api/shift_operators/pin.h"
 #include "auth/crypto.h"
@@ -117,6 +118,16 @@ int main(int argc, char** argv) {
     if (options.version) {
       std::cout << "tulpor-server " << tulpor::build::kVersion << "\n";
       return 0;
+    }
+    if (options.list_routes) {
+      try {
+        const auto routes = tulpor::api::server_routes(tulpor::db::embedded_migrations());
+        std::cout << tulpor::api::route_list_json(routes).dump(2) << std::endl;
+        return 0;
+      } catch (const std::exception& e) {
+        std::cerr << "tulpor-server: " << e.what() << std::endl;
+        return 1;
+      }
     }
     db_file = tulpor::config::database_file(options);
   } catch (const tulpor::config::UsageError& e) {

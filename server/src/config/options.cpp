@@ -157,6 +157,8 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       o.email = value();
     } else if (i == 0 && arg == "create-owner") {
       o.create_owner = true;
+    } else if (i == 0 && arg == "routes") {
+      o.list_routes = true;
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
@@ -165,6 +167,8 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
     throw UsageError("--email belongs to the create-owner command");
   if (o.create_owner && o.email.empty() && !o.help)
     throw UsageError("create-owner needs --email");
+  if (o.list_routes && args.size() > 1)
+    throw UsageError("the routes command takes no options");
   if (auto ttl = env("TULPOR_ACCESS_TOKEN_SECONDS"); ttl && !ttl->empty()) {
     std::int64_t seconds = 0;
     const auto* end = ttl->data() + ttl->size();
@@ -183,9 +187,10 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
   }
   if (!origins_given)
     o.cors_origins = tulpor::http::default_cors_origins();
-  if (o.data_dir.empty() && !o.help && !o.version)
+  const bool serves = !o.help && !o.version && !o.list_routes;
+  if (o.data_dir.empty() && serves)
     o.data_dir = default_data_dir(env);
-  if (!o.help && !o.version)
+  if (serves)
     database_file(o);  // reject an unusable URL now
   return o;
 }
@@ -212,6 +217,7 @@ std::filesystem::path database_file(const Options& o) {
 std::string usage_text() {
   return R"(Usage: tulpor-server [options]
        tulpor-server create-owner --email E [--data-dir DIR]
+       tulpor-server routes
 
 The Tulpor Care clinic server: the clinic API, sign-in and the built interface.
 
@@ -242,6 +248,9 @@ Options:
 create-owner reads the password (at least 8 characters) from standard input and creates an
 account without a clinic; its first sign-in leads through the new-clinic wizard, which makes it
 the clinic's owner.
+
+routes prints the method and path pattern of every route the server answers, as JSON, and exits;
+it opens no data folder and listens nowhere.
 
 When ready it prints one line on standard output:
   tulpor-server: listening on http://ADDR:PORT

@@ -39,6 +39,10 @@ struct Options {
   bool create_owner = false;
   std::string email;  // --email, for create-owner
 
+  // "routes": print the method and path pattern of every route as JSON and exit (no data folder,
+  // no store, no port).
+  bool list_routes = false;
+
   // --demo: create the demo clinic on a fresh store and allow sign-up.
   bool demo = false;
   bool allow_signup = false;  // --allow-signup (implied by --demo)

@@ -362,20 +362,6 @@ TEST_F(AuthTest, BadTokensAreRefusedWithTheEnvelope) {
       200u);
 }
 
-TEST_F(AuthTest, EveryClinicRouteNeedsAToken) {
-  const std::vector<std::pair<verb, std::string>> routes = {
-      {verb::get, "/api/v1/auth/me"},
-      {verb::post, "/api/v1/auth/onboarding"},
-      {verb::get, "/api/v1/clinic"},
-  };
-  for (const auto& [method, target] : routes) {
-    const auto r = call(port(), method, target, json::object());
-    EXPECT_EQ(r.status, 401u) << target;
-    EXPECT_EQ(r.body["error"]["code"], "UNAUTHORIZED") << target;
-  }
-  EXPECT_EQ(call(port(), verb::get, "/api/v1/health").status, 200u);
-}
-
 TEST_F(AuthTest, PermissionsDecideWhoReadsTheClinicSettings) {
   const std::map<std::string, unsigned> expected = {
       {"clinic_owner", 200}, {"clinic_admin", 200}, {"doctor", 403},

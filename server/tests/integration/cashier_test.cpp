@@ -1,7 +1,7 @@
 // The drawer, the safe and money taken in, against the real binary: the PIN pass (none, another
 // session's, used twice), encashment limits, the safe after an encashment to "Seyf" and a manual
-// deposit that is edited and removed, who may do what, refused bodies, and one clinic never
-// reaching another's money.
+// deposit that is edited and removed, who may do what and refused bodies. One clinic never
+// reaching another's money: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include "money_helpers.h"
@@ -351,38 +351,6 @@ TEST_F(CashierTest, TheInpatientRegisterEncashesWithAPassForItsOwnShift) {
   EXPECT_EQ(expected["encashed_uzs"], 60000) << expected;
   close_shift(shift);
   EXPECT_TRUE(figure("/api/v1/shifts/active?" + inpatient).is_null());
-}
-
-TEST_F(CashierTest, AClinicNeverReachesAnotherClinicsMoney) {
-  const std::string shift = open_shift(10000);
-  const auto deposit = as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
-                          {{"amount_uzs", 40000}, {"reason", "Boshqa klinika tekshiruvi"}});
-  ASSERT_EQ(deposit.status, 201u);
-  const std::string beta = clinic_->found_clinic("owner@beta-money.uz", "beta-money");
-  const auto theirs = [&](verb method, const std::string& path, const json& body = nullptr) {
-    return call(port(), method, path, body, beta);
-  };
-  EXPECT_TRUE(theirs(verb::get, "/api/v1/shifts/active").body.is_null());
-  EXPECT_EQ(theirs(verb::get, "/api/v1/shifts").body, json::array());
-  EXPECT_EQ(theirs(verb::get, "/api/v1/shifts/" + shift + "/expected-cash").status, 404u);
-  EXPECT_EQ(
-      theirs(verb::patch, "/api/v1/shifts/" + shift + "/close", {{"actual_cash_uzs", 0}}).status,
-      404u);
-  EXPECT_EQ(
-      theirs(verb::delete_, "/api/v1/cashier/safe-deposit/" + deposit.body["id"].get<std::string>())
-          .status,
-      404u);
-  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/safe-balance").body["safe_balance_uzs"], 0);
-  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/cash-on-hand").body["cash_on_hand_uzs"], 0);
-  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/safe-entries").body, json::array());
-  EXPECT_EQ(theirs(verb::get, "/api/v1/cashier/debtors").body, json::array());
-  // Their payment cannot name our patient.
-  EXPECT_EQ(theirs(verb::post, "/api/v1/cashier/debt-payment",
-                   {{"patient_id", patient_}, {"amount_uzs", 1000}, {"payment_method", "card"}})
-                .status,
-            422u);
-  EXPECT_EQ(figure("/api/v1/shifts/active")["id"], shift);
-  close_shift(shift);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The catalog group and its lookups against the real binary with the demo clinic: versioned
 // updates (a stale version is refused), archive and restore, history, refused bodies (422 naming
-// the field, nothing stored), rights, one clinic never reaching another's rows, search, the
+// the field, nothing stored), rights (another clinic's rows: route_tables_test.cpp), search, the
 // underscore spellings, the bookable services, the doctors and the payroll list under parallel
 // reads.
 #include <gtest/gtest.h>
@@ -244,33 +244,6 @@ TEST_F(CatalogTest, ReadsAreForTheDesksAndWritesNeedTheCatalogRight) {
   EXPECT_EQ(list("rooms", "?q=900")["total"], 0);
   EXPECT_EQ(list("payment-methods", "?q=uzum")["items"][0]["version"], 1);
   EXPECT_EQ(call(port(), verb::get, "/api/v1/catalog/services", nullptr, {}).status, 401u);
-}
-
-TEST_F(CatalogTest, AClinicNeverReachesAnotherClinicsRows) {
-  const std::string gamma = clinic_->found_clinic("owner@gamma.uz", "gamma-klinika", "Gamma");
-
-  const auto theirs = call(port(), verb::post, "/api/v1/catalog/services",
-                           {{"name_i18n", {{"uz-Latn", "UZI Gamma"}}}, {"price_uzs", 1000}}, gamma);
-  ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  const auto gamma_list = call(port(), verb::get, "/api/v1/catalog/services", nullptr, gamma);
-  ASSERT_EQ(gamma_list.body["total"], 1);
-  EXPECT_EQ(gamma_list.body["items"][0]["name"], "UZI Gamma");
-  EXPECT_EQ(call(port(), verb::get, "/api/v1/services", nullptr, gamma).body.size(), 1u);
-  EXPECT_EQ(call(port(), verb::get, "/api/v1/doctors", nullptr, gamma).body, json::array());
-  EXPECT_EQ(list("services", "?q=gamma&includeArchived=true")["total"], 0);
-
-  const auto ours = list("services", "?q=uzi%20qorin")["items"][0];
-  const std::string path = "/api/v1/catalog/services/" + ours["id"].get<std::string>();
-  EXPECT_EQ(call(port(), verb::patch, path, {{"price_uzs", 1}}, gamma).status, 404u);
-  EXPECT_EQ(call(port(), verb::delete_, path, nullptr, gamma).status, 404u);
-  EXPECT_EQ(call(port(), verb::post, path + "/restore", nullptr, gamma).status, 404u);
-  EXPECT_EQ(call(port(), verb::get, path + "/history", nullptr, gamma).status, 404u);
-  // Nor through another entity's key in its own clinic.
-  EXPECT_EQ(as("clinic_admin", verb::patch,
-               "/api/v1/catalog/rooms/" + ours["id"].get<std::string>(), {{"price_uzs", 1}})
-                .status,
-            404u);
-  EXPECT_EQ(list("services", "?q=uzi%20qorin")["items"][0]["price_uzs"], ours["price_uzs"]);
 }
 
 TEST_F(CatalogTest, SearchIsCaseInsensitiveAlsoBeyondAscii) {

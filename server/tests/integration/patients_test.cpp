@@ -1,6 +1,6 @@
 // The patients group against the real binary: create, read, search by name and by phone, update,
-// archive; refused bodies (422 naming the field, nothing stored); permissions; and one clinic
-// never reaching another's patients.
+// archive; refused bodies (422 naming the field, nothing stored); permissions. Another clinic
+// reaching none of them: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,29 +178,6 @@ TEST_F(PatientsTest, EachActionNeedsItsPermission) {
   }
   EXPECT_EQ(call(port(), verb::get, "/api/v1/patients", nullptr, {}).status, 401u);
   EXPECT_EQ(as("nurse", verb::get, "/api/v1/patients?q=olim").body["total"], 1);
-}
-
-TEST_F(PatientsTest, AClinicNeverReachesAnotherClinicsPatients) {
-  const std::string beta = clinic_->found_clinic("owner@beta.uz", "beta-klinika", "Beta");
-
-  const auto ours = as("receptionist", verb::post, "/api/v1/patients",
-                       {{"full_name", "Zarina Sodiqova"}, {"phone", "+998 93 777 88 99"}});
-  ASSERT_EQ(ours.status, 201u);
-  const std::string path = "/api/v1/patients/" + ours.body["id"].get<std::string>();
-
-  const auto theirs =
-      call(port(), verb::post, "/api/v1/patients", {{"full_name", "Zarina Beta"}}, beta);
-  ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  EXPECT_NE(theirs.body["clinic_id"], ours.body["clinic_id"]);
-
-  const auto list = call(port(), verb::get, "/api/v1/patients?q=zarina", nullptr, beta);
-  ASSERT_EQ(list.body["total"], 1);
-  EXPECT_EQ(list.body["items"][0]["full_name"], "Zarina Beta");
-  EXPECT_EQ(call(port(), verb::get, "/api/v1/patients?q=777", nullptr, beta).body["total"], 0);
-  EXPECT_EQ(call(port(), verb::get, path, nullptr, beta).status, 404u);
-  EXPECT_EQ(call(port(), verb::patch, path, {{"city", "Nukus"}}, beta).status, 404u);
-  EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
-  EXPECT_EQ(names("doctor", "?q=zarina"), std::vector<std::string>{"Zarina Sodiqova"});
 }
 
 // The search reads a trigram index for texts of three characters or more and the plain indexes

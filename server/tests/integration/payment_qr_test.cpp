@@ -1,7 +1,7 @@
 // QR payments against the real binary: an invoice paid on the sandbox page, the customer's pass
 // code (right, wrong, the lockout), cancel before and after payment, expiry, the idempotency key,
-// refused bodies and rights, another clinic's invoice, and the sandbox page escaping what it
-// prints.
+// refused bodies and rights, and the sandbox page escaping what it prints. Another clinic's
+// invoice: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -280,23 +280,6 @@ TEST_F(PaymentQrTest, RefusedBodiesAndRights) {
   EXPECT_EQ(as("doctor", verb::post, kBase, good).status, 403u);
   EXPECT_EQ(as("receptionist", verb::post, kBase, good).status, 201u);
   EXPECT_EQ(call(port(), verb::post, kBase, good, "").status, 401u);
-}
-
-TEST_F(PaymentQrTest, AnotherClinicsInvoiceIsNotFound) {
-  const std::string id = invoice({{"flow", "customer_scan"}})["id"];
-  const std::string code = pass_code_on(page(id));
-  const std::string path = std::string(kBase) + "/" + id;
-  EXPECT_EQ(call(port(), verb::get, path + "/status", nullptr, other_).status, 404u);
-  EXPECT_EQ(
-      call(port(), verb::post, path + "/verify-pass", {{"customer_token", code}}, other_).status,
-      404u);
-  EXPECT_EQ(call(port(), verb::post, path + "/cancel", nullptr, other_).status, 404u);
-  EXPECT_EQ(current(id), "pending");
-  // Nor may another clinic bill one of our patients.
-  const auto r =
-      call(port(), verb::post, kBase,
-           {{"provider", "click"}, {"amount_uzs", 1000}, {"patient_id", patient_}}, other_);
-  EXPECT_EQ(r.status, 422u);
 }
 
 TEST_F(PaymentQrTest, SandboxPageEscapesWhatItPrints) {

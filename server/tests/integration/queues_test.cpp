@@ -1,8 +1,8 @@
 // The day's patient queue against the real binary: every move from every state (allowed ones
 // stamp their moment, refused ones change nothing), the serving order on the board and for
 // "call the next patient", a doctor's own line, several desks calling at the same moment, other
-// days and malformed dates, the number still in line, refused enqueues, another clinic's entries
-// and the rights of each role.
+// days and malformed dates, the number still in line, refused enqueues and the rights of each
+// role. Another clinic's entries: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -544,35 +544,6 @@ TEST_F(QueuesTest, EnqueueIssuesATicketAndRefusesWhatIsNotTheClinics) {
   EXPECT_EQ(plain["priority"], 0);
   EXPECT_TRUE(plain["doctor"].is_null());
   EXPECT_EQ(plain["queue_seq"], made["queue_seq"].get<std::int64_t>() + 1);
-}
-
-TEST_F(QueuesTest, AnotherClinicsEntryIsNeitherSeenNorMoved) {
-  const auto their_patient =
-      as_other(verb::post, "/api/v1/patients", {{"full_name", "Begona Navbat"}});
-  ASSERT_EQ(their_patient.status, 201u) << their_patient.body;
-  const auto theirs = as_other(verb::post, kBase, {{"patient_id", their_patient.body["id"]}});
-  ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  const std::string id = theirs.body["id"];
-
-  for (const std::string action : {"call", "accept", "complete", "skip"}) {
-    const auto r = act(id, action);
-    EXPECT_EQ(r.status, 404u) << action << r.body;
-  }
-  const json board = kanban();
-  for (const auto& [status, rows] : board["by_status"].items())
-    EXPECT_TRUE(only(rows, {id}).empty()) << status;
-  EXPECT_TRUE(entry(id).is_null());
-
-  // Their own board still has it, untouched and first in their line.
-  const auto own = as_other(verb::get, std::string(kBase) + "/kanban");
-  ASSERT_EQ(own.status, 200u) << own.body;
-  EXPECT_EQ(own.body["by_status"]["waiting"], json::array({theirs.body}));
-  EXPECT_EQ(as_other(verb::get, std::string(kBase) + "/count").body["count"], 1);
-  // Their first ticket of the day is 001: each clinic counts its own.
-  EXPECT_EQ(theirs.body["ticket_no"], "001");
-  // Our desk calling next never takes their patient.
-  drain();
-  EXPECT_EQ(as_other(verb::get, std::string(kBase) + "?status=waiting").body.size(), 1u);
 }
 
 TEST_F(QueuesTest, RightsFollowTheRoles) {

@@ -17,7 +17,6 @@
 #include "db/migrations.h"
 #include "http_client.h"
 #include "server_process.h"
-#include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/csp.h"
 
@@ -141,20 +140,33 @@ struct ErrorCase {
   std::string code;
 };
 
+// The frame's failures as the binary sends them (the interface is built into it, so a path that
+// fell through to the interface would answer its page instead). What only a handler produces
+// (500, an ApiError of its own) is in the dispatcher's unit test.
 TEST_F(ServerTest, ErrorEnvelopes) {
   const std::vector<ErrorCase> cases = {
       {verb::get, "/api/v1/does-not-exist", "", 404, "NOT_FOUND"},
       {verb::get, "/api/v1/does-not-exist/deeper?x=1", "", 404, "NOT_FOUND"},
+      {verb::get, "/api/v2/health", "", 404, "NOT_FOUND"},
+      {verb::get, "/api", "", 404, "NOT_FOUND"},
       {verb::get, "/auth/v1/no-such-endpoint", "", 404, "NOT_FOUND"},
       {verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
       {verb::get, "/storage/v1/bucket", "", 404, "NOT_FOUND"},
+      {verb::get, "/storage/v1/object/x", "", 404, "NOT_FOUND"},
       {verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
+      // Without --payment-sandbox its pages are unknown, and never the interface's.
+      {verb::get, "/sandbox/pay/x", "", 404, "NOT_FOUND"},
       {verb::get, "/api/../../etc/passwd", "", 404, "NOT_FOUND"},
       {verb::post, "/api/v1/does-not-exist", "{not json", 400, "INVALID_JSON"},
       {verb::post, "/api/v1/health", "{\"a\":", 400, "INVALID_JSON"},
+      // Parsed before routing, so before the route's token check.
+      {verb::patch, "/api/v1/patients/1", "{\"a\":", 400, "INVALID_JSON"},
+      {verb::delete_, "/api/v1/health", "[1,]", 400, "INVALID_JSON"},
       {verb::patch, "/api/v1/anything/7", "", 404, "NOT_FOUND"},
       {verb::delete_, "/api/v1/health", "", 405, "METHOD_NOT_ALLOWED"},
       {verb::post, "/api/v1/health", "{}", 405, "METHOD_NOT_ALLOWED"},
+      // The interface answers GET and HEAD only.
+      {verb::post, "/", "", 405, "METHOD_NOT_ALLOWED"},
   };
   Connection c(port());  // all on one kept-alive connection
   for (const auto& k : cases) {
@@ -162,6 +174,7 @@ TEST_F(ServerTest, ErrorEnvelopes) {
     EXPECT_EQ(r.result_int(), k.status) << k.target;
     EXPECT_EQ(code_of(r), k.code) << k.target;
     EXPECT_FALSE(json_of(r)["error"]["message"].get<std::string>().empty());
+    EXPECT_EQ(r[bhttp::field::content_type], "application/json; charset=utf-8") << k.target;
   }
 }
 
@@ -205,44 +218,43 @@ TEST_F(ServerTest, BodyJustUnderTheLimitIsRead) {
   EXPECT_EQ(r.result_int(), 405u);
 }
 
-struct PreflightCase {
-  std::string origin;
-  bool allowed;
-};
-
-TEST_F(ServerTest, CorsPreflightAllowedVersusNot) {
-  const std::vector<PreflightCase> cases = {
-      {"tulpor-app://localhost", true},
-      // The development server only in development builds.
-      {"http://localhost:5173", tulpor::build::kDevelopmentBuild},
-      {"http://127.0.0.1:5173", tulpor::build::kDevelopmentBuild},
-      {"http://attacker.example", false},
-      {"https://localhost:5173", false},
-  };
-  for (const auto& k : cases) {
+// The headers a browser gets for an admitted origin and for one that is not; which origins the
+// list admits is the CORS policy's unit test (dispatcher_test.cpp).
+TEST_F(ServerTest, CorsHeadersForAnAdmittedOriginAndNoneForOthers) {
+  for (const std::string origin : {"tulpor-app://localhost", "http://attacker.example"}) {
+    SCOPED_TRACE(origin);
+    const bool allowed = origin == "tulpor-app://localhost";
     const auto r =
         fetch(port(), verb::options, "/api/v1/health", {},
-              {{"Origin", k.origin},
+              {{"Origin", origin},
                {"Access-Control-Request-Method", "PATCH"},
                {"Access-Control-Request-Headers", "authorization,content-type,x-client-info"}});
-    const auto g = fetch(port(), verb::get, "/api/v1/health", {}, {{"Origin", k.origin}});
-    if (k.allowed) {
-      EXPECT_EQ(r.result_int(), 204u) << k.origin;
-      EXPECT_EQ(r[bhttp::field::access_control_allow_origin], k.origin);
+    const auto g = fetch(port(), verb::get, "/api/v1/health", {}, {{"Origin", origin}});
+    const auto missing = fetch(port(), verb::get, "/api/v1/nope", {}, {{"Origin", origin}});
+    EXPECT_EQ(missing.result_int(), 404u);
+    if (allowed) {
+      EXPECT_EQ(r.result_int(), 204u);
+      EXPECT_EQ(r[bhttp::field::access_control_allow_origin], origin);
       EXPECT_EQ(r[bhttp::field::access_control_allow_methods],
                 "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-      EXPECT_NE(r[bhttp::field::access_control_allow_headers].find("x-supabase-api-version"),
-                std::string::npos);
+      const std::string headers(r[bhttp::field::access_control_allow_headers]);
+      for (const char* h : {"authorization", "content-type", "accept-language", "apikey",
+                            "x-client-info", "x-supabase-api-version", "prefer", "range"}) {
+        EXPECT_NE(headers.find(h), std::string::npos) << h;
+      }
       EXPECT_EQ(r[bhttp::field::access_control_max_age], "600");
-      EXPECT_EQ(g[bhttp::field::access_control_allow_origin], k.origin);
-      EXPECT_NE(g[bhttp::field::vary].find("Origin"), std::string::npos);
+      for (const Response* x : {&g, &missing}) {
+        EXPECT_EQ((*x)[bhttp::field::access_control_allow_origin], origin);
+        EXPECT_NE((*x)[bhttp::field::vary].find("Origin"), std::string::npos);
+      }
     } else {
-      EXPECT_EQ(r.result_int(), 403u) << k.origin;
-      for (const Response* x : {&r, &g}) {
+      EXPECT_EQ(r.result_int(), 403u);
+      EXPECT_EQ(code_of(r), "ORIGIN_NOT_ALLOWED");
+      for (const Response* x : {&r, &g, &missing}) {
         for (auto f :
              {bhttp::field::access_control_allow_origin, bhttp::field::access_control_allow_methods,
               bhttp::field::access_control_allow_headers}) {
-          EXPECT_EQ(x->find(f), x->end()) << k.origin;
+          EXPECT_EQ(x->find(f), x->end());
         }
       }
     }
@@ -355,14 +367,6 @@ TEST_F(ServerTest, AccessLogHasNoQueryString) {
       << log;
   EXPECT_EQ(log.find("SECRET"), std::string::npos);
   EXPECT_EQ(log.find("access_token"), std::string::npos);
-}
-
-TEST_F(ServerTest, InterfaceWithoutBuildIs503Envelope) {
-  if (wa::embedded().find(wa::kEntryPage))
-    GTEST_SKIP() << "the interface is built into this binary";
-  const auto r = fetch(port(), verb::get, "/reception");
-  EXPECT_EQ(r.result_int(), 503u);
-  EXPECT_EQ(code_of(r), "INTERFACE_NOT_BUILT");
 }
 
 TEST_F(ServerTest, ReceptionAnswersTheEntryPage) {

@@ -1,7 +1,7 @@
 // Shift operators against the real binary: create with a PIN that is never returned, list order
 // and archived ones, update, PIN change, archive; refused bodies name their fields and store
-// nothing; reading is for the desks, writing for the administrative roles; one clinic never
-// reaches another's operators.
+// nothing; reading is for the desks, writing for the administrative roles. Another clinic's
+// operators: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -211,31 +211,6 @@ TEST_F(ShiftOperatorsTest, DesksReadAdministratorsWrite) {
     }
   }
   EXPECT_EQ(call(port(), verb::get, "/api/v1/shift-operators", nullptr, {}).status, 401u);
-}
-
-TEST_F(ShiftOperatorsTest, AClinicNeverReachesAnotherClinicsOperators) {
-  const std::string beta = clinic_->found_clinic("owner@op-beta.uz", "op-beta");
-  const std::string ours = create({{"full_name", "Kamola Ergasheva"}, {"pin", "4321"}});
-  const std::string path = "/api/v1/shift-operators/" + ours;
-
-  const auto theirs = call(port(), verb::post, "/api/v1/shift-operators",
-                           {{"full_name", "Beta Navbatchi"}, {"pin", "9876"}}, beta);
-  ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  const auto list =
-      call(port(), verb::get, "/api/v1/shift-operators?includeArchived=true", nullptr, beta);
-  ASSERT_EQ(list.body.size(), 1u) << list.body;
-  EXPECT_EQ(list.body[0]["full_name"], "Beta Navbatchi");
-  EXPECT_EQ(call(port(), verb::patch, path, {{"sort_order", 9}}, beta).status, 404u);
-  EXPECT_EQ(call(port(), verb::post, path + "/pin", {{"pin", "0000"}}, beta).status, 404u);
-  EXPECT_EQ(call(port(), verb::delete_, path, nullptr, beta).status, 404u);
-  EXPECT_EQ(call(port(), verb::post, path + "/unlock-pin", json::object(), beta).status, 404u);
-  // A member of our clinic cannot be linked from theirs.
-  const auto foreign = call(
-      clinic_->port(), verb::post, "/api/v1/shift-operators",
-      {{"full_name", "Beta Ikki"}, {"pin", "9876"}, {"profile_id", clinic_->user_id("cashier")}},
-      beta);
-  EXPECT_EQ(foreign.status, 422u);
-  EXPECT_EQ(names(), std::vector<std::string>{"Kamola Ergasheva"});
 }
 
 TEST_F(ShiftOperatorsTest, TheDemoClinicHasDeskOperatorsWithPinsAndSchedules) {

@@ -1,7 +1,7 @@
 // Shift schedules against the real binary: create, update, archive; the schedules of a day by
 // weekday, a night shift belonging to the day it starts, the clinic's today; assignments added
 // once however often they are asked for, removed, and only of the clinic's own operators; bad
-// bodies and dates; permissions; one clinic never reaching another's schedules.
+// bodies and dates; permissions. Another clinic's schedules: route_tables_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -294,49 +294,6 @@ TEST_F(ShiftSchedulesTest, DesksReadAdministratorsWrite) {
   }
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/shift-schedules/" + id + "/assignments").body.size(),
             1u);
-}
-
-TEST_F(ShiftSchedulesTest, AClinicNeverReachesAnotherClinicsSchedules) {
-  const std::string beta = clinic_->found_clinic("owner@sch-beta.uz", "sch-beta");
-  const auto on_beta = [&](verb method, const std::string& target, const json& body = nullptr) {
-    return call(port(), method, target, body, beta);
-  };
-  const std::string ours = schedule("Bizning smena", "08:00", "20:00", {1, 2, 3, 4, 5, 6, 7});
-  const std::string our_op = operator_named("Feruza Tojiyeva");
-  const auto our_assignment =
-      as("clinic_admin", verb::post, "/api/v1/shift-schedules/" + ours + "/assignments",
-         {{"operator_id", our_op}});
-  ASSERT_EQ(our_assignment.status, 201u);
-
-  const auto theirs = on_beta(verb::post, "/api/v1/shift-schedules",
-                              {{"name_i18n", {{"uz-Latn", "Beta smena"}}},
-                               {"start_time", "09:00"},
-                               {"end_time", "18:00"},
-                               {"days_of_week", {1, 2, 3, 4, 5, 6, 7}}});
-  ASSERT_EQ(theirs.status, 201u) << theirs.body;
-  const std::string their_path =
-      "/api/v1/shift-schedules/" + theirs.body["id"].get<std::string>() + "/assignments";
-
-  const auto list = on_beta(verb::get, "/api/v1/shift-schedules?includeArchived=true");
-  ASSERT_EQ(list.body.size(), 1u) << list.body;
-  const auto day = on_beta(verb::get, "/api/v1/shift-schedules/for-date?date=2026-12-15");
-  ASSERT_EQ(day.body.size(), 1u) << day.body;
-  EXPECT_EQ(day.body[0]["name_i18n"]["uz-Latn"], "Beta smena");
-
-  EXPECT_EQ(on_beta(verb::patch, "/api/v1/shift-schedules/" + ours, {{"code", "X"}}).status, 404u);
-  EXPECT_EQ(on_beta(verb::delete_, "/api/v1/shift-schedules/" + ours).status, 404u);
-  EXPECT_EQ(on_beta(verb::get, "/api/v1/shift-schedules/" + ours + "/assignments").status, 404u);
-  EXPECT_EQ(on_beta(verb::post, "/api/v1/shift-schedules/" + ours + "/assignments",
-                    {{"operator_id", our_op}})
-                .status,
-            404u);
-  EXPECT_EQ(on_beta(verb::post, their_path, {{"operator_id", our_op}}).status, 422u);
-  EXPECT_EQ(on_beta(verb::delete_, "/api/v1/shift-schedules/assignments/" +
-                                       our_assignment.body["id"].get<std::string>())
-                .status,
-            404u);
-  EXPECT_EQ(
-      as("cashier", verb::get, "/api/v1/shift-schedules/" + ours + "/assignments").body.size(), 1u);
 }
 
 }  // namespace

@@ -73,51 +73,30 @@ TEST_F(DispatcherTest, RoutesWithParamsQueryAndJsonBody) {
   EXPECT_EQ(r[bhttp::field::cache_control], "no-store");
 }
 
-struct ErrorCase {
-  bhttp::verb method;
-  const char* target;
-  const char* body;
-  unsigned status;
-  const char* code;
-};
-
-TEST_F(DispatcherTest, EveryFailureIsAnEnvelope) {
-  const ErrorCase cases[] = {
-      {bhttp::verb::get, "/api/v1/nope", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/api/v2/health", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/api", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/auth/v1/user", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/storage/v1/object/x", "", 404, "NOT_FOUND"},
-      {bhttp::verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
-      // The sandbox payment pages are the server's, never the interface's.
-      {bhttp::verb::get, "/sandbox/pay/x", "", 404, "NOT_FOUND"},
-      {bhttp::verb::post, "/api/v1/nope", "{bad", 400, "INVALID_JSON"},
-      {bhttp::verb::post, "/api/v1/echo/1", "{\"a\":", 400, "INVALID_JSON"},
-      {bhttp::verb::delete_, "/api/v1/health", "[1,]", 400, "INVALID_JSON"},
-      {bhttp::verb::delete_, "/api/v1/health", "", 405, "METHOD_NOT_ALLOWED"},
-      {bhttp::verb::get, "/api/v1/boom", "", 500, "INTERNAL"},
-      {bhttp::verb::get, "/api/v1/teapot", "", 418, "TEAPOT"},
-      {bhttp::verb::post, "/", "", 405, "METHOD_NOT_ALLOWED"},
+// The frame's own failures (unknown paths, malformed JSON, 405) are checked on the wire against
+// the binary (server_test.cpp); here what only a handler of our own can produce.
+TEST_F(DispatcherTest, HandlerFailuresAreEnvelopes) {
+  struct Case {
+    const char* target;
+    unsigned status;
+    const char* code;
   };
-  for (const auto& c : cases) {
-    const auto r = send(c.method, c.target, c.body);
+  for (const Case& c :
+       {Case{"/api/v1/boom", 500, "INTERNAL"}, Case{"/api/v1/teapot", 418, "TEAPOT"}}) {
+    const auto r = send(bhttp::verb::get, c.target);
     EXPECT_EQ(r.result_int(), c.status) << c.target;
     EXPECT_EQ(code(r), c.code) << c.target;
     EXPECT_FALSE(json(r)["error"]["message"].get<std::string>().empty()) << c.target;
     EXPECT_EQ(r[bhttp::field::content_type], "application/json; charset=utf-8") << c.target;
   }
+  EXPECT_EQ(json(send(bhttp::verb::get, "/api/v1/teapot"))["error"]["details"],
+            nlohmann::json({{"x", 1}}));
 }
 
 TEST_F(DispatcherTest, InternalErrorHidesTheExceptionText) {
   const auto r = send(bhttp::verb::get, "/api/v1/boom");
   EXPECT_EQ(r.body().find("secret"), std::string::npos);
   EXPECT_EQ(json(r)["error"]["message"], messages::kInternal);
-}
-
-TEST_F(DispatcherTest, MethodNotAllowedNamesTheAllowedMethods) {
-  const auto r = send(bhttp::verb::put, "/api/v1/health");
-  EXPECT_EQ(r[bhttp::field::allow], "GET, HEAD, OPTIONS");
 }
 
 TEST_F(DispatcherTest, HeadHasLengthButNoBody) {
@@ -127,55 +106,30 @@ TEST_F(DispatcherTest, HeadHasLengthButNoBody) {
   EXPECT_TRUE(r.body().empty());
 }
 
-struct CorsCase {
-  const char* origin;
-  bool allowed;
-};
-
-TEST_F(DispatcherTest, CorsPreflightAndSimpleRequests) {
-  const CorsCase cases[] = {
+// Which origins the default list admits: exact matches only. The headers a browser then gets
+// (or not) are checked on the wire against the binary (server_test.cpp).
+TEST(CorsPolicyTest, TheDefaultListAdmitsExactOriginsOnly) {
+  struct Case {
+    const char* origin;
+    bool allowed;
+  };
+  const Case cases[] = {
       {"tulpor-app://localhost", true},
       // The development server only in development builds.
       {"http://localhost:5173", tulpor::build::kDevelopmentBuild},
       {"http://127.0.0.1:5173", tulpor::build::kDevelopmentBuild},
       {"http://evil.example", false},
+      {"http://attacker.example", false},
       {"http://localhost:5174", false},
+      {"https://localhost:5173", false},
       {"TULPOR-APP://localhost", false},
+      {"tulpor-app://localhost/", false},
       {"null", false},
+      {"", false},
   };
-  for (const auto& c : cases) {
-    auto pre = send(bhttp::verb::options, "/api/v1/health", {},
-                    {{"Origin", c.origin},
-                     {"Access-Control-Request-Method", "POST"},
-                     {"Access-Control-Request-Headers", "authorization, content-type"}});
-    auto get = send(bhttp::verb::get, "/api/v1/health", {}, {{"Origin", c.origin}});
-    if (c.allowed) {
-      EXPECT_EQ(pre.result_int(), 204u) << c.origin;
-      EXPECT_EQ(pre[bhttp::field::access_control_allow_origin], c.origin);
-      EXPECT_NE(pre[bhttp::field::access_control_allow_methods].find("PATCH"), std::string::npos);
-      const std::string headers(pre[bhttp::field::access_control_allow_headers]);
-      for (const char* h : {"authorization", "content-type", "accept-language", "apikey",
-                            "x-client-info", "x-supabase-api-version", "prefer", "range"}) {
-        EXPECT_NE(headers.find(h), std::string::npos) << h;
-      }
-      EXPECT_FALSE(pre[bhttp::field::access_control_max_age].empty());
-      EXPECT_EQ(get[bhttp::field::access_control_allow_origin], c.origin);
-      EXPECT_NE(get[bhttp::field::vary].find("Origin"), std::string::npos);
-    } else {
-      EXPECT_EQ(pre.result_int(), 403u) << c.origin;
-      EXPECT_EQ(code(pre), "ORIGIN_NOT_ALLOWED");
-      for (const auto* r : {&pre, &get}) {
-        EXPECT_EQ(r->find(bhttp::field::access_control_allow_origin), r->end()) << c.origin;
-        EXPECT_EQ(r->find(bhttp::field::access_control_allow_methods), r->end()) << c.origin;
-      }
-    }
-  }
-}
-
-TEST_F(DispatcherTest, CorsHeadersAlsoOnErrors) {
-  const auto r = send(bhttp::verb::get, "/api/v1/nope", {}, {{"Origin", "tulpor-app://localhost"}});
-  EXPECT_EQ(r.result_int(), 404u);
-  EXPECT_EQ(r[bhttp::field::access_control_allow_origin], "tulpor-app://localhost");
+  const CorsPolicy policy(default_cors_origins());
+  for (const auto& c : cases)
+    EXPECT_EQ(policy.allows(c.origin), c.allowed) << c.origin;
 }
 
 TEST_F(DispatcherTest, EntryPageAtAnyRouteWithMarkerCspAndNoCache) {
@@ -220,17 +174,36 @@ TEST_F(DispatcherTest, AssetsAreImmutableAndPassBrotliThrough) {
   EXPECT_TRUE(r.body().empty());
 }
 
+// A program built before the interface has an empty table: every interface path is the 503
+// envelope, and the API is served as usual. (The real binary always carries the interface, so
+// this is the level where an empty table exists.)
 TEST(DispatcherEmptyTable, InterfaceNotBuiltIs503) {
   const wa::Entry none[] = {{"", {}, 0}};
   wa::AssetTable table(std::span<const wa::Entry>(none, 0));
   StaticSite site(table);
+  EXPECT_FALSE(site.available());
   Router router;
+  router.group("/api/v1").get("/health", [](RequestContext&) {
+    return Response::json({{"ok", true}});
+  });
   CorsPolicy cors({});
   Dispatcher d(router, site, cors);
-  BeastRequest req{bhttp::verb::get, "/reception", 11};
-  const auto r = d.handle(req);
-  EXPECT_EQ(r.result_int(), 503u);
-  EXPECT_EQ(nlohmann::json::parse(r.body())["error"]["code"], "INTERFACE_NOT_BUILT");
+  for (const auto method : {bhttp::verb::get, bhttp::verb::head}) {
+    for (const char* target : {"/", "/reception", "/index.html", "/assets/app-1.js"}) {
+      SCOPED_TRACE(target);
+      BeastRequest req{method, target, 11};
+      const auto r = d.handle(req);
+      EXPECT_EQ(r.result_int(), 503u);
+      EXPECT_EQ(r[bhttp::field::content_type], "application/json; charset=utf-8");
+      if (method == bhttp::verb::get) {
+        const auto body = nlohmann::json::parse(r.body());
+        EXPECT_EQ(body["error"]["code"], "INTERFACE_NOT_BUILT");
+        EXPECT_FALSE(body["error"]["message"].get<std::string>().empty());
+      }
+    }
+  }
+  BeastRequest health{bhttp::verb::get, "/api/v1/health", 11};
+  EXPECT_EQ(d.handle(health).result_int(), 200u);
 }
 
 TEST(StaticSiteHelpers, AcceptsBrotli) {

@@ -89,6 +89,12 @@ TEST(Options, SignInSettings) {
   }
 }
 
+TEST(Options, RoutesNeedsNoDataFolder) {
+  const Options routes = parse({"routes"}, {});  // neither HOME nor XDG_DATA_HOME
+  EXPECT_TRUE(routes.list_routes);
+  EXPECT_TRUE(routes.data_dir.empty());
+}
+
 TEST(Options, PaymentSandboxOnlyWhenAsked) {
   EXPECT_FALSE(parse({}).payment_sandbox);
   EXPECT_FALSE(parse({"--allow-signup"}).payment_sandbox);
@@ -146,6 +152,8 @@ TEST(Options, BadCommandLines) {
       {"--email", "a@b.uz"},            // belongs to create-owner
       {"create-owner"},                 // needs --email
       {"--port", "1", "create-owner"},  // the command comes first
+      {"routes", "--port", "1"},        // routes takes no options
+      {"--port", "1", "routes"},
   };
   for (const auto& args : cases) {
     EXPECT_THROW(parse(args), UsageError) << (args.size() > 1 ? args[1] : args[0]);

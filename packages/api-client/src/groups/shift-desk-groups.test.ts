@@ -22,11 +22,9 @@ interface Case {
   body?: unknown;
 }
 
+// What the client sends beyond the path: bodies it shapes and queries it encodes or leaves out.
+// That every operation's method and path is a route of the server: ../server-routes.test.ts.
 const CASES: Case[] = [
-  { name: "shifts.active", call: (a) => a.shifts.active(), method: "GET", url: "/api/v1/shifts/active" },
-  { name: "shifts.recentClosed default", call: (a) => a.shifts.recentClosed(), method: "GET", url: "/api/v1/shifts/recent-closed?limit=5" },
-  { name: "shifts.recentClosed 12", call: (a) => a.shifts.recentClosed(12), method: "GET", url: "/api/v1/shifts/recent-closed?limit=12" },
-  { name: "shifts.expectedCash", call: (a) => a.shifts.expectedCash("s1"), method: "GET", url: "/api/v1/shifts/s1/expected-cash" },
   {
     name: "shifts.verifyActivePin",
     call: (a) => a.shifts.verifyActivePin("0123"),
@@ -41,7 +39,6 @@ const CASES: Case[] = [
     url: "/api/v1/shifts/active/verify-pin",
     body: { pin: "0123", register: "inpatient" },
   },
-  { name: "shifts.active inpatient", call: (a) => a.shifts.active("inpatient"), method: "GET", url: "/api/v1/shifts/active?register=inpatient" },
   {
     name: "shifts.open on the inpatient register",
     call: (a) => a.shifts.open({ operator_id: "o1", pin: "1234", opening_cash_uzs: 50000 }, "inpatient"),
@@ -55,145 +52,8 @@ const CASES: Case[] = [
     method: "GET",
     url: "/api/v1/shifts?from=2026-12-01T00%3A00%3A00%2B05%3A00&to=2026-12-15T23%3A59%3A59.000Z",
   },
-  {
-    name: "shifts.open",
-    call: (a) => a.shifts.open({ operator_id: "o1", pin: "1234", schedule_id: "sc1", opening_cash_uzs: 0, opened_via: "pos" }),
-    method: "POST",
-    url: "/api/v1/shifts/open",
-    body: { operator_id: "o1", pin: "1234", schedule_id: "sc1", opening_cash_uzs: 0, opened_via: "pos" },
-  },
-  {
-    name: "shifts.close",
-    call: (a) => a.shifts.close("s1", { actual_cash_uzs: 604000, closing_notes: "kam" }),
-    method: "PATCH",
-    url: "/api/v1/shifts/s1/close",
-    body: { actual_cash_uzs: 604000, closing_notes: "kam" },
-  },
-  { name: "cashier.kpis without a register", call: (a) => a.cashier.kpis(), method: "GET", url: "/api/v1/cashier/kpis" },
-  { name: "cashier.kpis inpatient", call: (a) => a.cashier.kpis("inpatient"), method: "GET", url: "/api/v1/cashier/kpis?register=inpatient" },
-  { name: "cashier.cashOnHand", call: (a) => a.cashier.cashOnHand("reception"), method: "GET", url: "/api/v1/cashier/cash-on-hand?register=reception" },
-  { name: "cashier.safeBalance", call: (a) => a.cashier.safeBalance(), method: "GET", url: "/api/v1/cashier/safe-balance" },
-  {
-    name: "cashier.cashOnHandEntries",
-    call: (a) => a.cashier.cashOnHandEntries("reception"),
-    method: "GET",
-    url: "/api/v1/cashier/cash-on-hand-entries?register=reception",
-  },
-  { name: "cashier.safeEntries default", call: (a) => a.cashier.safeEntries(), method: "GET", url: "/api/v1/cashier/safe-entries?limit=200" },
-  {
-    name: "cashier.safeEntries with a register",
-    call: (a) => a.cashier.safeEntries(200, "inpatient"),
-    method: "GET",
-    url: "/api/v1/cashier/safe-entries?limit=200&register=inpatient",
-  },
-  {
-    name: "cashier.addSafeDeposit",
-    call: (a) => a.cashier.addSafeDeposit({ amount_uzs: 500000, reason: "egasidan", register: "reception" }),
-    method: "POST",
-    url: "/api/v1/cashier/safe-deposit",
-    body: { amount_uzs: 500000, reason: "egasidan", register: "reception" },
-  },
-  {
-    name: "cashier.updateSafeDeposit",
-    call: (a) => a.cashier.updateSafeDeposit("d1", { amount_uzs: 1000, reason: "tuzatildi" }),
-    method: "PATCH",
-    url: "/api/v1/cashier/safe-deposit/d1",
-    body: { amount_uzs: 1000, reason: "tuzatildi" },
-  },
-  { name: "cashier.deleteSafeDeposit", call: (a) => a.cashier.deleteSafeDeposit("d1"), method: "DELETE", url: "/api/v1/cashier/safe-deposit/d1" },
-  {
-    name: "cashier.encash",
-    call: (a) => a.cashier.encash({ amount_uzs: 100000, destination: "Seyf", register: "reception" }),
-    method: "POST",
-    url: "/api/v1/cashier/encash",
-    body: { amount_uzs: 100000, destination: "Seyf", register: "reception" },
-  },
-  { name: "shiftOperators.list", call: (a) => a.shiftOperators.list(), method: "GET", url: "/api/v1/shift-operators" },
-  {
-    name: "shiftOperators.list archived",
-    call: (a) => a.shiftOperators.list(true),
-    method: "GET",
-    url: "/api/v1/shift-operators?includeArchived=true",
-  },
-  {
-    name: "shiftOperators.create",
-    call: (a) => a.shiftOperators.create({ full_name: "Ali", role: "cashier", color: "#2563eb", pin: "1234" }),
-    method: "POST",
-    url: "/api/v1/shift-operators",
-    body: { full_name: "Ali", role: "cashier", color: "#2563eb", pin: "1234" },
-  },
-  {
-    name: "shiftOperators.update",
-    call: (a) => a.shiftOperators.update("o1", { full_name: "Vali", role: "admin" }),
-    method: "PATCH",
-    url: "/api/v1/shift-operators/o1",
-    body: { full_name: "Vali", role: "admin" },
-  },
-  {
-    name: "shiftOperators.changePin",
-    call: (a) => a.shiftOperators.changePin("o1", "87654321"),
-    method: "POST",
-    url: "/api/v1/shift-operators/o1/pin",
-    body: { pin: "87654321" },
-  },
-  { name: "shiftOperators.archive", call: (a) => a.shiftOperators.archive("o1"), method: "DELETE", url: "/api/v1/shift-operators/o1" },
-  { name: "shiftSchedules.list", call: (a) => a.shiftSchedules.list(), method: "GET", url: "/api/v1/shift-schedules" },
+  { name: "shifts.active inpatient", call: (a) => a.shifts.active("inpatient"), method: "GET", url: "/api/v1/shifts/active?register=inpatient" },
   { name: "shiftSchedules.forDate today", call: (a) => a.shiftSchedules.forDate(), method: "GET", url: "/api/v1/shift-schedules/for-date" },
-  {
-    name: "shiftSchedules.forDate a day",
-    call: (a) => a.shiftSchedules.forDate("2026-12-15"),
-    method: "GET",
-    url: "/api/v1/shift-schedules/for-date?date=2026-12-15",
-  },
-  {
-    name: "shiftSchedules.create",
-    call: (a) =>
-      a.shiftSchedules.create({
-        name_i18n: { "uz-Latn": "Tungi", ru: "Tungi" },
-        start_time: "20:00:00",
-        end_time: "08:00:00",
-        days_of_week: [1, 7],
-      }),
-    method: "POST",
-    url: "/api/v1/shift-schedules",
-    body: { name_i18n: { "uz-Latn": "Tungi", ru: "Tungi" }, start_time: "20:00:00", end_time: "08:00:00", days_of_week: [1, 7] },
-  },
-  {
-    name: "shiftSchedules.update",
-    call: (a) => a.shiftSchedules.update("sc1", { color: "#16a34a" }),
-    method: "PATCH",
-    url: "/api/v1/shift-schedules/sc1",
-    body: { color: "#16a34a" },
-  },
-  { name: "shiftSchedules.archive", call: (a) => a.shiftSchedules.archive("sc1"), method: "DELETE", url: "/api/v1/shift-schedules/sc1" },
-  {
-    name: "shiftSchedules.assignments",
-    call: (a) => a.shiftSchedules.assignments("sc1"),
-    method: "GET",
-    url: "/api/v1/shift-schedules/sc1/assignments",
-  },
-  {
-    name: "shiftSchedules.addAssignment",
-    call: (a) => a.shiftSchedules.addAssignment("sc1", { operator_id: "o1" }),
-    method: "POST",
-    url: "/api/v1/shift-schedules/sc1/assignments",
-    body: { operator_id: "o1" },
-  },
-  {
-    name: "shiftSchedules.removeAssignment",
-    call: (a) => a.shiftSchedules.removeAssignment("as1"),
-    method: "DELETE",
-    url: "/api/v1/shift-schedules/assignments/as1",
-  },
-  { name: "nurse.listSchedules", call: (a) => a.nurse.listSchedules(), method: "GET", url: "/api/v1/nurse/schedules" },
-  {
-    name: "nurse.upsertSchedule",
-    call: (a) =>
-      a.nurse.upsertSchedule({ nurse_id: "n1", floor: 2, day_of_week: 0, start_time: "08:00", end_time: "20:00", is_active: true }),
-    method: "POST",
-    url: "/api/v1/nurse/schedules",
-    body: { nurse_id: "n1", floor: 2, day_of_week: 0, start_time: "08:00", end_time: "20:00", is_active: true },
-  },
   {
     name: "nurse.deleteSchedule sends an empty object",
     call: (a) => a.nurse.deleteSchedule("r1"),
@@ -201,7 +61,6 @@ const CASES: Case[] = [
     url: "/api/v1/nurse/schedules/r1/delete",
     body: {},
   },
-  { name: "staff.list", call: (a) => a.staff.list(), method: "GET", url: "/api/v1/staff" },
 ];
 
 describe("shift desk groups", () => {

@@ -29,6 +29,10 @@ ARTIFACTS="$ROOT/e2e/artifacts"
 TITLE="Tulpor — Klinika boshqaruvi"
 LINK_FULL='tulpor://auth-callback#access_token=a&refresh_token=b'
 LINK_ACCESS_ONLY='tulpor://auth-callback#access_token=only-access'
+# A well-formed token that has not expired: the page asks the sign-in service, which this test does
+# not run, about it and fails with WebKit's "Load failed".
+SENTINEL_FAILURE='Load failed'
+LINK_SENTINEL='tulpor://auth-callback#access_token=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJlMmUiLCJleHAiOjQxMDI0NDQ4MDB9.c2lnbmF0dXJl&refresh_token=sentinel'
 WARNING='[deep-link auth] setSession failed'
 
 for tool in Xvfb dbus-daemon xdotool import xauth openbox; do
@@ -200,19 +204,21 @@ else
   fail "no \"$WARNING\" on the first instance's console"
 fi
 
-#     a link with only an access token is ignored by the page: a full link handed over after it
-#     gives the one warning that follows (the page handles the links in the order they come)
+#     a link with only an access token is ignored by the page. A link handed over after it, whose
+#     failure differs ("Load failed": the page asks the absent sign-in service), marks the moment
+#     the page has handled both: the access-only link had no warning if that one is the only new one
+#     (a warning of the access-only link would come first: it fails without a request).
 before=$(console_count first "$WARNING")
 second_start access-only "$LINK_ACCESS_ONLY"
 wait_for 10 logged first "deep-link: $LINK_ACCESS_ONLY" && pass "host delivered the access-only link" \
   || fail "access-only link not delivered"
-second_start link-after "$LINK_FULL"
-if wait_for 15 console_more_than first "$WARNING" "$before"; then
+second_start sentinel "$LINK_SENTINEL"
+if wait_for 30 console_more_than first "$WARNING $SENTINEL_FAILURE" 0; then
   after=$(console_count first "$WARNING")
   [ "$after" -eq $((before + 1)) ] && pass "a link with only an access token produces no warning" \
-    || fail "the access-only link produced a warning ($((after - before)) warnings for the two links)"
+    || fail "the access-only link produced a warning ($((after - before)) warnings for it and the link after it)"
 else
-  fail "no \"$WARNING\" for the full link handed over after the access-only one"
+  fail "no \"$WARNING $SENTINEL_FAILURE\" for the link handed over after the access-only one"
 fi
 n=$(windows)
 [ "$n" -eq 1 ] && pass "still exactly one window" || fail "$n windows"

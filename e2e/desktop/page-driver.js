@@ -124,7 +124,6 @@ window.tulporE2e = (function () {
 
   return {
     log: log,
-    sleep: sleep,
     text: text,
     waitFor: waitFor,
     button: button,

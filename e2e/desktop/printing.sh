@@ -27,7 +27,9 @@ XVFB_PID="" DBUS_PID="" APP_PID=""
 cleanup() {
   local status=$?
   [ -n "$APP_PID" ] && { kill -TERM -- "-$APP_PID" 2>/dev/null || true; }
-  [ -n "$APP_PID" ] && { sleep 0.5; kill -KILL -- "-$APP_PID" 2>/dev/null || true; }
+  # A few seconds to end on its own, then killed.
+  [ -n "$APP_PID" ] && { local deadline=$((SECONDS + 5)); while kill -0 -- "-$APP_PID" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done; }
+  [ -n "$APP_PID" ] && { kill -KILL -- "-$APP_PID" 2>/dev/null || true; }
   [ -n "$DBUS_PID" ] && { kill "$DBUS_PID" 2>/dev/null || true; }
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID" 2>/dev/null || true; }
   private_cups_stop

@@ -10,6 +10,14 @@
   var cfg = window.tulporE2eConfig;
   var DESKTOP_PRINTER_KEY = "tulpor.desktop.printer";
 
+  /** How many services the cart holds: the sum of its lines' quantities. */
+  function cartCount() {
+    var total = 0;
+    var quantities = document.querySelectorAll("[data-testid=cart-quantity]");
+    for (var i = 0; i < quantities.length; i++) total += Number(e2e.text(quantities[i])) || 0;
+    return total;
+  }
+
   function receiptDialog() {
     return e2e.dialog("Chek tayyor");
   }
@@ -88,8 +96,10 @@
         await e2e.click(cfg.doctor, function () { return e2e.containing("button", cfg.doctor); });
         for (var i = 0; i < cfg.services.length; i++) {
           var name = cfg.services[i];
+          var count = i + 1;
           await e2e.click(name, function () { return e2e.containing("button", name); });
-          await e2e.sleep(200);
+          // The next click waits until the cart holds this one.
+          await e2e.waitFor(name + " in the cart", function () { return cartCount() === count; });
         }
         await e2e.click("= Jami", function () { return e2e.button("= Jami"); });
       },

@@ -29,6 +29,10 @@ ARTIFACTS="$ROOT/e2e/artifacts"
 TITLE="Tulpor — Klinika boshqaruvi"
 LINK_FULL='tulpor://auth-callback#access_token=a&refresh_token=b'
 LINK_ACCESS_ONLY='tulpor://auth-callback#access_token=only-access'
+# A well-formed token that has not expired: the page asks the sign-in service, which this test does
+# not run, about it and fails with WebKit's "Load failed".
+SENTINEL_FAILURE='Load failed'
+LINK_SENTINEL='tulpor://auth-callback#access_token=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJlMmUiLCJleHAiOjQxMDI0NDQ4MDB9.c2lnbmF0dXJl&refresh_token=sentinel'
 WARNING='[deep-link auth] setSession failed'
 
 for tool in Xvfb dbus-daemon xdotool import xauth openbox; do
@@ -48,8 +52,10 @@ cleanup() {
   for pid in "${PIDS[@]}"; do
     kill -TERM -- "-$pid" 2>/dev/null || true
   done
-  sleep 0.5
+  # Each group gets a few seconds to end on its own; what is left then is killed.
+  local deadline=$((SECONDS + 5))
   for pid in "${PIDS[@]}"; do
+    while kill -0 -- "-$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
     kill -KILL -- "-$pid" 2>/dev/null || true
   done
   [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
@@ -167,15 +173,24 @@ else
   fail "no bridge call from the page reached the host"
 fi
 if wait_for 5 logged first "scheme-registered: tulpor"; then pass "scheme registered at start"; else fail "scheme not registered"; fi
-sleep 2  # let the page paint
-import -display "$DISPLAY" -window root "$ARTIFACTS/desktop-login.png"
-pass "screenshot saved to e2e/artifacts/desktop-login.png"
+# The page has painted once the screen holds more than the blank window's few colours (its text
+# and the sign-in card).
+painted() {
+  import -display "$DISPLAY" -window root "$WORK/screen.png" 2>/dev/null &&
+    [ "$(identify -format %k "$WORK/screen.png" 2>/dev/null || echo 0)" -gt 16 ]
+}
+if wait_for 30 painted; then
+  cp "$WORK/screen.png" "$ARTIFACTS/desktop-login.png"
+  pass "screenshot saved to e2e/artifacts/desktop-login.png"
+else
+  fail "the page did not paint within 30 s"
+fi
 
 # (1) a second start without arguments: hands over, exits 0, no second window
 second_start second
 wait_for 5 logged first "second-start: 0 argument(s)" && pass "the first instance received the hand-over" \
   || fail "the first instance did not log the hand-over"
-sleep 1
+# The second start has exited and the first has handled the hand-over: no window can come now.
 n=$(windows)
 [ "$n" -eq 1 ] && pass "exactly one window after the second start" || fail "$n windows after the second start"
 
@@ -189,28 +204,38 @@ else
   fail "no \"$WARNING\" on the first instance's console"
 fi
 
-#     a link with only an access token is ignored by the page
+#     a link with only an access token is ignored by the page. A link handed over after it, whose
+#     failure differs ("Load failed": the page asks the absent sign-in service), marks the moment
+#     the page has handled both: the access-only link had no warning if that one is the only new one
+#     (a warning of the access-only link would come first: it fails without a request).
 before=$(console_count first "$WARNING")
 second_start access-only "$LINK_ACCESS_ONLY"
 wait_for 10 logged first "deep-link: $LINK_ACCESS_ONLY" && pass "host delivered the access-only link" \
   || fail "access-only link not delivered"
-sleep 3
-after=$(console_count first "$WARNING")
-[ "$after" -eq "$before" ] && pass "a link with only an access token produces no warning" \
-  || fail "the access-only link produced a warning"
+second_start sentinel "$LINK_SENTINEL"
+if wait_for 30 console_more_than first "$WARNING $SENTINEL_FAILURE" 0; then
+  after=$(console_count first "$WARNING")
+  [ "$after" -eq $((before + 1)) ] && pass "a link with only an access token produces no warning" \
+    || fail "the access-only link produced a warning ($((after - before)) warnings for it and the link after it)"
+else
+  fail "no \"$WARNING $SENTINEL_FAILURE\" for the link handed over after the access-only one"
+fi
 n=$(windows)
 [ "$n" -eq 1 ] && pass "still exactly one window" || fail "$n windows"
 
 # --- (5) under a window manager: size, minimum size, restore and focus on a second start ------
 setsid openbox --sm-disable >"$WORK/openbox.out" 2>&1 &
 PIDS+=("$!")
-sleep 2
+# The window manager lists the windows it manages; ours is managed once it is on that list.
+managed() { wmctrl -l 2>/dev/null | grep -qF -- "$TITLE"; }
+wait_for 30 managed || fail "the window manager did not take the window within 30 s"
 wid=$(xdotool search --onlyvisible --name "^${TITLE}\$" | head -n1)
 size() { xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2 | paste -sd x; }
 s=$(size)
 [ "$s" = "1280x800" ] && pass "window size 1280x800" || fail "window size $s"
 xdotool windowsize "$wid" 600 400
-sleep 1
+# The window manager answers the request with the size it allows (or none, then the wait ends).
+wait_for 10 bash -c "[ \"\$(xdotool getwindowgeometry --shell $wid | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2 | paste -sd x)\" != 1280x800 ]" || true
 read -r w h <<<"$(size | tr x ' ')"
 { [ "$w" -ge 1024 ] && [ "$h" -ge 640 ]; } && pass "no smaller than 1024x640 (asked 600x400, got ${w}x${h})" \
   || fail "shrunk below the minimum: ${w}x${h}"

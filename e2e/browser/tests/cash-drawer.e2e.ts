@@ -1,5 +1,6 @@
 import type { Locator } from "playwright-core";
-import { describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, openDayShift, ownerOnDashboard, toastWith, useBrowser } from "../fixtures/desk-steps";
@@ -43,8 +44,8 @@ describe("the safe", () => {
 
 describe("encashment", () => {
   it("is refused with a wrong PIN, passes with the operator's PIN and lowers the expected cash", async () => {
-    const { page, problems } = await openPage(browser(), inject("serverUrl"));
-    const cashier = accountOf(inject("demoAccounts"), "cashier");
+    const { page, problems } = await openPage(browser(), serverUrl());
+    const cashier = accountOf(demoAccounts(), "cashier");
     const demo = firstDemoOperator();
     await signInWithPassword(page, cashier.email, cashier.password);
     await page.waitForURL((url) => url.pathname !== "/login");
@@ -55,12 +56,12 @@ describe("encashment", () => {
     await openDayShift(page, bar, demo, "100000");
     await bar.getByText(`(boshl.: 100${NBSP}000 so‘m)`).waitFor();
 
-    // The expected cash before the encashment: the opening cash plus whatever earlier shifts of
-    // this server left in the drawer (other test files share the clinic).
+    // The expected cash before the encashment: the opening cash, the file's clinic has no earlier
+    // shift that left cash in the drawer.
     await bar.getByRole("button", { name: "Smenani yopish" }).click();
     const before = page.getByRole("dialog", { name: "Smenani yopish" });
     const expectedBefore = await prefilledCount(before);
-    expect(expectedBefore).toBeGreaterThanOrEqual(100_000);
+    expect(expectedBefore).toBe(100_000);
     await before.getByRole("button", { name: "Bekor qilish" }).click();
     await before.waitFor({ state: "detached" });
 
@@ -95,8 +96,8 @@ describe("encashment", () => {
 
 describe("the inpatient register at the cashier page", () => {
   it("opens a shift (a typed word is refused as opening cash), encashes with the operator's PIN and closes", async () => {
-    const { page, problems } = await openPage(browser(), inject("serverUrl"));
-    const cashier = accountOf(inject("demoAccounts"), "cashier");
+    const { page, problems } = await openPage(browser(), serverUrl());
+    const cashier = accountOf(demoAccounts(), "cashier");
     const demo = firstDemoOperator();
     await signInWithPassword(page, cashier.email, cashier.password);
     await page.waitForURL((url) => url.pathname !== "/login");
@@ -154,10 +155,8 @@ function sumOfParts(text: string): number {
 /** The counted-cash field of the close dialog once the expected cash has filled it in. */
 async function prefilledCount(dialog: Locator): Promise<number> {
   const field = dialog.getByLabel("Sizdagi naqd pul (so'm)");
-  for (let tries = 0; tries < 300; tries += 1) {
-    const value = await field.inputValue();
-    if (value !== "") return Number(value);
-    await dialog.page().waitForTimeout(100);
-  }
-  throw new Error("the close dialog never filled in the expected cash");
+  await expect
+    .poll(() => field.inputValue(), { timeout: 60_000, message: "the close dialog never filled in the expected cash" })
+    .not.toBe("");
+  return Number(await field.inputValue());
 }

@@ -1,5 +1,6 @@
 import type { Browser, Page, Request } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage, type PageProblems } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { artifactPath } from "../fixtures/paths";
@@ -27,9 +28,9 @@ function recordCatalogRequest(request: Request) {
 
 beforeAll(async () => {
   browser = await launchBrowser();
-  ({ page, problems } = await openPage(browser, inject("serverUrl")));
+  ({ page, problems } = await openPage(browser, serverUrl()));
   page.on("request", recordCatalogRequest);
-  const owner = accountOf(inject("demoAccounts"), "clinic_owner");
+  const owner = accountOf(demoAccounts(), "clinic_owner");
   await signInWithPassword(page, owner.email, owner.password);
   await page.waitForURL(onPath("/dashboard"));
   await page.goto("/settings/catalog/services");

@@ -1,14 +1,11 @@
 import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { apiSessionOf, type ApiCall } from "../fixtures/api-session";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { artifactPath } from "../fixtures/paths";
 import { signInWithPassword } from "../fixtures/sign-in";
-
-interface Kanban {
-  by_status: Record<string, { id: string }[] | undefined>;
-}
 
 let browser: Browser;
 let api: ApiCall;
@@ -39,11 +36,6 @@ async function walkIn(lastName: string): Promise<string> {
 beforeAll(async () => {
   browser = await launchBrowser();
   api = await apiSessionOf("receptionist");
-  // Earlier files' patients leave the line, so this file's tickets are on the display.
-  const board = await api<Kanban>("/api/v1/queues/kanban");
-  for (const row of [...(board.by_status.waiting ?? []), ...(board.by_status.called ?? [])]) {
-    await api(`/api/v1/queues/${row.id}/skip`, { method: "PATCH", body: { reason: "Avvalgi sinov" } });
-  }
   const called = await walkIn(LONG_NAME);
   await api(`/api/v1/queues/${called}/call`, { method: "PATCH" });
   await walkIn(`Karimova ${suffix}`);
@@ -82,8 +74,8 @@ describe("the waiting-room display", () => {
     { size: "narrow", width: 1024, height: 600 },
     { size: "normal", width: 1920, height: 1080 },
   ])("on a $size display ($width×$height) keeps every code whole and every name on one line", async ({ size, width, height }) => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
-    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    const { page, problems } = await openPage(browser, serverUrl());
+    const receptionist = accountOf(demoAccounts(), "receptionist");
     await signInWithPassword(page, receptionist.email, receptionist.password);
     await page.waitForURL((url) => url.pathname === "/reception");
     await page.setViewportSize({ width, height });

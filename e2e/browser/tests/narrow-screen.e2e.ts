@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { artifactPath } from "../fixtures/paths";
@@ -15,9 +16,9 @@ afterAll(async () => {
 
 describe("on a narrow screen", () => {
   it("the menu is a drawer and the bottom bar has the five fixed entries", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const { page, problems } = await openPage(browser, serverUrl());
     await page.setViewportSize({ width: 390, height: 844 });
-    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    const receptionist = accountOf(demoAccounts(), "receptionist");
     await signInWithPassword(page, receptionist.email, receptionist.password);
     await page.waitForURL((url) => url.pathname === "/reception");
 

@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { signInWithPassword, storedRole } from "../fixtures/sign-in";
 
@@ -12,8 +13,8 @@ afterAll(async () => {
 });
 
 /** Creates an account without a clinic through the sign-in service's sign-up. */
-async function signUp(serverUrl: string, email: string, password: string): Promise<void> {
-  const response = await fetch(`${serverUrl}/auth/v1/signup`, {
+async function signUp(base: string, email: string, password: string): Promise<void> {
+  const response = await fetch(`${base}/auth/v1/signup`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ email, password }),
@@ -23,12 +24,12 @@ async function signUp(serverUrl: string, email: string, password: string): Promi
 
 describe("a new account without a clinic", () => {
   it("goes through the wizard and lands on the welcome dashboard as the clinic's owner", async () => {
-    const serverUrl = inject("serverUrl");
+    const base = serverUrl();
     const email = `owner-${Date.now()}@example.uz`;
     const password = "Yangi-klinika-2026";
-    await signUp(serverUrl, email, password);
+    await signUp(base, email, password);
 
-    const { page, problems } = await openPage(browser, serverUrl);
+    const { page, problems } = await openPage(browser, base);
     await signInWithPassword(page, email, password);
     await page.waitForURL((url) => url.pathname === "/onboarding");
 

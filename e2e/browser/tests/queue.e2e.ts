@@ -1,5 +1,6 @@
 import type { Locator, Page, WebSocket } from "playwright-core";
-import { describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { apiSessionOf, type ApiCall } from "../fixtures/api-session";
 import { openPage, type PageProblems } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
@@ -14,17 +15,6 @@ const DOCTOR = "Karimov Dilshod Rustamovich";
 
 /** The board's day is the browser's local day: the browser runs in the clinic's zone. */
 const CLINIC_ZONE = "Asia/Tashkent";
-
-interface QueueRow {
-  id: string;
-  ticket_code: string | null;
-  ticket_no: string | null;
-  patient: { full_name: string } | null;
-}
-
-interface Kanban {
-  by_status: Record<string, QueueRow[] | undefined>;
-}
 
 /** Realtime messages a page received, as topic and event. */
 interface ChannelEvent {
@@ -62,7 +52,7 @@ function recordRealtime(page: Page): ChannelEvent[] {
 const joined = (events: ChannelEvent[], channel: string) => events.some((e) => e.topic === `realtime:${channel}` && e.event === "phx_reply");
 const changes = (events: ChannelEvent[], channel: string) => events.filter((e) => e.topic === `realtime:${channel}` && e.event === "postgres_changes").length;
 
-/** A name no other test of this server has used. */
+/** A name no other test of this file has used. */
 function uniqueName(prefix: string): string {
   return `${prefix}${Date.now().toString(36)}${Math.floor(Math.random() * 1e4).toString(36)}`;
 }
@@ -89,18 +79,6 @@ async function enqueueWalkIn(api: ApiCall, lastName: string): Promise<string> {
   return result.queue_id;
 }
 
-/**
- * Sends today's waiting and called patients left by earlier files home ("left"), so the display,
- * which shows only the first 6 called and 10 waiting, has room for this file's entry. Files of
- * this run go one after another, so nobody else is using them.
- */
-async function clearTodaysLine(api: ApiCall): Promise<void> {
-  const board = await api<Kanban>("/api/v1/queues/kanban");
-  for (const row of [...(board.by_status.waiting ?? []), ...(board.by_status.called ?? [])]) {
-    await api(`/api/v1/queues/${row.id}/skip`, { method: "PATCH", body: { reason: "Avvalgi sinov" } });
-  }
-}
-
 const cardIn = (page: Page, status: string, name: string): Locator =>
   page.getByTestId(`queue-column-${status}`).getByTestId("queue-card").filter({ hasText: name });
 
@@ -110,9 +88,9 @@ function expectNoProblems(problems: PageProblems): void {
 
 describe("the queue board and the waiting-room display", () => {
   it("show a new entry without reloading and follow it through call, accept and complete", async () => {
-    const { page: board, problems } = await openPage(browser(), inject("serverUrl"), { timezoneId: CLINIC_ZONE });
+    const { page: board, problems } = await openPage(browser(), serverUrl(), { timezoneId: CLINIC_ZONE });
     const boardEvents = recordRealtime(board);
-    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    const receptionist = accountOf(demoAccounts(), "receptionist");
     await signInWithPassword(board, receptionist.email, receptionist.password);
     await board.waitForURL(onPath("/reception"));
     await board.goto("/queue");
@@ -130,7 +108,6 @@ describe("the queue board and the waiting-room display", () => {
     const lastName = uniqueName("Navbatov");
     const patient = `${lastName} Navbat`;
     const api = await apiSessionOf("receptionist");
-    await clearTodaysLine(api);
     const boardChanges = changes(boardEvents, "queues-all");
     const kioskChanges = changes(kioskEvents, "kiosk-queue");
     await enqueueWalkIn(api, lastName);

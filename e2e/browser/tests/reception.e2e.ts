@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
-import { afterAll, describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { openPage, type PageProblems } from "../fixtures/browser";
-import { closeOpenShift } from "../fixtures/shift-steps";
 import { accountOf } from "../fixtures/demo-accounts";
 import { firstDemoOperator, NBSP, onPath, openDayShift, toastWith, useBrowser } from "../fixtures/desk-steps";
 import { artifactPath } from "../fixtures/paths";
@@ -16,10 +16,10 @@ const DOCTOR = "Karimov Dilshod Rustamovich";
 
 const sum = (amount: string) => `${amount.replace(/ /g, NBSP)} so‘m`;
 
-/** The demo receptionist at the desk with a cash shift open (another file may have left one open). */
+/** The demo receptionist at the desk with a cash shift open (an earlier test of this file may have opened it). */
 async function receptionistAtDesk(): Promise<{ page: Page; problems: PageProblems }> {
-  const { page, problems } = await openPage(browser(), inject("serverUrl"));
-  const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+  const { page, problems } = await openPage(browser(), serverUrl());
+  const receptionist = accountOf(demoAccounts(), "receptionist");
   await signInWithPassword(page, receptionist.email, receptionist.password);
   await page.waitForURL(onPath("/reception"));
   const bar = page.getByTestId("shift-bar");
@@ -32,9 +32,7 @@ async function receptionistAtDesk(): Promise<{ page: Page; problems: PageProblem
   return { page, problems };
 }
 
-afterAll(closeOpenShift);
-
-/** A name no other test of this server has used. */
+/** A name no other test of this file has used. */
 function uniqueName(prefix: string): string {
   return `${prefix}${Date.now().toString(36)}${Math.floor(Math.random() * 1e4).toString(36)}`;
 }
@@ -256,7 +254,7 @@ describe("the reception desk", () => {
     expect(payload).toContain(`/sandbox/pay/${invoice.id}`);
 
     const payer = await page.context().newPage();
-    await payer.goto(new URL(payload ?? "", inject("serverUrl")).toString());
+    await payer.goto(new URL(payload ?? "", serverUrl()).toString());
     await payer.getByRole("button", { name: "To‘lash" }).click();
 
     await toastWith(page, "Click to‘lovi qabul qilindi").waitFor();

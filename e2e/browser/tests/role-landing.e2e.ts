@@ -1,5 +1,6 @@
 import type { Browser, Page, Response } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { artifactPath } from "../fixtures/paths";
 import { sideMenu, signInWithPassword } from "../fixtures/sign-in";
@@ -53,14 +54,14 @@ function watchRefusals(page: Page): { refusals: string[]; stop: () => void } {
 
 describe("every demo role signs in to a page inside the frame", () => {
   it("covers every base role of the demo clinic", () => {
-    expect([...new Set(inject("demoAccounts").map((account) => account.role))].sort()).toEqual(Object.keys(HOME).sort());
+    expect([...new Set(demoAccounts().map((account) => account.role))].sort()).toEqual(Object.keys(HOME).sort());
   });
 
   for (const role of Object.keys(HOME)) {
     it(`${role}: lands on ${landingOf(role)} with content, every menu entry opens without a refusal, "/" leads to ${HOME[role] ?? "?"}`, async () => {
-      const account = inject("demoAccounts").find((entry) => entry.role === role);
+      const account = demoAccounts().find((entry) => entry.role === role);
       if (!account) throw new Error(`the demo clinic has no ${role} account`);
-      const { page, problems } = await openPage(browser, inject("serverUrl"));
+      const { page, problems } = await openPage(browser, serverUrl());
       const watch = watchRefusals(page);
 
       await signInWithPassword(page, account.email, account.password);

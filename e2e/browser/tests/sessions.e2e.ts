@@ -1,5 +1,6 @@
 import type { Browser, Page, Response } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage, type PageProblems } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { artifactPath } from "../fixtures/paths";
@@ -33,11 +34,11 @@ afterEach(async () => {
 });
 
 async function openDesk(role = "receptionist"): Promise<Desk> {
-  const { page, problems } = await openPage(browser, inject("serverUrl"));
+  const { page, problems } = await openPage(browser, serverUrl());
   opened.push(page);
   const answers: Response[] = [];
   page.on("response", (response) => answers.push(response));
-  const account = accountOf(inject("demoAccounts"), role);
+  const account = accountOf(demoAccounts(), role);
   await signInWithPassword(page, account.email, account.password);
   await page.waitForURL(onPath("/reception"));
   await page.getByTestId("sidebar").waitFor({ state: "visible" });
@@ -107,7 +108,7 @@ describe("two desks signed in to one account", () => {
     const first = await openDesk();
     const second = await openDesk();
 
-    await first.page.getByRole("banner").getByRole("button", { name: accountOf(inject("demoAccounts"), "receptionist").email }).click();
+    await first.page.getByRole("banner").getByRole("button", { name: accountOf(demoAccounts(), "receptionist").email }).click();
     await first.page.getByRole("menuitem", { name: "Chiqish" }).click();
     await first.page.waitForURL(onPath("/login"));
     expect(await errorToasts(first.page).count()).toBe(0);

@@ -1,4 +1,5 @@
-import { describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { openPage } from "../fixtures/browser";
 import { expectedCashOfOpenShift } from "../fixtures/shift-steps";
 import { accountOf } from "../fixtures/demo-accounts";
@@ -10,8 +11,8 @@ const browser = useBrowser();
 
 describe("a cash shift at the reception desk", () => {
   it("opens with an operator's PIN, counts banknotes, needs a reason for the difference, closes and shows in the history", async () => {
-    const { page, problems } = await openPage(browser(), inject("serverUrl"));
-    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    const { page, problems } = await openPage(browser(), serverUrl());
+    const receptionist = accountOf(demoAccounts(), "receptionist");
     const demo = firstDemoOperator();
     const { operator } = demo;
 
@@ -28,8 +29,10 @@ describe("a cash shift at the reception desk", () => {
     expect(await bar.getByTestId("shift-operator").textContent()).toBe(operator);
     await page.screenshot({ path: artifactPath("shift-bar-open.png") });
 
-    // What the drawer should hold: other files of this server may have left cash in it.
+    // What the drawer should hold, read from the server: nothing, no opening cash was given and
+    // the file's clinic has had no shift before.
     const expected = await expectedCashOfOpenShift();
+    expect(expected).toBe(0);
 
     // Close: count 3 × 200 000 and 4 × 1 000 banknotes.
     await bar.getByRole("button", { name: "Smenani yopish" }).click();

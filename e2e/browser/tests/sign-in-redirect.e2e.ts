@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage } from "../fixtures/browser";
 import { artifactPath } from "../fixtures/paths";
 
@@ -13,7 +14,7 @@ afterAll(async () => {
 
 describe("a signed-out visitor", () => {
   it("opening /reception lands on the sign-in page, cleanly", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const { page, problems } = await openPage(browser, serverUrl());
     const response = await page.goto("/reception");
     expect(response?.status()).toBe(200);
 

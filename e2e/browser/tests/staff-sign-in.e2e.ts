@@ -1,5 +1,6 @@
 import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoAccounts, serverUrl } from "../fixtures/clinic";
 import { launchBrowser, openPage, type PageProblems } from "../fixtures/browser";
 import { accountOf } from "../fixtures/demo-accounts";
 import { artifactPath } from "../fixtures/paths";
@@ -17,8 +18,8 @@ const onPath = (path: string) => (url: URL) => url.pathname === path;
 
 describe("signing in with e-mail and password", () => {
   it("a receptionist lands on /reception", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
-    const receptionist = accountOf(inject("demoAccounts"), "receptionist");
+    const { page, problems } = await openPage(browser, serverUrl());
+    const receptionist = accountOf(demoAccounts(), "receptionist");
     await signInWithPassword(page, receptionist.email, receptionist.password);
 
     // Sign-in goes to /dashboard, which sends a role without "analytics.view_self" home.
@@ -30,8 +31,8 @@ describe("signing in with e-mail and password", () => {
   });
 
   it("a wrong password shows the service's message in an error toast and stays", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
-    const cashier = accountOf(inject("demoAccounts"), "cashier");
+    const { page, problems } = await openPage(browser, serverUrl());
+    const cashier = accountOf(demoAccounts(), "cashier");
     await page.goto("/login");
     await page.getByTestId("login-page").waitFor({ state: "visible" });
     await page.screenshot({ path: artifactPath("login.png"), fullPage: true });
@@ -50,7 +51,7 @@ describe("signing in with e-mail and password", () => {
 
 describe("Google sign-in while the service reports it off", () => {
   it("is not offered, and ?signup=google starts nothing", async () => {
-    const { page, problems } = await openPage(browser, inject("serverUrl"));
+    const { page, problems } = await openPage(browser, serverUrl());
     const settings = page.waitForResponse((response) => new URL(response.url()).pathname === "/auth/v1/settings");
     await page.goto("/login?signup=google");
     const answer = await settings;
@@ -73,8 +74,8 @@ describe("a signed-in doctor", () => {
   let problems: PageProblems;
 
   beforeAll(async () => {
-    ({ page, problems } = await openPage(browser, inject("serverUrl")));
-    const doctor = accountOf(inject("demoAccounts"), "doctor");
+    ({ page, problems } = await openPage(browser, serverUrl()));
+    const doctor = accountOf(demoAccounts(), "doctor");
     await signInWithPassword(page, doctor.email, doctor.password);
     await page.waitForURL(onPath("/dashboard"));
     await page.getByTestId("sidebar").waitFor({ state: "visible" });
@@ -105,7 +106,7 @@ describe("a signed-in doctor", () => {
   });
 
   it("signs out from the user menu and returns to /login", async () => {
-    const doctor = accountOf(inject("demoAccounts"), "doctor");
+    const doctor = accountOf(demoAccounts(), "doctor");
     await page.getByRole("button", { name: doctor.email }).click();
     await page.getByRole("menuitem", { name: "Chiqish" }).click();
     await page.waitForURL(onPath("/login"));

@@ -3,44 +3,19 @@
 // and sign-out.
 //
 //   node client_session.mjs <path of tulpor-server> <repository root>
-import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
+import { memoryStorage, startServer } from "./realtime_harness.mjs";
 
 const [serverBinary, repoRoot] = process.argv.slice(2);
 const require = createRequire(join(repoRoot, "package.json"));
 const { createClient } = require("@supabase/supabase-js");
 
-function startServer(dataDir) {
-  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  return new Promise((resolve, reject) => {
-    let out = "";
-    child.on("exit", (code) => reject(new Error(`server exited with ${code}`)));
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const match = /tulpor-server: listening on (http:\/\/[^\s]+)/.exec(out);
-      if (match) resolve({ child, url: match[1] });
-    });
-  });
-}
-
-function memoryStorage() {
-  const items = new Map();
-  return {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => void items.set(k, v),
-    removeItem: (k) => void items.delete(k),
-    items,
-  };
-}
-
 const dataDir = mkdtempSync(join(tmpdir(), "tulpor-js-client-"));
-const { child, url } = await startServer(join(dataDir, "data"));
+const { child, url } = await startServer(serverBinary, join(dataDir, "data"));
 try {
   const accounts = JSON.parse(readFileSync(join(dataDir, "data", "demo-accounts.json"), "utf8"));
   const doctor = accounts.find((a) => a.role === "doctor");

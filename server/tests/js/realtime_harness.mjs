@@ -27,12 +27,14 @@ export function startServer(serverBinary, dataDir, env = {}) {
   });
 }
 
-function memoryStorage() {
+// A session storage in memory for the client; `items` lets a test look inside.
+export function memoryStorage() {
   const items = new Map();
   return {
     getItem: (k) => (items.has(k) ? items.get(k) : null),
     setItem: (k, v) => void items.set(k, v),
     removeItem: (k) => void items.delete(k),
+    items,
   };
 }
 

@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 
 #include "auth/crypto.h"
 #include "db/database.h"
 #include "db/sqlite.h"
+#include "scratch_store.h"
 
 namespace tulpor::api::shifts {
 namespace {
 
-namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using tulpor::db::Connection;
@@ -28,9 +26,7 @@ const PinPassClock::time_point kGranted = PinPassClock::time_point(seconds(1'797
 class PinPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tulpor-pass-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    db_ = std::make_unique<Database>(dir_ / "t.db", tulpor::db::embedded_migrations(), 1);
+    db_ = tulpor::testing::migrated_store(dir_);
     db_->write([&](Connection& c) {
       for (const char* clinic : {"clinic-a", "clinic-b"}) {
         auto s = c.prepare("INSERT INTO clinics (id, name, slug) VALUES (?1, ?1, ?1)");
@@ -54,10 +50,7 @@ class PinPassTest : public ::testing::Test {
           "('shift-c', 'clinic-b', 'reception', 'clinic-b-op', '2026-12-16T09:00:00.000Z')");
     });
   }
-  void TearDown() override {
-    db_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { db_.reset(); }
 
   void grant(const std::string& session, const std::string& shift,
              const std::string& clinic = "clinic-a") {
@@ -78,7 +71,7 @@ class PinPassTest : public ::testing::Test {
   }
   std::int64_t unused() { return count("used_at IS NULL"); }
 
-  fs::path dir_;
+  tulpor::testing::ScratchFolder dir_{"pass"};
   std::unique_ptr<Database> db_;
 };
 

@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <vector>
 
 #include "auth/permissions.h"
@@ -21,11 +19,11 @@
 #include "realtime/change_binding.h"
 #include "realtime/hub.h"
 #include "realtime/table_rights.h"
+#include "scratch_store.h"
 
 namespace tulpor::realtime {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using tulpor::db::Connection;
 using tulpor::db::Database;
@@ -78,9 +76,7 @@ std::function<bool(const json&)> change_of(const std::string& type, const std::s
 class RealtimeIsolationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tulpor-rt-iso-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    db_ = std::make_unique<Database>(dir_ / "t.db", tulpor::db::embedded_migrations(), 1);
+    db_ = tulpor::testing::migrated_store(dir_);
     db_->write([&](Connection& c) {
       c.exec(
           "INSERT INTO clinics (id, name, slug) VALUES ('clinic-a', 'Klinika A', 'klinika-a'), "
@@ -101,7 +97,6 @@ class RealtimeIsolationTest : public ::testing::Test {
     db_->set_change_sink({});
     hub_.reset();
     db_.reset();
-    fs::remove_all(dir_);
   }
 
   static void queue_row(Connection& c, const std::string& id, const std::string& clinic) {
@@ -146,7 +141,7 @@ class RealtimeIsolationTest : public ::testing::Test {
     db_->write([&](Connection& c) { c.exec(sql); });
   }
 
-  fs::path dir_;
+  tulpor::testing::ScratchFolder dir_{"rt-iso"};
   std::unique_ptr<Database> db_;
   std::unique_ptr<Hub> hub_;
   std::vector<std::shared_ptr<Recorder>> outlets_;

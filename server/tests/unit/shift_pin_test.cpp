@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -16,20 +14,18 @@
 #include "api/shift_operators/pin.h"
 #include "auth/crypto.h"
 #include "db/database.h"
+#include "scratch_store.h"
 
 namespace tulpor::api::shift_operators {
 namespace {
 
-namespace fs = std::filesystem;
 using tulpor::db::Connection;
 using tulpor::db::Database;
 
 class ShiftPinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tulpor-pin-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    db_ = std::make_unique<Database>(dir_ / "t.db", tulpor::db::embedded_migrations(), 1);
+    db_ = tulpor::testing::migrated_store(dir_);
     db_->write([&](Connection& c) {
       for (const char* clinic : {"clinic-a", "clinic-b"}) {
         auto s = c.prepare("INSERT INTO clinics (id, name, slug) VALUES (?1, ?1, ?1)");
@@ -39,10 +35,7 @@ class ShiftPinTest : public ::testing::Test {
       add_operator(c, "clinic-a", "op-1", "1234");
     });
   }
-  void TearDown() override {
-    db_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { db_.reset(); }
 
   static void add_operator(Connection& c, const char* clinic, const char* id, const char* pin) {
     auto s = c.prepare(
@@ -74,7 +67,7 @@ class ShiftPinTest : public ::testing::Test {
     });
   }
 
-  fs::path dir_;
+  tulpor::testing::ScratchFolder dir_{"pin"};
   std::unique_ptr<Database> db_;
 };
 

@@ -20,6 +20,7 @@
 #include "http/query.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "token_claims.h"
 
 namespace tulpor::testing {
 namespace {
@@ -94,11 +95,6 @@ Reply sign_in(std::uint16_t port, const std::string& email, const std::string& p
 Reply refresh(std::uint16_t port, const std::string& token) {
   return call(port, verb::post, "/auth/v1/token?grant_type=refresh_token",
               {{"refresh_token", token}});
-}
-
-json payload_of(const std::string& jwt) {
-  const auto first = jwt.find('.'), second = jwt.find('.', first + 1);
-  return json::parse(*tulpor::auth::base64url_decode(jwt.substr(first + 1, second - first - 1)));
 }
 
 json clinic_form(const std::string& name, const std::string& slug) {
@@ -310,15 +306,7 @@ TEST_F(AuthTest, LogoutScopesEndTheRightSessions) {
 TEST_F(AuthTest, BadTokensAreRefusedWithTheEnvelope) {
   const json s = session_of("receptionist");
   const std::string good = s["access_token"];
-  const json claims = payload_of(good);
-  tulpor::auth::AccessClaims c;
-  c.user_id = claims["sub"];
-  c.email = claims["email"];
-  c.session_id = claims["session_id"];
-  c.clinic_id = claims["app_metadata"]["clinic_id"].get<std::string>();
-  c.role = "receptionist";
-  c.issued_at = claims["iat"];
-  c.expires_at = claims["exp"];
+  const tulpor::auth::AccessClaims c = claims_of(good);
 
   auto owner = c;
   owner.role = "clinic_owner";
@@ -332,7 +320,7 @@ TEST_F(AuthTest, BadTokensAreRefusedWithTheEnvelope) {
                            forged_payload.substr(f1, f2 - f1) + ".";
   auto expired = c;
   expired.issued_at -= 7200;
-  expired.expires_at = claims["iat"].get<long>() - 1;
+  expired.expires_at = c.issued_at - 1;
   auto elsewhere = c;
   elsewhere.clinic_id = tulpor::auth::new_uuid();
 

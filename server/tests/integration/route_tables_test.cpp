@@ -21,6 +21,7 @@
 #include "db/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
+#include "token_claims.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -78,11 +79,6 @@ const std::map<std::string, std::string>& public_routes() {
        "a patient's one-time sign-in link: the link's token is the credential"},
   };
   return routes;
-}
-
-json payload_of(const std::string& jwt) {
-  const auto first = jwt.find('.'), second = jwt.find('.', first + 1);
-  return json::parse(*tulpor::auth::base64url_decode(jwt.substr(first + 1, second - first - 1)));
 }
 
 std::string signing_key(const std::filesystem::path& data_dir) {
@@ -239,15 +235,7 @@ class RouteTablesTest : public DemoClinicTest {
 
 TEST_F(RouteTablesTest, EveryClinicRouteRefusesAMissingOrBadToken) {
   const std::string good = token("receptionist");
-  const json claims = payload_of(good);
-  tulpor::auth::AccessClaims c;
-  c.user_id = claims["sub"];
-  c.email = claims["email"];
-  c.session_id = claims["session_id"];
-  c.clinic_id = claims["app_metadata"]["clinic_id"].get<std::string>();
-  c.role = "receptionist";
-  c.issued_at = claims["iat"];
-  c.expires_at = claims["exp"];
+  const tulpor::auth::AccessClaims c = claims_of(good);
   auto expired = c;
   expired.issued_at -= 7200;
   expired.expires_at = c.issued_at - 1;

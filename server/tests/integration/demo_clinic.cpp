@@ -75,8 +75,8 @@ constexpr const char* kCacheDir = TULPOR_SERVER_BINARY "-test-cache";
 // (its database then stands whole in its file): the "fresh" folder. A server started on a copy of
 // it signs every account in and stops: the "signed" folder, kept with the sessions. A test copies
 // one of them and starts its own server on the copy. The folders are named by the server binary
-// (size and change time) and the day, so a rebuilt server or another day never reuses old ones; a
-// file lock lets concurrent test programs build them once and wait for them.
+// (size and change time) and the clinic's day, so a rebuilt server or another day never reuses old
+// ones; a file lock lets concurrent test programs build them once and wait for them.
 class DemoTemplate {
  public:
   fs::path folder;  // holds fresh/, signed/ and sessions.json
@@ -133,7 +133,8 @@ class DemoTemplate {
     struct stat st {};
     if (::stat(TULPOR_SERVER_BINARY, &st) != 0)
       throw std::runtime_error("no server binary at " TULPOR_SERVER_BINARY);
-    const std::time_t now = std::time(nullptr);
+    // The demo seeds the clinic's day, which is Tashkent's (UTC+5 all year, no summer time).
+    const std::time_t now = std::time(nullptr) + 5 * 3600;
     std::tm day{};
     ::gmtime_r(&now, &day);
     char date[16];

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "auth/crypto.h"
 #include "db/database.h"
 #include "db/sqlite.h"

@@ -6,7 +6,7 @@
 // (closed while the others keep receiving) and close frames when the server stops.
 //
 //   node --experimental-websocket realtime_channels.mjs <path of tulpor-server> <repository root>
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -16,6 +16,7 @@ import {
   Inbox as InboxOf,
   api,
   clientFactory,
+  finish,
   foundClinic,
   ok,
   sleep,
@@ -456,14 +457,5 @@ try {
   failed = true;
   console.error(e);
 } finally {
-  for (const c of clients) {
-    try {
-      c.realtime.disconnect();
-    } catch {
-      // Already closed by the test that used it.
-    }
-  }
-  child.kill("SIGTERM");
-  rmSync(dataDir, { recursive: true, force: true });
-  process.exit(failed ? 1 : 0);
+  finish({ clients, child, dataDir, failed });
 }

@@ -2,6 +2,7 @@
 // official JavaScript library signed in, a second clinic founded through the routes, JSON calls
 // and an inbox of events to wait on.
 import { spawn } from "node:child_process";
+import { rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import assert from "node:assert/strict";
@@ -142,4 +143,19 @@ export async function foundClinic(url, email, slug) {
   );
   assert.equal(founded.status, 201, JSON.stringify(founded.body));
   return { email, password };
+}
+
+// The end of a realtime test: every client disconnected, the server stopped, its data folder
+// removed, and the process's exit status from whether the test failed.
+export function finish({ clients, child, dataDir, failed }) {
+  for (const c of clients) {
+    try {
+      c.realtime.disconnect();
+    } catch {
+      // Already closed by the test that used it.
+    }
+  }
+  child.kill("SIGTERM");
+  rmSync(dataDir, { recursive: true, force: true });
+  process.exit(failed ? 1 : 0);
 }

@@ -7,11 +7,20 @@
 // everything the first clinic did (changes fan out in commit order).
 //
 //   node --experimental-websocket realtime_updates.mjs <path of tulpor-server> <repository root>
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { Inbox, api, clientFactory, foundClinic, ok, startServer, subscribe } from "./realtime_harness.mjs";
+import {
+  Inbox,
+  api,
+  clientFactory,
+  finish,
+  foundClinic,
+  ok,
+  startServer,
+  subscribe,
+} from "./realtime_harness.mjs";
 
 const [serverBinary, repoRoot] = process.argv.slice(2);
 const { signedIn } = clientFactory(repoRoot);
@@ -140,14 +149,5 @@ try {
   failed = true;
   console.error(e);
 } finally {
-  for (const c of clients) {
-    try {
-      c.realtime.disconnect();
-    } catch {
-      // Already closed.
-    }
-  }
-  child.kill("SIGTERM");
-  rmSync(dataDir, { recursive: true, force: true });
-  process.exit(failed ? 1 : 0);
+  finish({ clients, child, dataDir, failed });
 }

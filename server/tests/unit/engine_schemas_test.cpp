@@ -287,26 +287,68 @@ TEST(EngineDialect, PiecesGiveTheSameRowsOnBothEngines) {
   const std::string doc = R"({"price_uzs": 125000, "name": "Ko'rik", "uz-Latn": "Tong",
                               "none": null, "list": [1, 2]})";
   const std::vector<Case> cases = {
-      {"a number member", [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "price_uzs"); }, {doc}, {"125000"}},
-      {"a text member", [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "name"); }, {doc}, {"Ko'rik"}},
-      {"a member named with a dash", [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "uz-Latn"); }, {doc}, {"Tong"}},
-      {"a null member", [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "none"); }, {doc}, {"NULL"}},
-      {"a missing member", [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "absent"); }, {doc}, {"NULL"}},
+      {"a number member",
+       [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "price_uzs"); },
+       {doc},
+       {"125000"}},
+      {"a text member",
+       [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "name"); },
+       {doc},
+       {"Ko'rik"}},
+      {"a member named with a dash",
+       [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "uz-Latn"); },
+       {doc},
+       {"Tong"}},
+      {"a null member",
+       [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "none"); },
+       {doc},
+       {"NULL"}},
+      {"a missing member",
+       [](Engine e) { return "SELECT " + db::dialect::json_member(e, "?1", "absent"); },
+       {doc},
+       {"NULL"}},
       {"array values in order",
-       [](Engine e) { return "SELECT CAST(v.value AS TEXT) FROM " + db::dialect::json_array_values(e, "?1", "v"); },
-       {R"([1, "b", 7])"}, {"1", "b", "7"}},
+       [](Engine e) {
+         return "SELECT CAST(v.value AS TEXT) FROM " + db::dialect::json_array_values(e, "?1", "v");
+       },
+       {R"([1, "b", 7])"},
+       {"1", "b", "7"}},
       {"a number found among array values",
-       [](Engine e) { return "SELECT 1 WHERE EXISTS (SELECT 1 FROM " + db::dialect::json_array_values(e, "?1", "d") + " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT))"; },
-       {"[1,2,5]", "5"}, {"1"}},
+       [](Engine e) {
+         return "SELECT 1 WHERE EXISTS (SELECT 1 FROM " +
+                db::dialect::json_array_values(e, "?1", "d") +
+                " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT))";
+       },
+       {"[1,2,5]", "5"},
+       {"1"}},
       {"a number missing from array values",
-       [](Engine e) { return "SELECT 1 WHERE EXISTS (SELECT 1 FROM " + db::dialect::json_array_values(e, "?1", "d") + " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT))"; },
-       {"[1,2,5]", "6"}, {}},
+       [](Engine e) {
+         return "SELECT 1 WHERE EXISTS (SELECT 1 FROM " +
+                db::dialect::json_array_values(e, "?1", "d") +
+                " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT))";
+       },
+       {"[1,2,5]", "6"},
+       {}},
       {"LIKE patterns over array values",
-       [](Engine e) { return "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " + db::dialect::json_array_values(e, "?1", "w") + " WHERE ?2 NOT LIKE w.value ESCAPE '\\')"; },
-       {R"(["%bek%", "%tosh%"])", "toshmatov bekzod"}, {"1"}},
-      {"a position found", [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); }, {"o'g'li", "g'l"}, {"3"}},
-      {"a position of a Cyrillic part", [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); }, {"қўчқор", "чқ"}, {"3"}},
-      {"no position", [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); }, {"abc", "%"}, {"0"}},
+       [](Engine e) {
+         return "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " +
+                db::dialect::json_array_values(e, "?1", "w") +
+                " WHERE ?2 NOT LIKE w.value ESCAPE '\\')";
+       },
+       {R"(["%bek%", "%tosh%"])", "toshmatov bekzod"},
+       {"1"}},
+      {"a position found",
+       [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); },
+       {"o'g'li", "g'l"},
+       {"3"}},
+      {"a position of a Cyrillic part",
+       [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); },
+       {"қўчқор", "чқ"},
+       {"3"}},
+      {"no position",
+       [](Engine e) { return "SELECT " + db::dialect::position_of(e, "?1", "?2"); },
+       {"abc", "%"},
+       {"0"}},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(rows(s, k.sql(Engine::Sqlite), k.binds), k.expected) << k.what << " on SQLite";
@@ -324,9 +366,11 @@ TEST(EngineDialect, SearchFoldInSqlEqualsTheCode) {
   auto p = pg.connect();
   db::migrate(p, db::embedded_migrations(Engine::Postgres));
   const std::vector<std::string> names = {
-      "Toshmatov Bekzod",   "TOSHMATOV bekzod", "Oʻgʻiloy Gʻulomova", "O‘g‘il O’g’il O`g`il",
-      "ÀÉÎÕÜ Þ × ÷",        "БЕКЗОД Ёқубов",    "ЎҒИЛ ҚЎЧҚОР ҲАМРОЕВ",  "ѠѢѤ ӀӁӃ ӐӒ Ӿ",
-      "plain 123 +998-90", "",
+      "Toshmatov Bekzod",    "TOSHMATOV bekzod",
+      "Oʻgʻiloy Gʻulomova",  "O‘g‘il O’g’il O`g`il",
+      "ÀÉÎÕÜ Þ × ÷",         "БЕКЗОД Ёқубов",
+      "ЎҒИЛ ҚЎЧҚОР ҲАМРОЕВ", "ѠѢѤ ӀӁӃ ӐӒ Ӿ",
+      "plain 123 +998-90",   "",
   };
   for (const auto& name : names) {
     for (auto* c : {&s, &p}) {

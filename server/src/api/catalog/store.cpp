@@ -149,8 +149,10 @@ StoredRow change_row(tulpor::db::Connection& c, const EntityRules& rules, const 
   auto s = c.prepare(
       "UPDATE catalog_rows SET data = ?4, display_name = ?5, search_name = ?6, sort_order = ?7, "
       "version = version + 1, is_archived = ?8, "
-      "archived_at = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?10 ELSE archived_at END, "
-      "archived_by = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?11 ELSE archived_by END, "
+      "archived_at = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?10 ELSE "
+      "archived_at END, "
+      "archived_by = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?11 ELSE "
+      "archived_by END, "
       "archive_reason = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?12 "
       "ELSE archive_reason END, "
       "updated_at = ?10, updated_by = ?11 "

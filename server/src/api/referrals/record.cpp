@@ -61,7 +61,8 @@ std::string select_sql(tulpor::db::Engine engine) {
       "p.id, p.full_name, p.phone, u.id, CASE WHEN u.full_name = '' THEN u.email ELSE "
       "u.full_name END, s.id, s.display_name, " +
       price("s") + ", d.id, d.display_name, " + price("d") + ", l.id, l.display_name, " +
-      price("l") + " FROM referrals r "
+      price("l") +
+      " FROM referrals r "
       "LEFT JOIN patients p ON p.id = r.patient_id AND p.clinic_id = r.clinic_id "
       "LEFT JOIN users u ON u.id = r.doctor_id" +
       target_join("s", "target_service_id", "services") +
@@ -126,7 +127,8 @@ json list_referrals(tulpor::db::Connection& c, const std::string& clinic_id, con
   auto s = c.prepare(select_sql(c.engine()) +
                      " WHERE r.clinic_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR r.status = ?2) "
                      "AND (CAST(?3 AS TEXT) IS NULL OR r.referral_kind = ?3) "
-                     "AND (CAST(?4 AS TEXT) IS NULL OR r.patient_id = ?4) AND (CAST(?5 AS TEXT) IS NULL OR r.doctor_id = ?5) "
+                     "AND (CAST(?4 AS TEXT) IS NULL OR r.patient_id = ?4) AND (CAST(?5 AS TEXT) IS "
+                     "NULL OR r.doctor_id = ?5) "
                      "AND (CAST(?6 AS TEXT) IS NULL OR r.target_specialty = ?6 COLLATE NOCASE) "
                      "AND (CAST(?7 AS TEXT) IS NULL OR r.target_doctor_id = ?7) "
                      "ORDER BY r.created_at DESC, r.rowid DESC LIMIT ?8");

@@ -144,10 +144,12 @@ json operator_of(const tulpor::db::Statement& s, int first) {
 
 json list_schedules(tulpor::db::Connection& c, const std::string& clinic_id,
                     bool include_archived) {
-  auto s = c.prepare(std::string("SELECT ") + kColumns +
-                     " FROM shift_schedules WHERE clinic_id = ?1 AND (?2 = 1 OR archived_at IS "
-                     "NULL) ORDER BY start_time, " +
-                     "coalesce(" + tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") + ", ''), id");
+  auto s =
+      c.prepare(std::string("SELECT ") + kColumns +
+                " FROM shift_schedules WHERE clinic_id = ?1 AND (?2 = 1 OR archived_at IS "
+                "NULL) ORDER BY start_time, " +
+                "coalesce(" + tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") +
+                ", ''), id");
   s.bind(1, clinic_id).bind(2, std::int64_t{include_archived ? 1 : 0});
   json out = json::array();
   while (s.step())
@@ -247,8 +249,8 @@ json schedules_for_date(tulpor::db::Connection& c, const std::string& clinic_id,
       "SELECT id, name_i18n, code, color, start_time, end_time FROM shift_schedules "
       "WHERE clinic_id = ?1 AND archived_at IS NULL AND EXISTS (SELECT 1 FROM " +
       tulpor::db::dialect::json_array_values(c.engine(), "shift_schedules.days_of_week", "d") +
-      " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT)) ORDER BY start_time, " +
-      "coalesce(" + tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") + ", ''), id");
+      " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT)) ORDER BY start_time, " + "coalesce(" +
+      tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") + ", ''), id");
   s.bind(1, clinic_id).bind(2, weekday);
   json out = json::array();
   while (s.step())

@@ -3,13 +3,16 @@
 // tables, columns and indexes (read from each engine's own catalog), the append-only ledger holds
 // on both, and each dialect piece gives the same rows on both.
 //
-// The PostgreSQL cases run when the run has a cluster (test_database.h: the pg_cluster fixture or
-// TULPOR_TEST_DATABASE_URL); each makes a database of its own and drops it.
+// The PostgreSQL cases run when the run has a cluster (TULPOR_TEST_DATABASE_URL, or the file named
+// by TULPOR_TEST_PG_URL_FILE that the pg_cluster fixture writes: a URL to the maintenance database);
+// each makes a database of its own and drops it.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,12 +27,46 @@
 #include "db/dialect.h"
 #include "db/migrations.h"
 #include "db/search_fold.h"
-#include "test_database.h"
 
 namespace {
 
 namespace db = tulpor::db;
 using db::Engine;
+
+// The run's cluster, as a URL to its maintenance database; empty when the run has none.
+const std::string& cluster_url() {
+  static const std::string url = [] {
+    if (const char* direct = std::getenv("TULPOR_TEST_DATABASE_URL"); direct && *direct)
+      return std::string(direct);
+    const char* file = std::getenv("TULPOR_TEST_PG_URL_FILE");
+    std::string line;
+    if (file && *file) {
+      std::ifstream in(file);
+      std::getline(in, line);
+    }
+    return line;
+  }();
+  return url;
+}
+
+bool on_postgres() {
+  return !cluster_url().empty();
+}
+
+// The cluster's URL with another database name.
+std::string database_url(const std::string& name) {
+  const std::string& url = cluster_url();
+  const auto host = url.find("://") + 3;
+  const auto path = url.find('/', host);
+  const auto query = url.find('?', host);
+  return url.substr(0, path == std::string::npos ? query : path) + "/" + name +
+         (query == std::string::npos ? "" : url.substr(query));
+}
+
+void cluster_exec(const std::string& sql) {
+  auto c = db::connect(db::parse_database_url(cluster_url()), db::Connection::Mode::ReadWrite);
+  c.exec(sql);
+}
 
 // Structures one engine keeps for itself: SQLite's own tables, the FTS5 table of the patient
 // search with its shadow tables and key table; PostgreSQL's trigram indexes, which index the
@@ -66,17 +103,17 @@ class ScratchPostgres {
  public:
   ScratchPostgres() {
     std::random_device rd;
-    name_ = tulpor::testing::hashed_name("schema_", std::to_string(rd()) + std::to_string(rd()));
-    tulpor::testing::cluster_exec("CREATE DATABASE " + name_);
+    name_ = "schema_" + std::to_string(rd()) + "_" + std::to_string(rd());
+    cluster_exec("CREATE DATABASE " + name_);
   }
   ~ScratchPostgres() {
     try {
-      tulpor::testing::cluster_exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+      cluster_exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     } catch (const std::exception&) {
     }
   }
   db::Connection connect() const {
-    return db::connect(db::parse_database_url(tulpor::testing::postgres_url(name_)),
+    return db::connect(db::parse_database_url(database_url(name_)),
                        db::Connection::Mode::ReadWrite);
   }
 
@@ -86,7 +123,7 @@ class ScratchPostgres {
 
 #define NEEDS_POSTGRES()                                              \
   do {                                                                \
-    if (!tulpor::testing::on_postgres())                              \
+    if (!on_postgres())                              \
       GTEST_SKIP() << "no PostgreSQL cluster in this run (pg label)"; \
   } while (false)
 
@@ -229,7 +266,7 @@ TEST(EngineSchemas, LedgerRowsAreAppendOnlyOnBothEngines) {
   std::optional<ScratchPostgres> pg;
   std::vector<db::Connection> stores;
   stores.push_back(lite.connect());
-  if (tulpor::testing::on_postgres()) {
+  if (on_postgres()) {
     pg.emplace();
     stores.push_back(pg->connect());
   }

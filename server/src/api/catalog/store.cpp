@@ -5,8 +5,8 @@
 #include "api/catalog/display_name.h"
 #include "auth/crypto.h"
 #include "auth/service.h"
+#include "db/connection.h"
 #include "db/dialect.h"
-#include "db/sqlite.h"
 
 namespace tulpor::api::catalog {
 
@@ -164,7 +164,7 @@ StoredRow change_row(tulpor::db::Connection& c, const EntityRules& rules, const 
   bind_nullable(s, 12, reason);
   s.bind(13, before.version);
   s.step();
-  if (sqlite3_changes(c.handle()) != 1)
+  if (c.changes() != 1)
     throw std::logic_error("a catalog row changed under its own transaction");
   auto after = find_row(c, before.clinic_id, before.entity, before.id);
   if (!after)

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/connection.h"
 #include "db/dialect.h"
-#include "db/sqlite.h"
 
 namespace tulpor::api::patients {
 

@@ -151,7 +151,7 @@ bool delete_printer(Connection& c, const std::string& clinic, const std::string&
       "AND clinic_id = ?2 AND deleted_at IS NULL");
   s.bind(1, id).bind(2, clinic).bind(3, tulpor::auth::iso_now());
   s.step();
-  return sqlite3_changes(c.handle()) > 0;
+  return c.changes() > 0;
 }
 
 }  // namespace tulpor::api::printers

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/money/limits.h"
+#include "db/connection.h"
 #include "db/dialect.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 
 namespace tulpor::api::reception {

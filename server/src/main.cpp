@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     }
     if (options.list_routes) {
       try {
-        const auto routes = tulpor::api::server_routes(tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
+        const auto routes =
+            tulpor::api::server_routes(tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
         std::cout << tulpor::api::route_list_json(routes).dump(2) << std::endl;
         return 0;
       } catch (const std::exception& e) {

@@ -4,8 +4,8 @@
 // on both, and each dialect piece gives the same rows on both.
 //
 // The PostgreSQL cases run when the run has a cluster (TULPOR_TEST_DATABASE_URL, or the file named
-// by TULPOR_TEST_PG_URL_FILE that the pg_cluster fixture writes: a URL to the maintenance database);
-// each makes a database of its own and drops it.
+// by TULPOR_TEST_PG_URL_FILE that the pg_cluster fixture writes: a URL to the maintenance
+// database); each makes a database of its own and drops it.
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ class ScratchPostgres {
 
 #define NEEDS_POSTGRES()                                              \
   do {                                                                \
-    if (!on_postgres())                              \
+    if (!on_postgres())                                               \
       GTEST_SKIP() << "no PostgreSQL cluster in this run (pg label)"; \
   } while (false)
 

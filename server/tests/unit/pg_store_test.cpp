@@ -120,8 +120,8 @@ TEST(PostgresStore, ConnectionErrorsDoNotShowThePassword) {
     GTEST_SKIP() << "no PostgreSQL test cluster";
   // The cluster's own server with a wrong password, and a port where nothing listens.
   const std::string at = cluster->substr(cluster->find('@'));
-  for (const std::string url : {"postgresql://tulpor:Wrong-Secret-77" + at,
-                                std::string("postgresql://u:Wrong-Secret-77@127.0.0.1:1/x")}) {
+  for (const std::string& url : {"postgresql://tulpor:Wrong-Secret-77" + at,
+                                 std::string("postgresql://u:Wrong-Secret-77@127.0.0.1:1/x")}) {
     try {
       tulpor::db::connect(tulpor::db::parse_database_url(url), Connection::Mode::ReadWrite);
       ADD_FAILURE() << "connected with a wrong password";

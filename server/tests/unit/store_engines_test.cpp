@@ -167,8 +167,9 @@ TEST_P(StoreConformance, SameRowsCountsAndErrorsOnBothEngines) {
       continue;
     }
     EXPECT_EQ(run(c, step), step.rows);
-    if (step.changes >= 0)
+    if (step.changes >= 0) {
       EXPECT_EQ(c.changes(), step.changes);
+    }
   }
 }
 
@@ -273,6 +274,8 @@ TEST_P(StoreConformance, InterruptEndsRunningAndLaterStatements) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreConformance,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return tulpor::testing::engine_name(info.param); });
+                         [](const auto& param_info) {
+                           return tulpor::testing::engine_name(param_info.param);
+                         });
 
 }  // namespace

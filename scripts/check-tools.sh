@@ -18,6 +18,8 @@ checks=(
   "chromium|cmd chromium|chromium"
   "sqlite3|cmd sqlite3|sqlite3"
   "python3|cmd python3|python3"
+  "initdb, pg_ctl (PostgreSQL tests)|glob /usr/lib/postgresql/*/bin/pg_ctl|postgresql"
+  "pg_trgm (PostgreSQL search)|glob /usr/share/postgresql/*/extension/pg_trgm.control|postgresql-contrib"
   "cupsd|file /usr/sbin/cupsd|cups-daemon"
   "CUPS socket backend|file /usr/lib/cups/backend/socket|cups"
   "lpadmin|cmd lpadmin|cups-client"
@@ -43,6 +45,7 @@ for check in "${checks[@]}"; do
   case "$kind" in
     cmd) command -v "$what" >/dev/null 2>&1 && continue ;;
     file) [[ -e "$what" ]] && continue ;;
+    glob) compgen -G "$what" >/dev/null && continue ;;
   esac
   missing+=("$name (Debian package $package)")
 done

@@ -10,9 +10,9 @@ import assert from "node:assert/strict";
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The server binary on a free port with `dataDir` and the demo clinic; resolves with the process
-// and its address once it announces the port.
-export function startServer(serverBinary, dataDir, env = {}) {
-  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
+// and its address once it announces the port. `args` replaces "--demo" (another store, no demo).
+export function startServer(serverBinary, dataDir, env = {}, args = ["--demo"]) {
+  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, ...args], {
     stdio: ["ignore", "pipe", "pipe"],
     env: { ...process.env, ...env },
   });

@@ -9,29 +9,29 @@
 //
 //   node --experimental-websocket realtime_instances.mjs <path of tulpor-server> <repository root>
 // The PostgreSQL cluster: TULPOR_TEST_DATABASE_URL, or the file TULPOR_TEST_PG_URL_FILE names.
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { Inbox, api, clientFactory, foundClinic, ok, startServer, subscribe } from "./realtime_harness.mjs";
+import {
+  Inbox,
+  api,
+  clientFactory,
+  clusterUrl,
+  databaseUrl,
+  dropDatabases,
+  foundClinic,
+  newDatabase,
+  ok,
+  startServer,
+  subscribe,
+} from "./realtime_harness.mjs";
 
 const [serverBinary, repoRoot] = process.argv.slice(2);
 const { signedIn } = clientFactory(repoRoot);
 const CEILING_MS = 15000; // a generous ceiling for an event that must arrive
 
-const clusterUrl = (() => {
-  if (process.env.TULPOR_TEST_DATABASE_URL) return process.env.TULPOR_TEST_DATABASE_URL;
-  const file = process.env.TULPOR_TEST_PG_URL_FILE;
-  assert.ok(file, "no PostgreSQL cluster: TULPOR_TEST_PG_URL_FILE names none");
-  return readFileSync(file, "utf8").trim();
-})();
-const withDatabase = (url, name) => {
-  const u = new URL(url);
-  u.pathname = `/${name}`;
-  return u.toString();
-};
-const psql = (sql) => execFileSync("psql", ["-X", "-q", "-v", "ON_ERROR_STOP=1", clusterUrl, "-c", sql]);
+assert.ok(clusterUrl(), "no PostgreSQL cluster: TULPOR_TEST_PG_URL_FILE names none");
 
 // Shape of a value: its JSON type.
 const kind = (v) => (v === null ? "null" : Array.isArray(v) ? "array" : typeof v);
@@ -116,22 +116,24 @@ const stop = (child) =>
   });
 
 const root = mkdtempSync(join(tmpdir(), "tulpor-js-realtime-instances-"));
-const database = `tulpor_instances_${process.pid}`;
 const children = [];
 let failed = false;
 try {
   // SQLite: one server is both instances.
   const sqliteDir = join(root, "sqlite");
-  const one = await startServer(serverBinary, sqliteDir);
+  const one = await startServer(serverBinary, sqliteDir, {}, [
+    "--database-url",
+    `sqlite:${join(sqliteDir, "tulpor.db")}`,
+    "--demo",
+  ]);
   children.push(one.child);
   const sqliteAccounts = JSON.parse(readFileSync(join(sqliteDir, "demo-accounts.json"), "utf8"));
   const onSqlite = await scenario({ a: one.url, b: one.url, accounts: sqliteAccounts, label: "sqlite" });
   console.log("realtime instances: the SQLite run is done");
 
   // PostgreSQL: instance A makes the demo clinic; B starts on the same database and folder.
-  psql(`CREATE DATABASE ${database}`);
   const pgDir = join(root, "pg");
-  const dbArgs = ["--database-url", withDatabase(clusterUrl, database)];
+  const dbArgs = ["--database-url", databaseUrl(newDatabase("instances"))];
   const a = await startServer(serverBinary, pgDir, {}, [...dbArgs, "--demo"]);
   children.push(a.child);
   const b = await startServer(serverBinary, pgDir, {}, dbArgs);
@@ -147,11 +149,7 @@ try {
   console.error(e);
 } finally {
   await Promise.all(children.map(stop));
-  try {
-    psql(`DROP DATABASE IF EXISTS ${database} WITH (FORCE)`);
-  } catch {
-    // The cluster is gone already; its folder goes with it.
-  }
+  dropDatabases();
   rmSync(root, { recursive: true, force: true });
   process.exit(failed ? 1 : 0);
 }

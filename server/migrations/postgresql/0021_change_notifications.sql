@@ -9,6 +9,10 @@
 -- (PostgreSQL folds identical payloads of one transaction into one). A payload is at most 8000
 -- bytes: a longer one is sent in parts, each "#<x>:<s>:<part>:<parts>:" followed by the next
 -- slice of the JSON text; the listener joins them again.
+--
+-- At commit a deferred trigger adds "#end:<x>:<changes>" after the transaction's last change (every
+-- changed row fires it, and PostgreSQL folds the identical texts into one notification), so the
+-- listener knows when a transaction's changes are all there.
 CREATE OR REPLACE FUNCTION tulpor_change_notify() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -42,7 +46,17 @@ BEGIN
 END
 $$;
 
--- Attaches the change trigger to one table. A migration that creates a watched table ends with
+CREATE OR REPLACE FUNCTION tulpor_change_end() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('tulpor_changes',
+                    format('#end:%s:%s', txid_current(),
+                           COALESCE(NULLIF(current_setting('tulpor.change_seq', true), ''), '0')));
+  RETURN NULL;
+END
+$$;
+
+-- Attaches the change triggers to one table. A migration that creates a watched table ends with
 --   SELECT tulpor_watch_table('expenses');
 -- Every insert, update and delete is sent; which of them a table announces (emergency_calls: its
 -- inserts only) is decided by the server's list of watched tables.
@@ -52,6 +66,15 @@ BEGIN
   EXECUTE format('CREATE OR REPLACE TRIGGER tulpor_change AFTER INSERT OR UPDATE OR DELETE ON %I '
                  'FOR EACH ROW EXECUTE FUNCTION tulpor_change_notify()',
                  table_name);
+  -- A constraint trigger cannot be replaced in place.
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger
+                 WHERE tgrelid = to_regclass(quote_ident(table_name))
+                   AND tgname = 'tulpor_change_end') THEN
+    EXECUTE format('CREATE CONSTRAINT TRIGGER tulpor_change_end AFTER INSERT OR UPDATE OR DELETE '
+                   'ON %I DEFERRABLE INITIALLY DEFERRED FOR EACH ROW '
+                   'EXECUTE FUNCTION tulpor_change_end()',
+                   table_name);
+  END IF;
 END
 $$;
 

@@ -164,7 +164,8 @@ TEST(ChangeNotifications, ALongRowSentInPartsIsJoinedAgain) {
   EXPECT_TRUE(a.take(true, {}).empty());
   a.add(parts[2]);
   a.add(note(5, 2, "U", row("q2", "called"), row("q2", "waiting")));
-  const auto changes = a.take(true, {});
+  a.add("#end:5:2");
+  const auto changes = a.take(false, {});
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0].record, long_row);
   EXPECT_EQ(changes[1].record["id"], "q2");
@@ -182,6 +183,9 @@ TEST(ChangeNotifications, UnreadablePayloadsAreDroppedAndTheRestDelivered) {
       "#1:1:0:0:{}",
       "#1:x:1:1:{}",
       "#1:1:1:99999:{",
+      "#end:",
+      "#end:1",
+      "#end:x:1",
   };
   ChangeAssembler a(columns());
   for (const auto& payload : bad)
@@ -192,18 +196,29 @@ TEST(ChangeNotifications, UnreadablePayloadsAreDroppedAndTheRestDelivered) {
   EXPECT_EQ(changes[0].record["id"], "q1");
 }
 
-TEST(ChangeNotifications, TheLastTransactionIsHeldUntilTheConnectionFallsQuiet) {
+TEST(ChangeNotifications, ATransactionIsAnnouncedAtItsEnd) {
   ChangeAssembler a(columns());
   a.add(note(1, 1, "I", row("q1", "waiting"), nullptr));
+  a.add(note(1, 2, "U", row("q1", "called"), row("q1", "waiting")));
   EXPECT_TRUE(a.open());
-  EXPECT_TRUE(a.take(false, {}).empty());
-  a.add(note(2, 1, "U", row("q1", "called"), row("q1", "waiting")));
-  auto first = a.take(false, {});  // transaction 1 ended when transaction 2 began
+  EXPECT_TRUE(a.take(false, {}).empty());  // more of transaction 1 may follow
+  a.add("#end:1:2");
+  EXPECT_FALSE(a.open());
+  auto first = a.take(false, {});
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].kind, ChangeKind::Insert);
-  auto second = a.take(true, {});
+  EXPECT_EQ(first[0].record["status"], "called");
+
+  // Without its end: ended by the next transaction's first change, or by the caller (the
+  // connection was quiet long enough).
+  a.add(note(2, 1, "U", row("q1", "serving"), row("q1", "called")));
+  a.add(note(3, 1, "U", row("q1", "served"), row("q1", "serving")));
+  auto second = a.take(false, {});
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(second[0].kind, ChangeKind::Update);
+  EXPECT_EQ(second[0].record["status"], "serving");
+  auto third = a.take(true, {});
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(third[0].record["status"], "served");
   EXPECT_FALSE(a.open());
 }
 

@@ -181,7 +181,11 @@ class PostgresChangeListenerTest : public ::testing::Test {
   }
 
   postgres::ChangeListener& listen(Announced& into) {
-    listeners_.push_back(std::make_unique<postgres::ChangeListener>(url_, into.sink()));
+    // Transactions are announced when their end notification arrives, never because the
+    // connection fell quiet: a missing end shows as a marker that does not arrive.
+    postgres::ChangeListener::Options options;
+    options.quiet = std::chrono::hours(1);
+    listeners_.push_back(std::make_unique<postgres::ChangeListener>(url_, into.sink(), options));
     EXPECT_TRUE(listeners_.back()->listening());
     return *listeners_.back();
   }

@@ -190,7 +190,7 @@ void ChangeListener::run() {
         }
       };
       while (!stop_) {
-        // A transaction's notifications come in one burst; a quiet connection ends the last one.
+        // A transaction ends with its end notification; a long quiet ends it too.
         const Waited w =
             wait_for(PQsocket(c.get()), POLLIN, wake_fd_,
                      assembler.open() ? options_.quiet : std::chrono::milliseconds(60'000));

@@ -29,9 +29,9 @@ class ChangeListener {
     // How long the constructor waits for the first LISTEN to be in place, so that a server
     // starting on a reachable database announces every change from its first request on.
     std::chrono::milliseconds wait_for_listen{5000};
-    // How long the connection must stay quiet before the last transaction's notifications are
-    // taken as complete (they come together; this only bridges the reads of one long batch).
-    std::chrono::milliseconds quiet{5};
+    // A transaction's changes are announced when its end notification arrives; one whose end
+    // has not come after this long of a quiet connection is announced as it is.
+    std::chrono::milliseconds quiet{1000};
   };
 
   // `database_url`: a postgresql:// URL or a libpq connection string.

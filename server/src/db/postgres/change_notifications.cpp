@@ -109,10 +109,28 @@ void ChangeAssembler::close_current() {
 }
 
 void ChangeAssembler::add(std::string_view payload) {
-  if (!payload.empty() && payload.front() == '#')
+  if (payload.starts_with("#end:"))
+    add_end(payload);
+  else if (payload.starts_with("#"))
     add_part(payload);
   else
     add_body(payload);
+}
+
+// "#end:<xid>:<changes>", sent once at commit after the transaction's last change.
+void ChangeAssembler::add_end(std::string_view payload) {
+  std::string_view rest = payload.substr(5);
+  const auto colon = rest.find(':');
+  const auto xid = colon == std::string_view::npos ? std::nullopt : number(rest.substr(0, colon));
+  const auto changes = xid ? number(rest.substr(colon + 1)) : std::nullopt;
+  if (!xid || !changes) {
+    note_bad("an end without its transaction");
+    return;
+  }
+  Transaction& tx = transaction(*xid);
+  if (tx.changes < *changes)
+    note_bad("a transaction ended with some of its changes missing");
+  close_current();
 }
 
 // "#<xid>:<change>:<part>:<parts>:<slice>"
@@ -160,8 +178,13 @@ void ChangeAssembler::add_part(std::string_view payload) {
 
 void ChangeAssembler::add_body(std::string_view body) {
   nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-  if (!j.is_object() || !j.contains("x") || !j["x"].is_number_integer() || !j.contains("t") ||
-      !j["t"].is_string() || !j.contains("o") || !j["o"].is_string()) {
+  if (!j.is_object() || !j.contains("x") || !j["x"].is_number_integer()) {
+    note_bad("not a change");
+    return;
+  }
+  Transaction& tx = transaction(j["x"].get<std::int64_t>());
+  ++tx.changes;
+  if (!j.contains("t") || !j["t"].is_string() || !j.contains("o") || !j["o"].is_string()) {
     note_bad("not a change");
     return;
   }
@@ -176,7 +199,7 @@ void ChangeAssembler::add_body(std::string_view body) {
     note_bad("a change without its row");
     return;
   }
-  transaction(j["x"].get<std::int64_t>()).events.push_back(std::move(e));
+  tx.events.push_back(std::move(e));
 }
 
 nlohmann::json ChangeAssembler::typed_row(std::size_t table, const nlohmann::json& row) const {

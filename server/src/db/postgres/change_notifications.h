@@ -47,12 +47,13 @@ class ChangeAssembler {
   // One payload. A payload that cannot be read is dropped with a note on stderr.
   void add(std::string_view payload);
 
-  // Whether a transaction's notifications may still be arriving (the last one seen is open).
+  // Whether a transaction's notifications may still be arriving: the last one seen has not sent
+  // its end yet.
   bool open() const { return current_.has_value(); }
 
-  // The changes of every transaction known to be complete: those followed by another
-  // transaction's notification, and with `all`, the last one too (the caller saw the connection
-  // fall quiet). A transaction still waiting for parts of a long payload is kept back.
+  // The changes of every transaction known to be complete: ended by its "#end" notification, or
+  // followed by another transaction's, and with `all`, the last one too (the caller waited long
+  // enough for its end). A transaction still waiting for parts of a long payload is kept back.
   std::vector<RowChange> take(bool all, std::chrono::system_clock::time_point now);
 
  private:
@@ -65,12 +66,14 @@ class ChangeAssembler {
   struct Transaction {
     std::int64_t xid = 0;
     std::vector<Event> events;
+    std::int64_t changes = 0;  // change notifications read whole
     // Long payloads being joined, by change number: the parts so far and how many there are.
     std::map<std::int64_t, std::pair<std::vector<std::string>, std::size_t>> parts;
   };
 
   void add_body(std::string_view body);
   void add_part(std::string_view payload);
+  void add_end(std::string_view payload);
   Transaction& transaction(std::int64_t xid);
   void close_current();
   void merge(Transaction& tx, std::chrono::system_clock::time_point now,

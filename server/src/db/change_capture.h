@@ -1,11 +1,15 @@
 #pragma once
-// Change capture on the SQLite writer connection (db/sqlite/change_capture.cpp). SQLite's update
-// hook notes which rows of the watched tables a transaction inserted, updated or deleted (the
-// pre-update hook, where the library has it, also keeps the row as it was before); the rollback
-// hook forgets them and the commit hook keeps them. Once the writer's work has returned and the
-// connection is back in autocommit, the committed rows are read back by rowid and handed to a sink
-// as JSON records. The sink is whatever wants them (the realtime hub); it must hand the batch off
-// and return at once.
+// Change capture: committed row changes of the watched tables handed to a sink (the realtime hub)
+// as RowChange records, the same on both engines. The sink must hand the batch off and return.
+//
+// SQLite (ChangeCapture, db/sqlite/change_capture.cpp): the update hook notes which rows of the
+// watched tables a transaction inserted, updated or deleted (the pre-update hook, where the
+// library has it, also keeps the row as it was before); the rollback hook forgets them and the
+// commit hook keeps them. Once the writer's work has returned and the connection is back in
+// autocommit, the committed rows are read back by rowid and handed to the sink.
+//
+// PostgreSQL (db/postgres/change_listener.h): a trigger on each watched table notifies every
+// committed change, and each server instance listens; the records are the same.
 
 #include <array>
 #include <chrono>

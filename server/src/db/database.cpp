@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "db/backend.h"
+#include "db/postgres/change_listener.h"
 #include "db/sqlite/sqlite.h"
 
 namespace tulpor::db {
@@ -57,14 +58,22 @@ void Database::wait_before_retry(int attempt) {
 }
 
 void Database::set_change_sink(ChangeSink sink) {
+  if (target_.engine == Engine::Postgres) {
+    // The trigger of the watched tables notifies every commit of every instance; this instance
+    // hears them on a connection of its own (the old listener stops before the new one starts).
+    listener_.reset();
+    if (sink)
+      listener_ = std::make_unique<postgres::ChangeListener>(target_.url, std::move(sink));
+    return;
+  }
   std::lock_guard lock(writer_mutex_);
   capture_.reset();
-  // Captured on the SQLite writer; PostgreSQL's changes come through its own notifications.
-  if (sink && target_.engine == Engine::Sqlite)
+  if (sink)
     capture_ = std::make_unique<ChangeCapture>(writer_, std::move(sink));
 }
 
 Database::~Database() {
+  listener_.reset();
   capture_.reset();
   // Readers first; for SQLite the last connection to close checkpoints the WAL into the file.
   readers_.clear();

@@ -23,6 +23,10 @@
 
 namespace tulpor::db {
 
+namespace postgres {
+class ChangeListener;
+}
+
 // How often write() runs a piece of work that lost to a concurrent transaction
 // (ErrorKind::Serialization) before it gives up with that error.
 inline constexpr int kWriteAttempts = 5;
@@ -64,8 +68,9 @@ class Database {
   }
 
   // Where committed changes of the watched tables go (kWatchedTables); an empty function stops
-  // the capture. The sink runs on the writing thread with the writer held: it must hand the
-  // batch off and return.
+  // the capture. It must hand the batch off and return: on SQLite it runs on the writing thread
+  // with the writer held; on PostgreSQL on the thread of this instance's LISTEN connection
+  // (db/postgres/change_listener.h), which hears the commits of every instance.
   void set_change_sink(ChangeSink sink);
 
   // Runs fn with a reader connection from the pool (waits when all are busy).
@@ -112,6 +117,7 @@ class Database {
   std::mutex writer_mutex_;
   Connection writer_;
   std::unique_ptr<ChangeCapture> capture_;
+  std::unique_ptr<postgres::ChangeListener> listener_;
   MigrationReport report_;
 
   std::mutex pool_mutex_;

@@ -8,7 +8,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { memoryStorage, startServer } from "./realtime_harness.mjs";
+import { dropDatabases, memoryStorage, startServer } from "./realtime_harness.mjs";
 
 const [serverBinary, repoRoot] = process.argv.slice(2);
 const require = createRequire(join(repoRoot, "package.json"));
@@ -85,5 +85,6 @@ try {
   console.log("client session: ok");
 } finally {
   child.kill("SIGTERM");
+  dropDatabases();
   rmSync(dataDir, { recursive: true, force: true });
 }

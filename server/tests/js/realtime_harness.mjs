@@ -1,18 +1,64 @@
 // What the realtime tests share: the real server started with the demo clinic, clients of the
 // official JavaScript library signed in, a second clinic founded through the routes, JSON calls
 // and an inbox of events to wait on.
-import { spawn } from "node:child_process";
-import { rmSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The run's PostgreSQL cluster, when it has one (TULPOR_TEST_DATABASE_URL, or the file that
+// TULPOR_TEST_PG_URL_FILE names: the pg_cluster fixture of CTest); null on SQLite runs.
+export function clusterUrl() {
+  if (process.env.TULPOR_TEST_DATABASE_URL) return process.env.TULPOR_TEST_DATABASE_URL;
+  const file = process.env.TULPOR_TEST_PG_URL_FILE;
+  return file ? readFileSync(file, "utf8").trim() : null;
+}
+
+// Runs one statement on the cluster's maintenance database.
+export function clusterExec(sql) {
+  execFileSync("psql", ["-X", "-q", "-v", "ON_ERROR_STOP=1", clusterUrl(), "-c", sql], { stdio: "pipe" });
+}
+
+// The URL of database `name` in the cluster.
+export function databaseUrl(name) {
+  const u = new URL(clusterUrl());
+  u.pathname = `/${name}`;
+  return u.toString();
+}
+
+// Databases this process made; dropped by finish().
+const madeDatabases = new Set();
+
+// A new empty database of the cluster for one test server.
+export function newDatabase(tag) {
+  const name = `tulpor_js_${tag}_${process.pid}_${madeDatabases.size}`.replace(/[^a-z0-9_]/g, "_");
+  clusterExec(`CREATE DATABASE ${name}`);
+  madeDatabases.add(name);
+  return name;
+}
+
+export function dropDatabases() {
+  for (const name of madeDatabases) {
+    try {
+      clusterExec(`DROP DATABASE IF EXISTS ${name} WITH (FORCE)`);
+    } catch {
+      // The cluster is stopping; its folder goes with it.
+    }
+  }
+  madeDatabases.clear();
+}
+
 // The server binary on a free port with `dataDir` and the demo clinic; resolves with the process
-// and its address once it announces the port.
-export function startServer(serverBinary, dataDir, env = {}) {
-  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, "--demo"], {
+// and its address once it announces the port. `args` replaces "--demo" (another store, no demo).
+// On a run with a PostgreSQL cluster, a server not given --database-url stores in a new database
+// of the cluster.
+export function startServer(serverBinary, dataDir, env = {}, args = ["--demo"]) {
+  const store =
+    clusterUrl() && !args.includes("--database-url") ? ["--database-url", databaseUrl(newDatabase("server"))] : [];
+  const child = spawn(serverBinary, ["--port", "0", "--data-dir", dataDir, ...store, ...args], {
     stdio: ["ignore", "pipe", "pipe"],
     env: { ...process.env, ...env },
   });
@@ -156,6 +202,7 @@ export function finish({ clients, child, dataDir, failed }) {
     }
   }
   child.kill("SIGTERM");
+  dropDatabases();
   rmSync(dataDir, { recursive: true, force: true });
   process.exit(failed ? 1 : 0);
 }

@@ -23,17 +23,6 @@ std::optional<std::size_t> table_index(const char* db, const char* table) {
   return std::nullopt;
 }
 
-std::string type_of_declared(std::string declared) {
-  for (char& ch : declared)
-    ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  if (declared.find("INT") != std::string::npos)
-    return "int8";
-  if (declared.find("REAL") != std::string::npos || declared.find("FLOA") != std::string::npos ||
-      declared.find("DOUB") != std::string::npos)
-    return "float8";
-  return "text";
-}
-
 #ifdef SQLITE_ENABLE_PREUPDATE_HOOK
 nlohmann::json value_json(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
@@ -51,39 +40,6 @@ nlohmann::json value_json(sqlite3_value* v) {
 #endif
 
 }  // namespace
-
-std::string_view change_kind_name(ChangeKind kind) {
-  switch (kind) {
-    case ChangeKind::Insert:
-      return "INSERT";
-    case ChangeKind::Update:
-      return "UPDATE";
-    case ChangeKind::Delete:
-      return "DELETE";
-  }
-  return "";
-}
-
-const WatchedTable* watched_table(std::string_view name) {
-  for (const auto& t : kWatchedTables)
-    if (t.name == name)
-      return &t;
-  return nullptr;
-}
-
-std::shared_ptr<const std::vector<ColumnType>> watched_columns(Connection& c,
-                                                               std::string_view table) {
-  if (!watched_table(table))
-    return nullptr;
-  auto s = c.prepare("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
-  s.bind(1, table);
-  auto columns = std::make_shared<std::vector<ColumnType>>();
-  while (s.step())
-    columns->push_back({s.column_text(0), type_of_declared(s.column_text(1))});
-  if (columns->empty())
-    return nullptr;
-  return columns;
-}
 
 ChangeCapture::ChangeCapture(Connection& writer, ChangeSink sink)
     : writer_(writer), sink_(std::move(sink)) {

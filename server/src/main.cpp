@@ -28,6 +28,7 @@
 #include "http/dispatcher.h"
 #include "http/server.h"
 #include "http/static_site.h"
+#include "ops/store_commands.h"
 #include "printing/raw_printer_link.h"
 #include "realtime/endpoint.h"
 #include "realtime/hub.h"
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
   }
 
   try {
+    // The store's operations that must not open (and so migrate) the store as a start does.
+    if (options.backup)
+      return tulpor::ops::backup_command(db_file, options.backup_to);
+
     prepare_data_dir(options.data_dir);
     if (db_file.has_parent_path())
       prepare_data_dir(db_file.parent_path());
@@ -153,6 +158,8 @@ int main(int argc, char** argv) {
 
     if (options.create_owner)
       return create_owner(db, options.email);
+    if (options.migrate)
+      return tulpor::ops::report_migrations(report, tulpor::db::embedded_migrations(), std::cout);
 
     tulpor::auth::AuthSettings auth_settings;
     auth_settings.access_token_seconds = options.access_token_seconds;

@@ -64,12 +64,23 @@ TEST_F(TwoInstances, AnAccountLockedThroughOneIsLockedAtTheOther) {
 }
 
 TEST_F(TwoInstances, AnAddressOutOfAttemptsThroughOneWaitsAtTheOther) {
-  // The burst is 20 attempts: all spent through A.
-  for (int i = 0; i < 20; ++i) {
-    const auto r = sign_in(a(), "nobody" + std::to_string(i) + "@two.test", "guess", "203.0.113.9");
-    ASSERT_EQ(r.result_int(), 400u) << i << ": " << r.body();
+  // The burst is 20 attempts, all spent through A (a few more while the hashes run: the bucket
+  // refills one every 6 s).
+  int spent = 0;
+  for (; spent < 40; ++spent) {
+    const auto r =
+        sign_in(a(), "nobody" + std::to_string(spent) + "@two.test", "guess", "203.0.113.9");
+    if (r.result_int() == 429u)
+      break;
+    ASSERT_EQ(r.result_int(), 400u) << spent << ": " << r.body();
   }
-  EXPECT_EQ(sign_in(b(), "other@two.test", "guess", "203.0.113.9").result_int(), 429u);
+  ASSERT_GE(spent, 20);
+  ASSERT_LT(spent, 40) << "A never ran out";
+  // B has no attempts of its own for that address: at most one that refilled meanwhile.
+  int refused = 0;
+  for (int i = 0; i < 3; ++i)
+    refused += sign_in(b(), "other@two.test", "guess", "203.0.113.9").result_int() == 429u;
+  EXPECT_GE(refused, 2);
   EXPECT_EQ(sign_in(b(), "other@two.test", "guess", "203.0.113.10").result_int(), 400u)
       << "another address still has its attempts";
 }

@@ -28,6 +28,7 @@
 #include "http/dispatcher.h"
 #include "http/server.h"
 #include "http/static_site.h"
+#include "ops/copy_store.h"
 #include "ops/store_commands.h"
 #include "printing/raw_printer_link.h"
 #include "realtime/endpoint.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   tulpor::config::Options options;
-  fs::path db_file;
+  tulpor::db::DatabaseTarget store;
   try {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     options =
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    db_file = tulpor::config::database_file(options);
+    store = tulpor::config::database_target(options);
   } catch (const tulpor::config::UsageError& e) {
     std::cerr << "tulpor-server: " << e.what() << " (see --help)\n";
     return 2;
@@ -138,16 +139,25 @@ int main(int argc, char** argv) {
 
   try {
     // The store's operations that must not open (and so migrate) the store as a start does.
-    if (options.backup)
-      return tulpor::ops::backup_command(db_file, options.backup_to);
+    if (options.copy_store)
+      return tulpor::ops::copy_store_command(options.copy_from, options.copy_to);
+    if (options.backup) {
+      if (store.engine != tulpor::db::Engine::Sqlite) {
+        std::cerr << "tulpor-server: backup: a PostgreSQL store is backed up with pg_dump "
+                     "(docs/operations.md)"
+                  << std::endl;
+        return 2;
+      }
+      return tulpor::ops::backup_command(store.file, options.backup_to);
+    }
 
     prepare_data_dir(options.data_dir);
-    if (db_file.has_parent_path())
-      prepare_data_dir(db_file.parent_path());
+    if (store.engine == tulpor::db::Engine::Sqlite && store.file.has_parent_path())
+      prepare_data_dir(store.file.parent_path());
 
-    tulpor::db::Database db(db_file, tulpor::db::embedded_migrations());
+    tulpor::db::Database db(store, tulpor::db::embedded_migrations());
     const auto& report = db.migration_report();
-    std::cerr << "tulpor-server: database " << db_file.string() << " at schema version "
+    std::cerr << "tulpor-server: database " << store.describe() << " at schema version "
               << report.version_after;
     if (!report.applied.empty()) {
       std::cerr << " (applied " << report.applied.size() << " migration"
@@ -164,8 +174,15 @@ int main(int argc, char** argv) {
     tulpor::auth::AuthSettings auth_settings;
     auth_settings.access_token_seconds = options.access_token_seconds;
     auth_settings.signup_enabled = options.allow_signup;
-    tulpor::auth::AuthService auth(db, tulpor::auth::load_or_create_signing_key(options.data_dir),
-                                   auth_settings);
+    // One secret for every instance: PostgreSQL keeps it in the store (instances on several
+    // machines), SQLite in the data folder (docs/operations.md).
+    const std::string signing_key =
+        db.engine() == tulpor::db::Engine::Postgres
+            ? tulpor::auth::store_signing_key(db,
+                                              tulpor::auth::read_signing_key_file(options.data_dir)
+                                                  .value_or(tulpor::auth::new_signing_key()))
+            : tulpor::auth::load_or_create_signing_key(options.data_dir);
+    tulpor::auth::AuthService auth(db, signing_key, auth_settings);
 
     std::string demo_text;
     if (options.demo) {

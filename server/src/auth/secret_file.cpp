@@ -103,7 +103,7 @@ std::string store_signing_key(tulpor::db::Database& db, const std::string& candi
   if (candidate.size() < 32)
     throw std::runtime_error("a signing secret needs at least 32 characters");
   return db.write([&](tulpor::db::Connection& c) {
-    tulpor::db::Transaction tx(c);
+    tulpor::db::Transaction tx(c, tulpor::db::Isolation::ReadCommitted);
     auto keep = c.prepare(
         "INSERT INTO server_secrets (name, value, created_at) VALUES (?, ?, ?) "
         "ON CONFLICT (name) DO NOTHING");

@@ -61,7 +61,7 @@ std::int64_t SignInThrottle::admit(std::string_view account, std::string_view ad
   const std::int64_t room =
       std::llround((limits_.address_burst - 1) * static_cast<double>(interval));
   return db_.write([&](tulpor::db::Connection& c) -> std::int64_t {
-    tulpor::db::Transaction tx(c);
+    tulpor::db::Transaction tx(c, tulpor::db::Isolation::ReadCommitted);
     prune(c, now);
     {
       auto s = c.prepare("SELECT locked_until_ms FROM sign_in_account_failures WHERE account = ?");
@@ -99,7 +99,7 @@ std::int64_t SignInThrottle::admit(std::string_view account, std::string_view ad
 void SignInThrottle::failed(std::string_view account, std::string_view) {
   const std::int64_t now = now_ms();
   db_.write([&](tulpor::db::Connection& c) {
-    tulpor::db::Transaction tx(c);
+    tulpor::db::Transaction tx(c, tulpor::db::Isolation::ReadCommitted);
     // Failures older than forget_seconds start the count again.
     auto count = c.prepare(
         "INSERT INTO sign_in_account_failures (account, failures, last_failure_ms, "
@@ -135,7 +135,7 @@ void SignInThrottle::failed(std::string_view account, std::string_view) {
 void SignInThrottle::succeeded(std::string_view account, std::string_view address) {
   const std::int64_t now = now_ms();
   db_.write([&](tulpor::db::Connection& c) {
-    tulpor::db::Transaction tx(c);
+    tulpor::db::Transaction tx(c, tulpor::db::Isolation::ReadCommitted);
     auto clear = c.prepare("DELETE FROM sign_in_account_failures WHERE account = ?");
     clear.bind(1, account);
     clear.step();
@@ -147,7 +147,7 @@ void SignInThrottle::succeeded(std::string_view account, std::string_view addres
 void SignInThrottle::withdrawn(std::string_view address) {
   const std::int64_t now = now_ms();
   db_.write([&](tulpor::db::Connection& c) {
-    tulpor::db::Transaction tx(c);
+    tulpor::db::Transaction tx(c, tulpor::db::Isolation::ReadCommitted);
     give_back(c, address, now);
     tx.commit();
   });

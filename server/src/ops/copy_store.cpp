@@ -112,6 +112,8 @@ void copy_rows(Connection& source, Connection& target, const std::string& table,
     list += (list.empty() ? "" : ", ") + quoted(column);
     marks += marks.empty() ? "?" : ", ?";
   }
+  // In the source's own order (rowid for the tables that have one), so that a target which
+  // numbers rows as they come (PostgreSQL's explicit rowid columns) keeps that order.
   auto read = source.prepare("SELECT " + list + " FROM " + quoted(table));
   // Ids are copied as they are, identity columns included.
   auto write =

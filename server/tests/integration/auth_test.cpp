@@ -3,7 +3,6 @@
 // and permissions of /api/v1, the new-clinic wizard, patient magic links, the demo clinic and
 // create-owner.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "auth/crypto.h"
 #include "auth/jwt.h"
+#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "http/query.h"
 #include "http_client.h"
@@ -50,23 +50,18 @@ unsigned mode_of(const fs::path& file) {
 
 // Runs one statement on the server's database from outside (the test's own connection).
 std::string sql(const fs::path& db_file, const std::string& statement) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
   std::string out;
-  if (sqlite3_prepare_v2(db, statement.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
+  try {
+    auto c = tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadWrite);
+    auto st = c.prepare(statement);
+    while (st.step()) {
       if (!out.empty())
         out += "\n";
-      const auto* t = sqlite3_column_text(st, 0);
-      out += t ? reinterpret_cast<const char*>(t) : "";
+      out += st.column_text(0);
     }
-  } else {
-    out = std::string("error: ") + sqlite3_errmsg(db);
+  } catch (const tulpor::db::DbError& e) {
+    out = std::string("error: ") + e.what();
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   return out;
 }
 

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -98,8 +99,8 @@ class CashFiguresTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 200u) << r.body;
   }
   static std::vector<Row> rows() {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     auto s = c.prepare(
         "SELECT p.kind, p.register, coalesce(p.shift_id, ''), e.account, p.created_at, "
@@ -216,8 +217,8 @@ TEST_F(CashFiguresTest, TheStatedOpeningCashIsWhatIsInTheDrawerAndADifferenceIsB
   expect_adds_up(e);
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/shifts/active").body["opening_diff_uzs"], -10000);
   {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     auto s = c.prepare(
         "SELECT e.account, e.amount_uzs FROM ledger_postings p JOIN ledger_entries e ON "
         "e.posting_id = p.id WHERE p.kind = 'shift_open' AND p.ref_type = 'shift' AND "

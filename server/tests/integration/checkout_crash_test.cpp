@@ -8,7 +8,8 @@
 #include <mutex>
 #include <set>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "kill_mid_stream.h"
 #include "money_helpers.h"
 
@@ -91,7 +92,8 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
   const auto file = store_file(data);
   std::set<std::string> tickets;
   {
-    tulpor::db::Connection c(file, tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c =
+        tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
     EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
     for (const auto& a : answered) {
       const std::string tx = a["transaction_id"];

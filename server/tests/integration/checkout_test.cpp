@@ -10,7 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "ledger_book.h"
 #include "money_helpers.h"
 
@@ -104,8 +105,8 @@ class CheckoutTest : public DemoClinicTest {
     return s.column_int(0);
   }
   static Snapshot snapshot() {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     Snapshot s{};
     s.transactions = count(c, "transactions");
@@ -141,8 +142,8 @@ class CheckoutTest : public DemoClinicTest {
   // transaction must name `shift` (empty: none).
   static std::map<std::string, std::int64_t> posting_of(const std::string& transaction,
                                                         const std::string& shift = shift_) {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     auto s = c.prepare(
         "SELECT e.account, e.amount_uzs, p.kind, p.ref_type, coalesce(p.shift_id, ''), "
         "(SELECT coalesce(shift_id, '') FROM transactions WHERE id = p.ref_id) "
@@ -572,8 +573,8 @@ TEST_F(CheckoutTest, APaidQrInvoicePaysForOneCheckoutOnly) {
       posting_of(paid.body["transaction_id"]),
       (std::map<std::string, std::int64_t>{{"provider:click", 220000}, {"revenue", -220000}}));
   {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     auto s = c.prepare("SELECT used_transaction_id FROM payment_qr_invoices WHERE id = 'qr-paid'");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.column_text(0), paid.body["transaction_id"]);
@@ -646,8 +647,8 @@ TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
     EXPECT_EQ(after["drawer:reception"] - before["drawer:reception"], c.cash);
     EXPECT_EQ(after["provider:humo"] - before["provider:humo"], c.humo);
     EXPECT_EQ(after["provider:card"] - before["provider:card"], c.card);
-    tulpor::db::Connection db(store_file(clinic_->data_dir()),
-                              tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection db = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                         tulpor::db::Connection::Mode::ReadOnly);
     auto s = db.prepare(
         "SELECT t.payment_method, p.method, (SELECT count(*) FROM transaction_payments l WHERE "
         "l.transaction_id = t.id AND l.amount_uzs > 0), (SELECT count(*) FROM "
@@ -680,8 +681,8 @@ TEST_F(CheckoutTest, AnAdministratorsDiscountIsKeptWithItsReasonAndAuthor) {
   EXPECT_EQ(p.body["discount_uzs"], 0);
   EXPECT_TRUE(p.body["discount_reason"].is_null());
 
-  tulpor::db::Connection db(store_file(clinic_->data_dir()),
-                            tulpor::db::Connection::Mode::ReadOnly);
+  tulpor::db::Connection db = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                       tulpor::db::Connection::Mode::ReadOnly);
   auto s = db.prepare(
       "SELECT discount_uzs, discount_reason, discount_by, discount_by_name FROM transactions "
       "WHERE id = ?1");
@@ -755,8 +756,8 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
     tickets.insert(a["ticket_no"].get<std::string>());
   }
   {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     for (const auto& a : answers) {
       auto s = c.prepare("SELECT queue_seq, ticket_no FROM queues WHERE id = ?1");
       s.bind(1, a["queue_id"].get<std::string>());

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "kill_mid_stream.h"
 #include "money_helpers.h"
 
@@ -68,7 +69,8 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   server = std::make_unique<ServerProcess>(data);
   const auto file = store_file(data);
   {
-    tulpor::db::Connection c(file, tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c =
+        tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
     EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
     for (const auto& id : answered) {
       const bool deposit = id.rfind("deposit:", 0) == 0;

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "ledger_book.h"
 #include "money_helpers.h"
 

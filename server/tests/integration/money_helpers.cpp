@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::testing::clinic {
 
@@ -28,7 +29,7 @@ std::filesystem::path store_file(const std::filesystem::path& data_dir) {
 }
 
 std::vector<EntryRow> all_entries(const std::filesystem::path& db_file) {
-  Connection c(db_file, Connection::Mode::ReadOnly);
+  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadOnly);
   c.exec("PRAGMA busy_timeout = 5000");
   auto s = c.prepare("SELECT id, posting_id, account, amount_uzs FROM ledger_entries ORDER BY id");
   std::vector<EntryRow> out;
@@ -38,7 +39,7 @@ std::vector<EntryRow> all_entries(const std::filesystem::path& db_file) {
 }
 
 std::vector<std::string> unbalanced_postings(const std::filesystem::path& db_file) {
-  Connection c(db_file, Connection::Mode::ReadOnly);
+  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadOnly);
   c.exec("PRAGMA busy_timeout = 5000");
   auto s = c.prepare(
       "SELECT p.id FROM ledger_postings p LEFT JOIN ledger_entries e ON e.posting_id = p.id "
@@ -57,7 +58,7 @@ std::map<std::string, std::int64_t> balances(const std::filesystem::path& db_fil
 }
 
 void execute(const std::filesystem::path& db_file, const std::string& sql) {
-  Connection c(db_file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadWrite);
   c.exec("PRAGMA busy_timeout = 5000");
   c.exec(sql);
 }

@@ -6,7 +6,8 @@
 
 #include <limits>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -30,8 +31,8 @@ class MoneyLimitsTest : public DemoClinicTest {
   }
   // How many rows the money tables hold: a refusal must not change any of them.
   static std::vector<std::int64_t> stored() {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     std::vector<std::int64_t> out;
     for (const char* table : {"ledger_postings", "ledger_entries", "shifts", "transactions",

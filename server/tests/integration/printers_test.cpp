@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "fake_network_printer.h"
 #include "money_helpers.h"
@@ -80,8 +81,8 @@ class PrintersTest : public DemoClinicTest {
   }
 
   static std::vector<JobRow> jobs() {
-    tulpor::db::Connection c(clinic::store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(clinic::store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     auto s = c.prepare(
         "SELECT printer_id, kind, coalesce(reference_id, ''), status, coalesce(error, ''), "

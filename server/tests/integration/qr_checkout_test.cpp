@@ -3,7 +3,8 @@
 // invoice are refused without writing a transaction, a ledger entry or the invoice's use.
 #include <gtest/gtest.h>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
 
@@ -61,8 +62,8 @@ class QrCheckoutTest : public DemoClinicTest {
 
   // The invoice's used_transaction_id ("" when unused) and the number of transactions naming it.
   static std::pair<std::string, std::int64_t> use_of(const std::string& id) {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     auto used = c.prepare("SELECT used_transaction_id FROM payment_qr_invoices WHERE id = ?1");
     used.bind(1, id);

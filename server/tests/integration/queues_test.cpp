@@ -13,7 +13,8 @@
 #include <set>
 #include <thread>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -100,9 +101,9 @@ class QueuesTest : public DemoClinicTest {
     FAIL() << "the line never emptied";
   }
 
-  static tulpor::db::Connection store() {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+  static tulpor::db::Connection store = tulpor::db::sqlite::open() {
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     return c;
   }

@@ -17,8 +17,9 @@
 #include "api/route_list.h"
 #include "auth/crypto.h"
 #include "auth/jwt.h"
+#include "db/connection.h"
 #include "db/migrations.h"
-#include "db/sqlite.h"
+#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
 #include "token_claims.h"
@@ -91,7 +92,8 @@ std::string signing_key(const std::filesystem::path& data_dir) {
 
 // Every row of every table of the store, as text: what a refused request must leave as it was.
 std::string store_snapshot(const std::filesystem::path& db_file) {
-  tulpor::db::Connection c(db_file, tulpor::db::Connection::Mode::ReadOnly);
+  tulpor::db::Connection c =
+      tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadOnly);
   c.exec("PRAGMA busy_timeout = 5000");
   std::vector<std::string> tables;
   auto names = c.prepare(
@@ -120,7 +122,8 @@ std::string store_snapshot(const std::filesystem::path& db_file) {
 // The ids of every row that belongs to `clinic_id` (tables with both an id and a clinic_id).
 std::set<std::string> ids_of_clinic(const std::filesystem::path& db_file,
                                     const std::string& clinic_id) {
-  tulpor::db::Connection c(db_file, tulpor::db::Connection::Mode::ReadOnly);
+  tulpor::db::Connection c =
+      tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadOnly);
   c.exec("PRAGMA busy_timeout = 5000");
   std::vector<std::string> tables;
   auto names = c.prepare(

@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <boost/beast/http/field.hpp>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "db/migrations.h"
+#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "server_process.h"
 #include "tulpor/webassets/asset_table.h"
@@ -58,27 +58,22 @@ bool all_read_by_server(std::uint16_t port) {
 }
 
 std::string query_db(const fs::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
   std::string out;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
+  try {
+    auto c = tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
+    auto st = c.prepare(sql);
+    while (st.step()) {
       if (!out.empty())
         out += "\n";
-      const auto* t = sqlite3_column_text(st, 0);
-      out += t ? reinterpret_cast<const char*>(t) : "";
-      for (int i = 1; i < sqlite3_column_count(st); ++i) {
-        const auto* u = sqlite3_column_text(st, i);
+      out += st.column_text(0);
+      for (int i = 1; i < st.column_count(); ++i) {
         out += "|";
-        out += u ? reinterpret_cast<const char*>(u) : "";
+        out += st.column_text(i);
       }
     }
-  } else {
-    out = std::string("error: ") + sqlite3_errmsg(db);
+  } catch (const tulpor::db::DbError& e) {
+    out = std::string("error: ") + e.what();
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   return out;
 }
 
@@ -545,12 +540,8 @@ TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
     ServerProcess server(data);
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((data / "tulpor.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations VALUES (9999, 'future', 'x')", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  tulpor::db::sqlite::open(data / "tulpor.db", tulpor::db::Connection::Mode::ReadWrite)
+      .exec("INSERT INTO schema_migrations VALUES (9999, 'future', 'x')");
   const auto r = run_server({"--port", "0", "--data-dir", data.string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");

@@ -11,7 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
 
 namespace tulpor::testing::clinic {
@@ -52,8 +53,8 @@ class ShiftRacesTest : public DemoClinicTest {
 
   // One number from the server's store.
   static std::int64_t scalar(const std::string& sql) {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
+    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
+                                                        tulpor::db::Connection::Mode::ReadOnly);
     c.exec("PRAGMA busy_timeout = 5000");
     auto s = c.prepare(sql);
     s.step();

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "http_client.h"
 #include "server_process.h"
@@ -44,9 +45,10 @@ long cpu_ticks(pid_t pid) {
 // Patients written straight into the store (the search index's triggers off for this
 // connection: the search below does not use the index).
 void seed_patients(const std::filesystem::path& file, int count) {
-  db::Connection c(file, db::Connection::Mode::ReadWrite);
+  db::Connection c = db::sqlite::open(file, db::Connection::Mode::ReadWrite);
   c.exec("PRAGMA busy_timeout = 10000");
-  ASSERT_EQ(sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_db_config(db::sqlite::handle(c), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr),
+            SQLITE_OK);
   c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
          std::to_string(count) +
          ") INSERT INTO patients (id, clinic_id, full_name, search_name) "

@@ -8,55 +8,17 @@
 //     same file (what the database itself needs);
 // plus, for what the trigram index buys, the plain LIKE scan of the clinic's patients in the
 // sqlite3 shell against the indexed statement.
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { client, medianSeconds, signIn, startServer, stopServer } from './lib/server.mjs';
+import { lit, seedPatients, sqlite } from './lib/patients.mjs';
 
 const PATIENTS = 100_000;
 const REQUESTS = 200;
 const SHELL_REPEATS = 100;
 const SCAN_REPEATS = 10; // the scan reads every patient; fewer runs give a steady figure
 const NAME_QUERY = 'rustamov ulug';
-
-function sqlite(dbFile, script, readonly = true) {
-  const args = readonly ? ['-readonly', dbFile] : [dbFile];
-  const r = spawnSync('sqlite3', args, { input: script, encoding: 'utf8', maxBuffer: 64 << 20 });
-  if (r.error) throw new Error(`sqlite3: ${r.error.message} (install the Debian package sqlite3)`);
-  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
-  return r.stdout;
-}
-
-const lit = (text) => `'${String(text).replaceAll("'", "''")}'`;
-
-// 20 family names x 20 given names x 10 patronymics; phone numbers spread over the operators.
-function seedScript(clinicId) {
-  const list = (items) => items.map((v, k) => `(${k}, ${lit(v)})`).join(', ');
-  const last = ['Karimov', 'Rahimov', 'Toshmatov', 'Abdullayev', 'Yusupov', 'Ergashev', 'Saidov', 'Nazarov',
-    'Qodirov', 'Sobirov', 'Mirzayev', 'Aliyev', 'Hasanov', 'Xolmatov', "Jo'rayev", 'Ismoilov', 'Tursunov',
-    'Rustamov', 'Umarov', 'Murodov'];
-  const first = ['Aziz', 'Sardor', 'Dilshod', 'Jasur', 'Akmal', 'Bekzod', 'Nodir', 'Otabek', 'Botir', 'Shahzod',
-    'Anvar', 'Javohir', 'Zafar', 'Sherzod', 'Farrux', "Ulug'bek", 'Kamol', 'Doniyor', 'Sanjar', 'Temur'];
-  const middle = ['Anvarovich', 'Baxtiyorovich', 'Rustamovich', 'Olimovich', 'Ilhomovich', 'Shavkatovich',
-    'Erkinovich', 'Tohirovich', 'Azizovich', 'Karimovich'];
-  return `
-BEGIN;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PATIENTS}),
-  l(k, v) AS (VALUES ${list(last)}),
-  f(k, v) AS (VALUES ${list(first)}),
-  m(k, v) AS (VALUES ${list(middle)}),
-  p(i, last, first, middle, a, b, c, d) AS (
-    SELECT i, l.v, f.v, m.v, 90 + i % 10, (i * 7919) % 1000, (i * 31) % 100, (i / 7) % 100
-      FROM n JOIN l ON l.k = i % 20 JOIN f ON f.k = (i / 20) % 20 JOIN m ON m.k = (i / 400) % 10)
-INSERT INTO patients (id, clinic_id, full_name, search_name, last_name, first_name, patronymic, phone, phone_digits)
-SELECT printf('bench-%06d', i), ${lit(clinicId)}, last || ' ' || first || ' ' || middle,
-       lower(last || ' ' || first || ' ' || middle), last, first, middle,
-       printf('+998 %d %03d %02d %02d', a, b, c, d), printf('998%d%03d%02d%02d', a, b, c, d)
-  FROM p;
-COMMIT;
-`;
-}
 
 function digitsOf(text) {
   return text.replace(/\D/g, '');
@@ -116,7 +78,7 @@ try {
   await stopServer(await startServer(dataDir, ['--demo']));
   const clinicId = sqlite(dbFile, "SELECT id FROM clinics WHERE name = 'Demo klinika' LIMIT 1;").trim();
   const t0 = Date.now();
-  sqlite(dbFile, seedScript(clinicId), false);
+  seedPatients(dbFile, clinicId, PATIENTS);
   const count = sqlite(dbFile, `SELECT count(*) FROM patients WHERE clinic_id = ${lit(clinicId)};`).trim();
   console.log(`patient-search: ${count} patients seeded in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 

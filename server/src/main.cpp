@@ -28,6 +28,8 @@
 #include "http/dispatcher.h"
 #include "http/server.h"
 #include "http/static_site.h"
+#include "ops/copy_store.h"
+#include "ops/store_commands.h"
 #include "printing/raw_printer_link.h"
 #include "realtime/endpoint.h"
 #include "realtime/hub.h"
@@ -137,6 +139,19 @@ int main(int argc, char** argv) {
   }
 
   try {
+    // The store's operations that must not open (and so migrate) the store as a start does.
+    if (options.copy_store)
+      return tulpor::ops::copy_store_command(options.copy_from, options.copy_to);
+    if (options.backup) {
+      if (store.engine != tulpor::db::Engine::Sqlite) {
+        std::cerr << "tulpor-server: backup: a PostgreSQL store is backed up with pg_dump "
+                     "(docs/operations.md)"
+                  << std::endl;
+        return 2;
+      }
+      return tulpor::ops::backup_command(store.file, options.backup_to);
+    }
+
     prepare_data_dir(options.data_dir);
     if (store.engine == tulpor::db::Engine::Sqlite && store.file.has_parent_path())
       prepare_data_dir(store.file.parent_path());
@@ -154,12 +169,21 @@ int main(int argc, char** argv) {
 
     if (options.create_owner)
       return create_owner(db, options.email);
+    if (options.migrate)
+      return tulpor::ops::report_migrations(report, tulpor::db::embedded_migrations(), std::cout);
 
     tulpor::auth::AuthSettings auth_settings;
     auth_settings.access_token_seconds = options.access_token_seconds;
     auth_settings.signup_enabled = options.allow_signup;
-    tulpor::auth::AuthService auth(db, tulpor::auth::load_or_create_signing_key(options.data_dir),
-                                   auth_settings);
+    // One secret for every instance: PostgreSQL keeps it in the store (instances on several
+    // machines), SQLite in the data folder (docs/operations.md).
+    const std::string signing_key =
+        db.engine() == tulpor::db::Engine::Postgres
+            ? tulpor::auth::store_signing_key(db,
+                                              tulpor::auth::read_signing_key_file(options.data_dir)
+                                                  .value_or(tulpor::auth::new_signing_key()))
+            : tulpor::auth::load_or_create_signing_key(options.data_dir);
+    tulpor::auth::AuthService auth(db, signing_key, auth_settings);
 
     std::string demo_text;
     if (options.demo) {

@@ -150,7 +150,7 @@ AuthService::AuthService(tulpor::db::Database& db, std::string signing_key, Auth
       key_(std::move(signing_key)),
       settings_(settings),
       clock_(std::move(clock)),
-      throttle_(settings.throttle) {
+      throttle_(db, settings.throttle) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(

@@ -157,6 +157,22 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       o.email = value();
     } else if (i == 0 && arg == "create-owner") {
       o.create_owner = true;
+    } else if (name == "--to") {
+      const std::string to = value();
+      if (to.empty())
+        throw UsageError("invalid --to ''");
+      o.backup_to = to;
+      o.copy_to = to;
+    } else if (name == "--from") {
+      o.copy_from = value();
+      if (o.copy_from.empty())
+        throw UsageError("invalid --from ''");
+    } else if (i == 0 && arg == "migrate") {
+      o.migrate = true;
+    } else if (i == 0 && arg == "backup") {
+      o.backup = true;
+    } else if (i == 0 && arg == "copy-store") {
+      o.copy_store = true;
     } else if (i == 0 && arg == "routes") {
       o.list_routes = true;
     } else {
@@ -167,6 +183,14 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
     throw UsageError("--email belongs to the create-owner command");
   if (o.create_owner && o.email.empty() && !o.help)
     throw UsageError("create-owner needs --email");
+  if (!o.copy_to.empty() && !o.backup && !o.copy_store)
+    throw UsageError("--to belongs to the backup and copy-store commands");
+  if (!o.copy_from.empty() && !o.copy_store)
+    throw UsageError("--from belongs to the copy-store command");
+  if (o.backup && o.backup_to.empty() && !o.help)
+    throw UsageError("backup needs --to FILE");
+  if (o.copy_store && (o.copy_from.empty() || o.copy_to.empty()) && !o.help)
+    throw UsageError("copy-store needs --from sqlite:FILE and --to URL");
   if (o.list_routes && args.size() > 1)
     throw UsageError("the routes command takes no options");
   if (auto ttl = env("TULPOR_ACCESS_TOKEN_SECONDS"); ttl && !ttl->empty()) {
@@ -215,6 +239,9 @@ std::string usage_text() {
   return R"(Usage: tulpor-server [options]
        tulpor-server create-owner --email E [--data-dir DIR]
        tulpor-server routes
+       tulpor-server migrate [--data-dir DIR] [--database-url URL]
+       tulpor-server backup --to FILE [--data-dir DIR] [--database-url sqlite:PATH]
+       tulpor-server copy-store --from sqlite:FILE --to postgresql://...
 
 The Tulpor Care clinic server: the clinic API, sign-in and the built interface.
 
@@ -245,6 +272,18 @@ Options:
 create-owner reads the password (at least 8 characters) from standard input and creates an
 account without a clinic; its first sign-in leads through the new-clinic wizard, which makes it
 the clinic's owner.
+
+migrate applies the migrations the store lacks, prints what it applied and exits (several
+instances on one PostgreSQL: run it once before starting the new version).
+
+backup writes an online copy of the SQLite store to FILE (which must not exist) while servers
+keep running on it, checks the copy with SQLite's integrity check and prints its schema version.
+A PostgreSQL store is backed up with pg_dump (docs/operations.md).
+
+copy-store copies a clinic's SQLite store into a new, empty store (PostgreSQL): the target is
+migrated, every table copied in one transaction, and the row count of every table and the
+ledger's sum per account compared on both sides before it commits. Stop the clinic's server
+first.
 
 routes prints the method and path pattern of every route the server answers, as JSON, and exits;
 it opens no data folder and listens nowhere.

@@ -41,6 +41,16 @@ struct Options {
   bool create_owner = false;
   std::string email;  // --email, for create-owner
 
+  // "migrate": apply the store's migrations, report them and exit.
+  bool migrate = false;
+  // "backup --to FILE": an online copy of the SQLite store into FILE (which must not exist).
+  bool backup = false;
+  std::filesystem::path backup_to;
+  // "copy-store --from sqlite:FILE --to URL": a clinic's SQLite store copied into a new store.
+  bool copy_store = false;
+  std::string copy_from;
+  std::string copy_to;
+
   // "routes": print the method and path pattern of every route as JSON and exit (no data folder,
   // no store, no port).
   bool list_routes = false;

@@ -1,24 +1,31 @@
 // Password attempts: the account lock, the address bucket and their bounds on a clock the test
-// moves; the password pool's bounded queue.
+// moves, kept in a real migrated store; the password pool's bounded queue.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "auth/password_pool.h"
 #include "auth/throttle.h"
+#include "scratch_store.h"
 
 namespace tulpor::auth {
 namespace {
 
 class Throttle : public ::testing::Test {
  protected:
+  // A throttle over a store of its own.
   SignInThrottle make(ThrottleLimits limits = {}) {
-    return SignInThrottle(limits, [this] { return now_; });
+    folders_.push_back(std::make_unique<testing::ScratchFolder>("throttle"));
+    stores_.push_back(testing::migrated_store(*folders_.back()));
+    return SignInThrottle(*stores_.back(), limits, [this] { return now_; });
   }
-  double now_ = 1000;
+  double now_ = 1'700'000'000;
+  std::vector<std::unique_ptr<testing::ScratchFolder>> folders_;
+  std::vector<std::unique_ptr<db::Database>> stores_;
 };
 
 TEST_F(Throttle, AccountLocksAfterFreeFailuresForADoublingTimeAndASuccessClearsIt) {
@@ -123,6 +130,29 @@ TEST_F(Throttle, StaysWithinItsSizeAndKeepsLiveLocks) {
     ASSERT_LE(t.tracked_addresses(), 4u);
   }
   EXPECT_GT(t.admit("locked@x.uz", "10.3.0.1"), 0);
+}
+
+TEST_F(Throttle, RowsLeaveTheStoreOnceTheyTellNothing) {
+  auto t = make();
+  // Staff signing in leave no row: the token comes back and the bucket is full again.
+  ASSERT_EQ(t.admit("staff@x.uz", "10.0.0.1"), 0);
+  t.succeeded("staff@x.uz", "10.0.0.1");
+  EXPECT_EQ(t.tracked_accounts(), 0u);
+  EXPECT_EQ(t.tracked_addresses(), 0u);
+
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.admit("a@x.uz", "10.0.0.2"), 0);
+    t.failed("a@x.uz", "10.0.0.2");
+  }
+  EXPECT_EQ(t.tracked_accounts(), 1u);
+  EXPECT_EQ(t.tracked_addresses(), 1u);
+  // Later than the forgetting time and the bucket's refill: the next attempt clears them away.
+  now_ += 2 * 3600;
+  ASSERT_EQ(t.admit("b@x.uz", "10.0.0.3"), 0);
+  EXPECT_EQ(t.tracked_accounts(), 0u);
+  EXPECT_EQ(t.tracked_addresses(), 1u) << "only the running attempt's bucket";
+  t.withdrawn("10.0.0.3");
+  EXPECT_EQ(t.tracked_addresses(), 0u);
 }
 
 TEST(PasswordPool, ABoundedQueueRefusesAtOnceAndEveryAcceptedJobIsAnswered) {

@@ -1,0 +1,29 @@
+-- State that every server instance on this store must see alike: the sign-in throttle and the
+-- token-signing secret. Times are Unix milliseconds.
+
+-- Failed password attempts by account (the normalised e-mail): a row only while the account has
+-- failures that are not yet forgotten or a lock in force; a success deletes it.
+CREATE TABLE sign_in_account_failures (
+  account         TEXT PRIMARY KEY NOT NULL CHECK (length(account) BETWEEN 1 AND 1000),
+  failures        BIGINT NOT NULL CHECK (failures >= 1),
+  last_failure_ms BIGINT NOT NULL,
+  locked_until_ms BIGINT NOT NULL DEFAULT 0
+);
+CREATE INDEX sign_in_account_failures_last ON sign_in_account_failures (last_failure_ms);
+
+-- Attempts by client address, a token bucket kept as the moment it is full again: each attempt
+-- moves that moment one refill interval later, a success moves it back. A row only while the
+-- bucket is not full.
+CREATE TABLE sign_in_address_buckets (
+  address    TEXT PRIMARY KEY NOT NULL CHECK (length(address) BETWEEN 1 AND 1000),
+  full_at_ms BIGINT NOT NULL
+);
+CREATE INDEX sign_in_address_buckets_full ON sign_in_address_buckets (full_at_ms);
+
+-- Secrets of the installation that every instance needs (today: the token-signing secret).
+-- Never returned by any route.
+CREATE TABLE server_secrets (
+  name       TEXT PRIMARY KEY NOT NULL CHECK (length(name) BETWEEN 1 AND 100),
+  value      TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);

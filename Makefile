@@ -15,7 +15,6 @@ TULPOR_DEMO_MAIL_DOMAIN ?= demo.tulpor.uz
 TULPOR_PORTAL_URL ?= https://tulpor.uz
 TULPOR_PATIENT_WEB_URL ?= https://my.tulpor.uz
 TULPOR_SUPPORT_EMAIL ?= support@tulpor.uz
-TULPOR_QR_IMAGE_URL ?= https://api.qrserver.com
 # ON for a development build: the server's default CORS list and the page's policy then also allow
 # the Vite development server (port 5173). `make run TULPOR_DEV_BUILD=ON`; tests and releases: OFF.
 TULPOR_DEV_BUILD ?= OFF
@@ -28,7 +27,6 @@ export VITE_DEMO_MAIL_DOMAIN := $(TULPOR_DEMO_MAIL_DOMAIN)
 export VITE_PORTAL_URL := $(TULPOR_PORTAL_URL)
 export VITE_PATIENT_WEB_URL := $(TULPOR_PATIENT_WEB_URL)
 export VITE_SUPPORT_EMAIL := $(TULPOR_SUPPORT_EMAIL)
-export VITE_QR_IMAGE_URL := $(TULPOR_QR_IMAGE_URL)
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_API_URL=$(TULPOR_API_URL) -DTULPOR_AUTH_URL=$(TULPOR_AUTH_URL) \

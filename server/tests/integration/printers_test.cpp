@@ -244,6 +244,60 @@ TEST_F(PrintersTest, BadBodiesAre422NamingTheFieldAndStoreNothing) {
   }
 }
 
+// The clinic's receipt appearance: saved whole by those who may edit the branding, read back by
+// every desk through /auth/me; refused bodies and other roles change nothing.
+TEST_F(PrintersTest, ReceiptSettingsAreSavedByAdministratorsOnly) {
+  const std::string kSettings = "/api/v1/auth/clinic/receipt-settings";
+  const std::string t = fresh_clinic("receipt-look");
+  const json record = {{"paper_width", "58mm"},
+                       {"font_family", "serif_georgia"},
+                       {"font_size", 15},
+                       {"font_weight", "medium"},
+                       {"font_style", "italic"},
+                       {"line_height", 1.6},
+                       {"brand_name", "SHIFO NUR"},
+                       {"slogan", "  "},
+                       {"qr_text", "https://t.me/shifo"},
+                       {"qr_enabled", true},
+                       {"qr_size_mm", 30},
+                       {"show_transaction_id", true},
+                       {"show_doctor", true},
+                       {"show_doctor_specialty", false},
+                       {"show_cashier", true},
+                       {"footer_note", "Rahmat!"}};
+  json stored = record;
+  stored["slogan"] = nullptr;  // blank text is stored as no slogan
+  json sent = record;
+  sent["unknown"] = "dropped";
+  const auto saved = owner(t, verb::patch, kSettings, sent);
+  ASSERT_EQ(saved.status, 200u) << saved.body;
+  EXPECT_EQ(saved.body["receipt_settings"], stored);
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+
+  // Refused: a bad field, a missing one, another role; nothing changes.
+  json bad = record;
+  bad["font_size"] = 30;
+  bad["brand_name"] = "A\x1bpB";
+  const auto refused = owner(t, verb::patch, kSettings, bad);
+  EXPECT_EQ(refused.status, 422u);
+  const auto fields = refused.body["error"]["details"]["fieldErrors"];
+  EXPECT_TRUE(fields.contains("font_size") && fields.contains("brand_name")) << refused.body;
+  json partial = {{"paper_width", "80mm"}};
+  EXPECT_EQ(owner(t, verb::patch, kSettings, partial).status, 422u);
+  for (const std::string role : {"receptionist", "cashier", "doctor"}) {
+    EXPECT_EQ(as(role, verb::patch, kSettings, record).status, 403u) << role;
+  }
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+
+  // The demo clinic's administrator saves its own clinic's record, not the other one's.
+  json admins = record;
+  admins["brand_name"] = "DEMO";
+  ASSERT_EQ(as("clinic_admin", verb::patch, kSettings, admins).status, 200u);
+  EXPECT_EQ(as("receptionist", verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"]["brand_name"],
+            "DEMO");
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+}
+
 TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   const std::string t = fresh_clinic("printing");
   FakeNetworkPrinter receipts, tickets;

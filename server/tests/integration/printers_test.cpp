@@ -275,15 +275,26 @@ TEST_F(PrintersTest, ReceiptSettingsAreSavedByAdministratorsOnly) {
   EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
 
   // Refused: a bad field, a missing one, another role; nothing changes.
-  json bad = record;
-  bad["font_size"] = 30;
-  bad["brand_name"] = "A\x1bpB";
-  const auto refused = owner(t, verb::patch, kSettings, bad);
-  EXPECT_EQ(refused.status, 422u);
-  const auto fields = refused.body["error"]["details"]["fieldErrors"];
-  EXPECT_TRUE(fields.contains("font_size") && fields.contains("brand_name")) << refused.body;
-  json partial = {{"paper_width", "80mm"}};
-  EXPECT_EQ(owner(t, verb::patch, kSettings, partial).status, 422u);
+  const auto with = [&](const char* key, json value) {
+    json body = record;
+    body[key] = std::move(value);
+    return body;
+  };
+  json partial = record;
+  partial.erase("footer_note");
+  const std::vector<std::pair<json, std::string>> refusals = {
+      {with("font_size", 30), "font_size"},
+      {with("line_height", 0.5), "line_height"},
+      {with("font_family", "comic_sans"), "font_family"},
+      {with("brand_name", "A\x1bpB"), "brand_name"},
+      {with("qr_enabled", "ha"), "qr_enabled"},
+      {partial, "footer_note"},
+  };
+  for (const auto& [body, field] : refusals) {
+    const auto r = owner(t, verb::patch, kSettings, body);
+    EXPECT_EQ(r.status, 422u) << field;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(field)) << r.body;
+  }
   for (const std::string role : {"receptionist", "cashier", "doctor"}) {
     EXPECT_EQ(as(role, verb::patch, kSettings, record).status, 403u) << role;
   }
@@ -293,7 +304,8 @@ TEST_F(PrintersTest, ReceiptSettingsAreSavedByAdministratorsOnly) {
   json admins = record;
   admins["brand_name"] = "DEMO";
   ASSERT_EQ(as("clinic_admin", verb::patch, kSettings, admins).status, 200u);
-  EXPECT_EQ(as("receptionist", verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"]["brand_name"],
+  EXPECT_EQ(as("receptionist", verb::get, "/api/v1/auth/me")
+                .body["clinic"]["receipt_settings"]["brand_name"],
             "DEMO");
   EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
 }

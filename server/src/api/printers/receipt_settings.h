@@ -14,7 +14,8 @@ namespace tulpor::api::printers {
 // each bad field), fields it does not name dropped, blank texts stored as null.
 nlohmann::json checked_receipt_settings(const nlohmann::json& body);
 
-// Replaces the clinic's record, inside the caller's transaction; false when there is no such clinic.
+// Replaces the clinic's record, inside the caller's transaction; false when there is no such
+// clinic.
 bool save_receipt_settings(tulpor::db::Connection& c, const std::string& clinic,
                            const nlohmann::json& settings);
 

@@ -43,10 +43,12 @@ json sample_content() {
       {"qr", "ignored"}};
 }
 
-std::string rendered(const json& content, std::size_t width) {
+using tulpor::escpos::Encoding;
+
+std::string rendered(const json& content, std::size_t width, Encoding encoding) {
   auto parsed = tulpor::escpos::parse_thermal_content(content);
   return tulpor::escpos::render_thermal_receipt(std::get<tulpor::escpos::ThermalContent>(parsed),
-                                                width);
+                                                width, encoding);
 }
 
 struct JobRow {
@@ -314,7 +316,8 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   const std::string t = fresh_clinic("printing");
   FakeNetworkPrinter receipts, tickets;
   const std::string kassa =
-      create(t, lan("Kassa", receipts.port(), {{"is_default", true}, {"paper_width_mm", 58}}));
+      create(t, lan("Kassa", receipts.port(),
+                    {{"is_default", true}, {"paper_width_mm", 58}, {"encoding", "UTF-8"}}));
   const auto before = jobs().size();
 
   const json content = sample_content();
@@ -326,7 +329,7 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   ASSERT_TRUE(r.body["job_id"].is_string());
   const auto job = receipts.next_job();
   ASSERT_TRUE(job);
-  EXPECT_EQ(*job, rendered(content, 32));  // 58 mm paper: 32 characters a line
+  EXPECT_EQ(*job, rendered(content, 32, Encoding::Utf8));  // 58 mm paper: 32 characters a line
 
   const auto recorded = jobs();
   ASSERT_EQ(recorded.size(), before + 1);
@@ -343,21 +346,32 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
       owner(t, verb::post, kPrinters + "/print", {{"kind", "queue_ticket"}, {"content", ticket}})
           .status,
       200u);
-  EXPECT_EQ(receipts.next_job(), rendered(ticket, 32));
+  EXPECT_EQ(receipts.next_job(), rendered(ticket, 32, Encoding::Utf8));
   const std::string navbat =
       create(t, lan("Navbat", tickets.port(), {{"is_default", true}, {"purpose", "queue"}}));
   ASSERT_EQ(
       owner(t, verb::post, kPrinters + "/print", {{"kind", "queue_ticket"}, {"content", ticket}})
           .status,
       200u);
-  EXPECT_EQ(tickets.next_job(), rendered(ticket, 48));
+  EXPECT_EQ(tickets.next_job(), rendered(ticket, 48, Encoding::Cp1251));  // the default page
 
-  // A named printer wins over the defaults.
+  // A named printer wins over the defaults; each printer gets its own character set.
   ASSERT_EQ(owner(t, verb::post, kPrinters + "/print",
                   {{"printer_id", navbat}, {"kind", "receipt"}, {"content", content}})
                 .status,
             200u);
-  EXPECT_EQ(tickets.next_job(), rendered(content, 48));
+  const auto cp1251 = tickets.next_job();
+  ASSERT_TRUE(cp1251);
+  EXPECT_EQ(*cp1251, rendered(content, 48, Encoding::Cp1251));
+  EXPECT_EQ(cp1251->substr(0, 5), std::string("\x1b\x40\x1b\x74\x2e", 5));
+  EXPECT_NE(cp1251->find("G'ulomov O'tkir"), std::string::npos);
+  EXPECT_NE(cp1251->find("\xca\xe0\xf0\xe8\xec\xee\xe2"), std::string::npos);  // Каримов
+  ASSERT_EQ(owner(t, verb::patch, kPrinters + "/" + navbat, {{"encoding", "CP866"}}).status, 200u);
+  ASSERT_EQ(owner(t, verb::post, kPrinters + "/print",
+                  {{"printer_id", navbat}, {"kind", "receipt"}, {"content", content}})
+                .status,
+            200u);
+  EXPECT_EQ(tickets.next_job(), rendered(content, 48, Encoding::Cp866));
   EXPECT_EQ(receipts.waiting_jobs(), 0u);
 }
 
@@ -367,8 +381,9 @@ TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
   // (422 naming content, nothing printed); a C1 CSI is dropped, the letters around it stay.
   FakeNetworkPrinter drawer_printer;
   const std::string id =
-      create(token("clinic_owner"), lan("Kassa tortmasi", drawer_printer.port(),
-                                        {{"paper_width_mm", 58}, {"has_cash_drawer", true}}));
+      create(token("clinic_owner"),
+             lan("Kassa tortmasi", drawer_printer.port(),
+                 {{"paper_width_mm", 58}, {"has_cash_drawer", true}, {"encoding", "UTF-8"}}));
   for (const std::string& line :
        {std::string("Ochil\x1bp!"), std::string("\x1dVKarimov"), std::string("Ali\0!", 5)}) {
     const auto refused = as("nurse", verb::post, kPrinters + "/print",

@@ -75,7 +75,7 @@ describe("the thermal printers page, as the clinic administrator", () => {
     expect(sent?.kind).toBe("other");
     expect(sent?.content).toMatchObject({ header: "TEST CHEK", title: "Printer sinovi", footer: "Sinov muvaffaqiyatli", cut: true });
     const stored = await asAdmin<PrinterRecord[]>("/api/v1/thermal-printers");
-    expect(job?.equals(renderedReceipt(sent?.content, "80mm"))).toBe(true);
+    expect(job?.equals(renderedReceipt(sent?.content, "80mm", stored[0]?.encoding))).toBe(true);
     await page.screenshot({ path: artifactPath("thermal-printers.png"), fullPage: true });
   });
 

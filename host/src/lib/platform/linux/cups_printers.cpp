@@ -31,6 +31,14 @@ std::string call_failed(const char* call) {
   return std::string(call) + " failed: " + cupsLastErrorString();
 }
 
+// A job whose document did not arrive whole is cancelled (over a fresh connection: the one that
+// failed may be unusable), so no half receipt waits in the queue to print later.
+void cancel_job(const std::string& name, int job) {
+  Http http = connect_scheduler();
+  if (http)
+    cupsCancelJob2(http.get(), name.c_str(), job, 0);
+}
+
 class CupsPrinters final : public PrinterAccess {
  public:
   std::vector<std::string> printer_names() override {
@@ -64,14 +72,20 @@ class CupsPrinters final : public PrinterAccess {
     const int job = cupsCreateJob(http.get(), name.c_str(), document_name.c_str(), 0, nullptr);
     if (job == 0)
       return call_failed("cupsCreateJob");
+    const auto failed = [&](const char* call) {
+      std::string text = call_failed(call);
+      http.reset();
+      cancel_job(name, job);
+      return text;
+    };
     if (cupsStartDocument(http.get(), name.c_str(), job, document_name.c_str(), CUPS_FORMAT_RAW,
                           1) != HTTP_STATUS_CONTINUE)
-      return call_failed("cupsStartDocument");
+      return failed("cupsStartDocument");
     // The whole stream in one write.
     if (cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-      return call_failed("cupsWriteRequestData");
+      return failed("cupsWriteRequestData");
     if (cupsFinishDocument(http.get(), name.c_str()) != IPP_STATUS_OK)
-      return call_failed("cupsFinishDocument");
+      return failed("cupsFinishDocument");
     return std::nullopt;
   }
 };

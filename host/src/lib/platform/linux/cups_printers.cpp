@@ -21,10 +21,18 @@ struct IppDelete {
 using Http = std::unique_ptr<http_t, HttpClose>;
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// A connection to the scheduler named by the CUPS configuration (CUPS_SERVER, client.conf).
+// A scheduler that accepts and then says nothing gives up the call after this long.
+constexpr double kAnswerTimeoutSeconds = 10.0;
+
+// A connection to the scheduler named by the CUPS configuration (CUPS_SERVER, client.conf); a
+// request that gets no answer within kAnswerTimeoutSeconds fails instead of waiting for ever.
 Http connect_scheduler() {
-  return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                           nullptr));
+  Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                         nullptr));
+  if (http)
+    httpSetTimeout(
+        http.get(), kAnswerTimeoutSeconds, [](http_t*, void*) { return 0; }, nullptr);
+  return http;
 }
 
 std::string call_failed(const char* call) {

@@ -34,7 +34,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY) \
   -DTULPOR_DEV_BUILD=$(TULPOR_DEV_BUILD) -DTULPOR_ANALYTICS_KEY=$(TULPOR_ANALYTICS_KEY)
 
-.PHONY: setup build interface native run test test-cpp test-fuzz test-ts test-e2e test-desktop bench format clean
+.PHONY: setup build interface native run test test-cpp test-fuzz test-ts test-e2e test-desktop bench format clean package
 
 setup:
 	@scripts/setup.sh
@@ -77,6 +77,11 @@ test-e2e:
 
 test-desktop:
 	TULPOR_BUILD_DIR=$(BUILD_DIR) e2e/desktop/run.sh
+
+# The desktop program's Debian package in $(BUILD_DIR)/package, checked by lintian.
+package: build
+	scripts/package-deb.sh $(BUILD_DIR) $(BUILD_DIR)/package
+	lintian --fail-on error $(BUILD_DIR)/package/*.deb
 
 bench: build
 	@bench/run.sh $(BUILD_DIR)

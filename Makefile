@@ -15,7 +15,6 @@ TULPOR_DEMO_MAIL_DOMAIN ?= demo.tulpor.uz
 TULPOR_PORTAL_URL ?= https://tulpor.uz
 TULPOR_PATIENT_WEB_URL ?= https://my.tulpor.uz
 TULPOR_SUPPORT_EMAIL ?= support@tulpor.uz
-TULPOR_QR_IMAGE_URL ?= https://api.qrserver.com
 # ON for a development build: the server's default CORS list and the page's policy then also allow
 # the Vite development server (port 5173). `make run TULPOR_DEV_BUILD=ON`; tests and releases: OFF.
 TULPOR_DEV_BUILD ?= OFF
@@ -28,7 +27,6 @@ export VITE_DEMO_MAIL_DOMAIN := $(TULPOR_DEMO_MAIL_DOMAIN)
 export VITE_PORTAL_URL := $(TULPOR_PORTAL_URL)
 export VITE_PATIENT_WEB_URL := $(TULPOR_PATIENT_WEB_URL)
 export VITE_SUPPORT_EMAIL := $(TULPOR_SUPPORT_EMAIL)
-export VITE_QR_IMAGE_URL := $(TULPOR_QR_IMAGE_URL)
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_API_URL=$(TULPOR_API_URL) -DTULPOR_AUTH_URL=$(TULPOR_AUTH_URL) \
@@ -36,7 +34,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DTULPOR_UPDATE_PUBKEY=$(TULPOR_UPDATE_PUBKEY) \
   -DTULPOR_DEV_BUILD=$(TULPOR_DEV_BUILD) -DTULPOR_ANALYTICS_KEY=$(TULPOR_ANALYTICS_KEY)
 
-.PHONY: setup build interface native run test test-cpp test-fuzz test-ts test-e2e test-desktop bench format clean
+.PHONY: setup build interface native run test test-cpp test-fuzz test-ts test-e2e test-desktop bench format clean package
 
 setup:
 	@scripts/setup.sh
@@ -79,6 +77,11 @@ test-e2e:
 
 test-desktop:
 	TULPOR_BUILD_DIR=$(BUILD_DIR) e2e/desktop/run.sh
+
+# The desktop program's Debian package in $(BUILD_DIR)/package, checked by lintian.
+package: build
+	scripts/package-deb.sh $(BUILD_DIR) $(BUILD_DIR)/package
+	lintian --fail-on error $(BUILD_DIR)/package/*.deb
 
 bench: build
 	@bench/run.sh $(BUILD_DIR)

@@ -8,7 +8,6 @@ interface ImportMetaEnv {
   readonly VITE_PORTAL_URL?: string;
   readonly VITE_SUPPORT_EMAIL?: string;
   readonly VITE_PATIENT_WEB_URL?: string;
-  readonly VITE_QR_IMAGE_URL?: string;
 }
 
 interface ImportMeta {

@@ -16,6 +16,7 @@
 #   (6) printing from the page through the bridge to a private CUPS: e2e/desktop/printing.sh
 #   (7) the reception desk's receipt against the real server: desktop printer, the clinic's network
 #       printer, the print frame: e2e/desktop/reception-receipt.sh
+#   (8) the window answers while the print spooler hangs: e2e/desktop/slow-spooler.sh
 #
 # Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
 #        TULPOR_E2E_KEEP=1 keeps the logs of a passing run; a failing run always keeps them)
@@ -279,5 +280,6 @@ if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "the program en
 # --- printing through the bridge against a private CUPS (its own display, bus and home) -------
 "$ROOT/e2e/desktop/printing.sh" || fail "desktop printing (e2e/desktop/printing.sh)"
 "$ROOT/e2e/desktop/reception-receipt.sh" || fail "the reception desk's receipt (e2e/desktop/reception-receipt.sh)"
+"$ROOT/e2e/desktop/slow-spooler.sh" || fail "a hung print spooler (e2e/desktop/slow-spooler.sh)"
 
 [ "$FAILED" -eq 0 ] && echo "desktop e2e: all checks passed" || { echo "desktop e2e: FAILED"; exit 1; }

@@ -1,6 +1,7 @@
 // tulpor-print: the desktop program's printing from the command line, with the same code.
 //   tulpor-print list                                  one printer name a line
-//   tulpor-print render --paper 58mm FILE|-            the ESC/POS bytes on standard output
+//   tulpor-print render --paper 58mm [--encoding CP1251] FILE|-   the ESC/POS bytes on standard
+//                                                      output (UTF-8 unless told)
 //   tulpor-print send --printer NAME --paper 80mm FILE|-   prints; status 1 and the error text
 #include <fstream>
 #include <iostream>
@@ -21,17 +22,19 @@ using tulpor::escpos::ThermalContent;
 
 constexpr const char* kUsage =
     "usage: tulpor-print list\n"
-    "       tulpor-print render --paper WIDTH FILE\n"
+    "       tulpor-print render --paper WIDTH [--encoding UTF-8|CP1251|CP866] FILE\n"
     "       tulpor-print send --printer NAME --paper WIDTH FILE\n"
     "FILE is a ThermalContent JSON document; - reads standard input.\n";
 
 struct Options {
   std::string printer;
   std::string paper;
+  std::string encoding = "UTF-8";
   std::string file;
   bool has_printer = false;
   bool has_paper = false;
   bool has_file = false;
+  bool has_encoding = false;
 };
 
 // Flags and the one file argument after the command; an error text on bad usage.
@@ -44,6 +47,11 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string>&
         return a + " needs a value";
       (a == "--printer" ? o.printer : o.paper) = args[++i];
       (a == "--printer" ? o.has_printer : o.has_paper) = true;
+    } else if (a == "--encoding") {
+      if (i + 1 >= args.size())
+        return a + " needs a value";
+      o.encoding = args[++i];
+      o.has_encoding = true;
     } else if (!o.has_file && (a == "-" || a.rfind("--", 0) != 0)) {
       o.file = a;
       o.has_file = true;
@@ -93,23 +101,27 @@ int main(int argc, char** argv) {
   const Options& o = std::get<Options>(options);
 
   if (command == "list") {
-    if (o.has_file || o.has_paper || o.has_printer)
+    if (o.has_file || o.has_paper || o.has_printer || o.has_encoding)
       return fail(kUsage, 2);
     for (const std::string& name : tulpor::host::platform::system_printers()->printer_names())
       std::cout << name << '\n';
     return 0;
   }
   const bool send = command == "send";
-  if ((command != "render" && !send) || !o.has_file || !o.has_paper || send != o.has_printer)
+  if ((command != "render" && !send) || !o.has_file || !o.has_paper || send != o.has_printer ||
+      (send && o.has_encoding))
     return fail(kUsage, 2);
+  const auto encoding = tulpor::escpos::encoding_named(o.encoding);
+  if (!encoding)
+    return fail("unknown encoding: " + o.encoding + "\n" + kUsage, 2);
 
   auto content = read_content(o.file);
   if (auto* error = std::get_if<std::string>(&content))
     return fail(*error);
   const ThermalContent& document = std::get<ThermalContent>(content);
   if (!send) {
-    const std::string bytes =
-        tulpor::escpos::render_thermal_receipt(document, tulpor::escpos::line_width(o.paper));
+    const std::string bytes = tulpor::escpos::render_thermal_receipt(
+        document, tulpor::escpos::line_width(o.paper), *encoding);
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     return std::cout ? 0 : 1;

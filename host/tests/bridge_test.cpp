@@ -209,5 +209,45 @@ TEST(Bridge, ReplyShape) {
   EXPECT_EQ(CommandResult::failure("e").to_reply(), (json{{"ok", false}, {"error", "e"}}));
 }
 
+// A spooler's message in a legacy locale, or a queue name in Latin-1, must still reach the page:
+// the reply text is valid UTF-8 with U+FFFD for each bad sequence, never an exception.
+TEST(Bridge, ReplyTextIsValidUtf8WhateverTheErrorText) {
+  const struct {
+    const char* name;
+    CommandResult result;
+    std::string expected;
+  } cases[] = {
+      {"valid text is unchanged", CommandResult::failure("Printer topilmadi: Kassa_80 — oʻ"),
+       R"({"error":"Printer topilmadi: Kassa_80 — oʻ","ok":false})"},
+      {"a Latin-1 byte in a CUPS message",
+       CommandResult::failure("Chop etishda xato: cupsCreateJob failed: Imprimante arr\xeat\xe9"
+                              "e"),
+       "{\"error\":\"Chop etishda xato: cupsCreateJob failed: Imprimante "
+       "arr\xef\xbf\xbdt\xef\xbf\xbd"
+       "e\",\"ok\":false}"},
+      {"a cut-off sequence in a printer name", CommandResult::success(json::array({"Kassa\xd0"})),
+       "{\"ok\":true,\"value\":[\"Kassa\xef\xbf\xbd\"]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result.reply_text(), c.expected);
+  }
+}
+
+// The spooler's two commands run off the window's thread; nothing else does.
+TEST(Bridge, OnlyThePrintingCommandsRunOffTheWindowThread) {
+  Bridge bridge;
+  bridge.set_program_commands(program_commands());
+  CommandTable facility;
+  facility.add(
+      {"process.restart", {}, [](const json&, Shell&) { return CommandResult::success(); }});
+  bridge.add_facility(std::move(facility));
+  EXPECT_TRUE(bridge.runs_off_window_thread("list_printers"));
+  EXPECT_TRUE(bridge.runs_off_window_thread("print_thermal"));
+  EXPECT_FALSE(bridge.runs_off_window_thread("process.restart"));
+  EXPECT_FALSE(bridge.runs_off_window_thread("List_printers"));
+  EXPECT_FALSE(bridge.runs_off_window_thread("nope"));
+}
+
 }  // namespace
 }  // namespace tulpor::host

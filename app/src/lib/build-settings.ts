@@ -18,9 +18,6 @@ const DEFAULT_SUPPORT_EMAIL = "support@tulpor.uz";
 /** Patients' web address of a clinic is this address followed by the clinic's slug. */
 const DEFAULT_PATIENT_WEB_URL = "https://my.tulpor.uz";
 
-/** The QR image service of the browser receipts: answers /v1/create-qr-code/?size=WxH&data=… with a PNG. */
-const DEFAULT_QR_IMAGE_URL = "https://api.qrserver.com";
-
 /** Build-time settings (VITE_* at build time; the Makefile exports them). */
 export const BUILD_SETTINGS = {
   apiUrl: setting(import.meta.env.VITE_API_URL, DEFAULT_SERVER_URL),
@@ -30,5 +27,4 @@ export const BUILD_SETTINGS = {
   portalUrl: setting(import.meta.env.VITE_PORTAL_URL, DEFAULT_PORTAL_URL).replace(/\/+$/, ""),
   supportEmail: setting(import.meta.env.VITE_SUPPORT_EMAIL, DEFAULT_SUPPORT_EMAIL),
   patientWebUrl: setting(import.meta.env.VITE_PATIENT_WEB_URL, DEFAULT_PATIENT_WEB_URL).replace(/\/+$/, ""),
-  qrImageUrl: setting(import.meta.env.VITE_QR_IMAGE_URL, DEFAULT_QR_IMAGE_URL).replace(/\/+$/, ""),
 } as const;

@@ -46,6 +46,10 @@ class Application {
   // A bridge call from a page of window `window_label`.
   CommandResult invoke(std::string_view window_label, std::string_view command,
                        const nlohmann::json& args, Shell& shell) const;
+  // The bridge's answer: run `command` on a worker thread (Bridge::runs_off_window_thread).
+  bool runs_off_window_thread(std::string_view command) const {
+    return bridge_.runs_off_window_thread(command);
+  }
   // First start: plug-ins' set-up in order, then the set-up hooks (errors are theirs to handle).
   void started(Shell& shell, const CommandLine& command_line);
   // Second start handed over by the single-instance mechanism: plug-ins in order.

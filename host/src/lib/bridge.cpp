@@ -26,6 +26,10 @@ nlohmann::json CommandResult::to_reply() const {
   return {{"ok", false}, {"error", value}};
 }
 
+std::string CommandResult::reply_text() const {
+  return to_reply().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 CommandTable& CommandTable::add(Command command) {
   std::string name = command.name;
   commands_.insert_or_assign(std::move(name), std::move(command));
@@ -112,6 +116,11 @@ std::optional<std::string> check_arguments(const Command& command, const nlohman
 
 void Bridge::set_permissions(std::string window_label, PermissionSet permissions) {
   permissions_.insert_or_assign(std::move(window_label), std::move(permissions));
+}
+
+bool Bridge::runs_off_window_thread(std::string_view command) const {
+  const Command* found = program_.find(command);
+  return found != nullptr && found->off_window_thread;
 }
 
 void Bridge::set_program_commands(CommandTable table) {

@@ -35,6 +35,10 @@ struct CommandResult {
   static CommandResult failure(std::string message) { return {false, std::move(message)}; }
   // The reply the page's bridge script receives: {"ok":true,"value":…} / {"ok":false,"error":…}.
   nlohmann::json to_reply() const;
+  // The reply as text for the page. Texts from outside the program (a spooler's error message
+  // in the system's locale, a printer name) may not be valid UTF-8: each invalid sequence
+  // becomes U+FFFD instead of failing the reply.
+  std::string reply_text() const;
 };
 
 using CommandFn = std::function<CommandResult(const nlohmann::json& args, Shell& shell)>;
@@ -43,6 +47,10 @@ struct Command {
   std::string name;
   std::vector<ArgSpec> args;  // declared arguments, checked before `run`
   CommandFn run;
+  // The command may wait on something slow outside the program (the print spooler): the shell
+  // runs it on a worker thread and replies when it is done, so the window never waits. Such a
+  // command must not touch the Shell.
+  bool off_window_thread = false;
 };
 
 // A set of commands looked up by exact name (no case folding, no trimming).
@@ -88,6 +96,8 @@ class Bridge {
   // command's own exceptions: they become an error reply.
   CommandResult invoke(std::string_view window_label, std::string_view command,
                        const nlohmann::json& args, Shell& shell) const;
+  // True when `command` is a program command marked off_window_thread.
+  bool runs_off_window_thread(std::string_view command) const;
 
  private:
   std::map<std::string, PermissionSet, std::less<>> permissions_;

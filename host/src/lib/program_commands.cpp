@@ -15,9 +15,10 @@ CommandTable program_commands(CommandFn list_printers, CommandFn print_thermal) 
     return CommandResult::failure(std::string(kPrintingUnavailable));
   };
   CommandTable t;
-  t.add({"list_printers", {}, list_printers ? std::move(list_printers) : unavailable});
+  // Both talk to the print spooler, which may be slow or absent: off the window's thread.
+  t.add({"list_printers", {}, list_printers ? std::move(list_printers) : unavailable, true});
   t.add({"print_thermal", print_thermal_arguments(),
-         print_thermal ? std::move(print_thermal) : unavailable});
+         print_thermal ? std::move(print_thermal) : unavailable, true});
   return t;
 }
 

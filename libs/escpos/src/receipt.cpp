@@ -43,21 +43,22 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-// Every printed line: justification, emphasis, size, the text, LF, then emphasis and size reset.
-void put_line(std::string& out, std::string_view text, Style style) {
+// Every printed line: justification, emphasis, size, the text (in the printer's encoding), LF,
+// then emphasis and size reset.
+void put_line(std::string& out, std::string_view text, Style style, Encoding encoding) {
   out += "\x1b\x61";
   out.push_back(static_cast<char>(style.align));
   out += "\x1b\x45";
   out.push_back(style.bold ? '\x01' : '\x00');
   out += "\x1d\x21";
   out.push_back(style.double_size ? '\x11' : '\x00');
-  out += printable(text);
+  out += encode_text(printable(text), encoding);
   out += '\n';
   out += std::string_view("\x1b\x45\x00\x1d\x21\x00", 6);
 }
 
 void put_blank(std::string& out) {
-  put_line(out, "", {});
+  put_line(out, "", {}, Encoding::Utf8);
 }
 
 Align align_of(std::string_view name) {
@@ -79,44 +80,49 @@ std::string quantity_text(double qty) {
 
 }  // namespace
 
-std::string render_thermal_receipt(const ThermalContent& content, std::size_t width) {
+std::string render_thermal_receipt(const ThermalContent& content, std::size_t width,
+                                   Encoding encoding) {
   std::string out = "\x1b\x40";
+  out += code_page_command(encoding);
+  const auto put_line = [&out, encoding](std::string_view text, Style style) {
+    tulpor::escpos::put_line(out, text, style, encoding);
+  };
   if (content.header)
-    put_line(out, *content.header, {Align::Center, true, true});
+    put_line(*content.header, {Align::Center, true, true});
   if (content.subheader)
-    put_line(out, *content.subheader, {Align::Center, false, false});
+    put_line(*content.subheader, {Align::Center, false, false});
   if (content.title) {
     put_blank(out);
-    put_line(out, *content.title, {Align::Center, true, false});
+    put_line(*content.title, {Align::Center, true, false});
   }
   if (content.lines) {
     for (const ReceiptLine& line : *content.lines)
-      put_line(out, line.text, {align_of(line.align), line.bold, line.double_size});
+      put_line(line.text, {align_of(line.align), line.bold, line.double_size});
   }
   if (content.items) {
     const std::string separator(width, '-');
-    put_line(out, separator, {});
+    put_line(separator, {});
     for (const ReceiptItem& item : *content.items) {
       std::string left = printable(item.name);
       if (item.qty > 1)
         left += " x" + quantity_text(item.qty);
-      put_line(out, two_column_line(left, format_money_uzs(item.amount), width), {});
+      put_line(two_column_line(left, format_money_uzs(item.amount), width), {});
     }
-    put_line(out, separator, {});
+    put_line(separator, {});
   }
   if (content.total_uzs) {
-    put_line(out, two_column_line("JAMI", format_money_uzs(*content.total_uzs) + " so'm", width),
+    put_line(two_column_line("JAMI", format_money_uzs(*content.total_uzs) + " so'm", width),
              {Align::Left, true, false});
   }
   if (content.paid_uzs)
-    put_line(out, two_column_line("To'landi", format_money_uzs(*content.paid_uzs), width), {});
+    put_line(two_column_line("To'landi", format_money_uzs(*content.paid_uzs), width), {});
   if (content.debt_uzs && std::fabs(*content.debt_uzs) > 0.5) {
-    put_line(out, two_column_line("Qarz", format_money_uzs(*content.debt_uzs), width),
+    put_line(two_column_line("Qarz", format_money_uzs(*content.debt_uzs), width),
              {Align::Left, true, false});
   }
   if (content.footer) {
     put_blank(out);
-    put_line(out, *content.footer, {Align::Center, false, false});
+    put_line(*content.footer, {Align::Center, false, false});
   }
   out += "\n\n\n";
   if (content.cut.value_or(true))

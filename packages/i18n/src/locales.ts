@@ -23,6 +23,7 @@ export const TRANSLATION_GROUPS = [
   "dashboard",
   "staff",
   "settings",
+  "printers",
   "onboarding",
   "perm",
   "landing",

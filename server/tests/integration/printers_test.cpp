@@ -44,10 +44,12 @@ json sample_content() {
       {"qr", "ignored"}};
 }
 
-std::string rendered(const json& content, std::size_t width) {
+using tulpor::escpos::Encoding;
+
+std::string rendered(const json& content, std::size_t width, Encoding encoding) {
   auto parsed = tulpor::escpos::parse_thermal_content(content);
   return tulpor::escpos::render_thermal_receipt(std::get<tulpor::escpos::ThermalContent>(parsed),
-                                                width);
+                                                width, encoding);
 }
 
 struct JobRow {
@@ -245,11 +247,78 @@ TEST_F(PrintersTest, BadBodiesAre422NamingTheFieldAndStoreNothing) {
   }
 }
 
+// The clinic's receipt appearance: saved whole by those who may edit the branding, read back by
+// every desk through /auth/me; refused bodies and other roles change nothing.
+TEST_F(PrintersTest, ReceiptSettingsAreSavedByAdministratorsOnly) {
+  const std::string kSettings = "/api/v1/auth/clinic/receipt-settings";
+  const std::string t = fresh_clinic("receipt-look");
+  const json record = {{"paper_width", "58mm"},
+                       {"font_family", "serif_georgia"},
+                       {"font_size", 15},
+                       {"font_weight", "medium"},
+                       {"font_style", "italic"},
+                       {"line_height", 1.6},
+                       {"brand_name", "SHIFO NUR"},
+                       {"slogan", "  "},
+                       {"qr_text", "https://t.me/shifo"},
+                       {"qr_enabled", true},
+                       {"qr_size_mm", 30},
+                       {"show_transaction_id", true},
+                       {"show_doctor", true},
+                       {"show_doctor_specialty", false},
+                       {"show_cashier", true},
+                       {"footer_note", "Rahmat!"}};
+  json stored = record;
+  stored["slogan"] = nullptr;  // blank text is stored as no slogan
+  json sent = record;
+  sent["unknown"] = "dropped";
+  const auto saved = owner(t, verb::patch, kSettings, sent);
+  ASSERT_EQ(saved.status, 200u) << saved.body;
+  EXPECT_EQ(saved.body["receipt_settings"], stored);
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+
+  // Refused: a bad field, a missing one, another role; nothing changes.
+  const auto with = [&](const char* key, json value) {
+    json body = record;
+    body[key] = std::move(value);
+    return body;
+  };
+  json partial = record;
+  partial.erase("footer_note");
+  const std::vector<std::pair<json, std::string>> refusals = {
+      {with("font_size", 30), "font_size"},
+      {with("line_height", 0.5), "line_height"},
+      {with("font_family", "comic_sans"), "font_family"},
+      {with("brand_name", "A\x1bpB"), "brand_name"},
+      {with("qr_enabled", "ha"), "qr_enabled"},
+      {partial, "footer_note"},
+  };
+  for (const auto& [body, field] : refusals) {
+    const auto r = owner(t, verb::patch, kSettings, body);
+    EXPECT_EQ(r.status, 422u) << field;
+    EXPECT_TRUE(r.body["error"]["details"]["fieldErrors"].contains(field)) << r.body;
+  }
+  for (const std::string role : {"receptionist", "cashier", "doctor"}) {
+    EXPECT_EQ(as(role, verb::patch, kSettings, record).status, 403u) << role;
+  }
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+
+  // The demo clinic's administrator saves its own clinic's record, not the other one's.
+  json admins = record;
+  admins["brand_name"] = "DEMO";
+  ASSERT_EQ(as("clinic_admin", verb::patch, kSettings, admins).status, 200u);
+  EXPECT_EQ(as("receptionist", verb::get, "/api/v1/auth/me")
+                .body["clinic"]["receipt_settings"]["brand_name"],
+            "DEMO");
+  EXPECT_EQ(owner(t, verb::get, "/api/v1/auth/me").body["clinic"]["receipt_settings"], stored);
+}
+
 TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   const std::string t = fresh_clinic("printing");
   FakeNetworkPrinter receipts, tickets;
   const std::string kassa =
-      create(t, lan("Kassa", receipts.port(), {{"is_default", true}, {"paper_width_mm", 58}}));
+      create(t, lan("Kassa", receipts.port(),
+                    {{"is_default", true}, {"paper_width_mm", 58}, {"encoding", "UTF-8"}}));
   const auto before = jobs().size();
 
   const json content = sample_content();
@@ -261,7 +330,7 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
   ASSERT_TRUE(r.body["job_id"].is_string());
   const auto job = receipts.next_job();
   ASSERT_TRUE(job);
-  EXPECT_EQ(*job, rendered(content, 32));  // 58 mm paper: 32 characters a line
+  EXPECT_EQ(*job, rendered(content, 32, Encoding::Utf8));  // 58 mm paper: 32 characters a line
 
   const auto recorded = jobs();
   ASSERT_EQ(recorded.size(), before + 1);
@@ -278,21 +347,32 @@ TEST_F(PrintersTest, PrintSendsTheSharedRenderersBytesToTheNetworkPrinter) {
       owner(t, verb::post, kPrinters + "/print", {{"kind", "queue_ticket"}, {"content", ticket}})
           .status,
       200u);
-  EXPECT_EQ(receipts.next_job(), rendered(ticket, 32));
+  EXPECT_EQ(receipts.next_job(), rendered(ticket, 32, Encoding::Utf8));
   const std::string navbat =
       create(t, lan("Navbat", tickets.port(), {{"is_default", true}, {"purpose", "queue"}}));
   ASSERT_EQ(
       owner(t, verb::post, kPrinters + "/print", {{"kind", "queue_ticket"}, {"content", ticket}})
           .status,
       200u);
-  EXPECT_EQ(tickets.next_job(), rendered(ticket, 48));
+  EXPECT_EQ(tickets.next_job(), rendered(ticket, 48, Encoding::Cp1251));  // the default page
 
-  // A named printer wins over the defaults.
+  // A named printer wins over the defaults; each printer gets its own character set.
   ASSERT_EQ(owner(t, verb::post, kPrinters + "/print",
                   {{"printer_id", navbat}, {"kind", "receipt"}, {"content", content}})
                 .status,
             200u);
-  EXPECT_EQ(tickets.next_job(), rendered(content, 48));
+  const auto cp1251 = tickets.next_job();
+  ASSERT_TRUE(cp1251);
+  EXPECT_EQ(*cp1251, rendered(content, 48, Encoding::Cp1251));
+  EXPECT_EQ(cp1251->substr(0, 5), std::string("\x1b\x40\x1b\x74\x2e", 5));
+  EXPECT_NE(cp1251->find("G'ulomov O'tkir"), std::string::npos);
+  EXPECT_NE(cp1251->find("\xca\xe0\xf0\xe8\xec\xee\xe2"), std::string::npos);  // Каримов
+  ASSERT_EQ(owner(t, verb::patch, kPrinters + "/" + navbat, {{"encoding", "CP866"}}).status, 200u);
+  ASSERT_EQ(owner(t, verb::post, kPrinters + "/print",
+                  {{"printer_id", navbat}, {"kind", "receipt"}, {"content", content}})
+                .status,
+            200u);
+  EXPECT_EQ(tickets.next_job(), rendered(content, 48, Encoding::Cp866));
   EXPECT_EQ(receipts.waiting_jobs(), 0u);
 }
 
@@ -302,8 +382,9 @@ TEST_F(PrintersTest, PrintedTextCannotCommandThePrinter) {
   // (422 naming content, nothing printed); a C1 CSI is dropped, the letters around it stay.
   FakeNetworkPrinter drawer_printer;
   const std::string id =
-      create(token("clinic_owner"), lan("Kassa tortmasi", drawer_printer.port(),
-                                        {{"paper_width_mm", 58}, {"has_cash_drawer", true}}));
+      create(token("clinic_owner"),
+             lan("Kassa tortmasi", drawer_printer.port(),
+                 {{"paper_width_mm", 58}, {"has_cash_drawer", true}, {"encoding", "UTF-8"}}));
   for (const std::string& line :
        {std::string("Ochil\x1bp!"), std::string("\x1dVKarimov"), std::string("Ali\0!", 5)}) {
     const auto refused = as("nurse", verb::post, kPrinters + "/print",

@@ -10,6 +10,9 @@ vi.mock("./print-receipt", () => ({ printReceipt }));
 const apiPrinters = vi.hoisted(() => ({ list: vi.fn(), print: vi.fn() }));
 vi.mock("../api", () => ({ api: { printers: apiPrinters } }));
 
+const toastWarning = vi.hoisted(() => vi.fn());
+vi.mock("sonner", () => ({ toast: { warning: toastWarning } }));
+
 const { printReceiptHybrid } = await import("./index");
 
 const content: ThermalReceiptContent = {
@@ -108,6 +111,21 @@ describe("desktop path", () => {
     await expect(printThroughPaths(client, content, FALLBACK_HTML, "queue_ticket")).resolves.toEqual({ method: "lan", jobId: "job-9" });
     expect(warn).toHaveBeenCalledExactlyOnceWith("[print] Desktop native print failed, fallback:", "Printer topilmadi: Removed");
     expect(client.print).toHaveBeenCalledExactlyOnceWith({ kind: "queue_ticket", content });
+  });
+
+  it("tells the desk once that a stored printer is gone, and falls back on every print", async () => {
+    localStorage.setItem(RECEIPT_STORAGE_KEYS.desktopPrinter, "Eski_kassa");
+    installBridge(() => Promise.reject(new Error("Printer topilmadi: Eski_kassa")));
+    const client = fakeClient([printer({})]);
+    for (let i = 0; i < 3; i++) {
+      await expect(printThroughPaths(client, content, FALLBACK_HTML, "receipt")).resolves.toEqual({ method: "lan", jobId: "job-9" });
+    }
+    expect(toastWarning).toHaveBeenCalledExactlyOnceWith("Printer topilmadi: Eski_kassa");
+    // Any other refusal of the host is no reason to tell the desk.
+    localStorage.setItem(RECEIPT_STORAGE_KEYS.desktopPrinter, "Band");
+    installBridge(() => Promise.reject(new Error("Chop etishda xato: cupsCreateJob failed: stopped")));
+    await printThroughPaths(client, content, FALLBACK_HTML, "receipt");
+    expect(toastWarning).toHaveBeenCalledOnce();
   });
 
   it("falls through to the print dialog when the desktop and network prints both fail", async () => {

@@ -1,4 +1,5 @@
 import type { PrintersGroup, ThermalPrinter } from "@tulpor/api-client";
+import { toast } from "sonner";
 import { errorText } from "../error-text";
 import { invoke, isDesktopHost } from "../platform";
 import { printReceipt } from "./print-receipt";
@@ -13,6 +14,19 @@ function printsOverNetwork(printer: ThermalPrinter): boolean {
   return printer.is_default && printer.is_active && printer.connection_type === "lan" && Boolean(printer.ip_address?.trim());
 }
 
+/** Stored printer names already reported missing in this page's life: each is shown once. */
+const reportedMissing = new Set<string>();
+
+/**
+ * The host's "Printer topilmadi: <name>" for a stored choice that no longer exists (the printer
+ * was removed or renamed): the desk sees it once, then every print quietly takes the next path.
+ */
+function reportMissingPrinter(printerName: string, message: string): void {
+  if (!message.startsWith("Printer topilmadi") || reportedMissing.has(printerName)) return;
+  reportedMissing.add(printerName);
+  toast.warning(message);
+}
+
 /** The desktop host's own printer: true when it printed. */
 async function printOnDesktop(content: ThermalReceiptContent): Promise<boolean> {
   if (!isDesktopHost()) return false;
@@ -22,7 +36,9 @@ async function printOnDesktop(content: ThermalReceiptContent): Promise<boolean> 
     await invoke("print_thermal", { printerName, content, paperWidth: getReceiptWidth() });
     return true;
   } catch (error) {
-    console.warn("[print] Desktop native print failed, fallback:", errorText(error));
+    const message = errorText(error);
+    console.warn("[print] Desktop native print failed, fallback:", message);
+    reportMissingPrinter(printerName, message);
     return false;
   }
 }

@@ -29,10 +29,10 @@ function itemRow(item: ReceiptItemRow): string {
 /**
  * The payment receipt's browser printout (receipt paper). It always names the receipt number and
  * the cashier when known; the doctor rows and the long transaction id follow the clinic's
- * receipt settings.
+ * receipt settings (`settings`: the stored ones unless a caller prints with others, as a test
+ * print of an unsaved form does).
  */
-export function paymentReceiptHtml(args: PaymentReceiptArgs): string {
-  const settings = getReceiptSettings();
+export function paymentReceiptHtml(args: PaymentReceiptArgs, settings: ReceiptSettings = getReceiptSettings()): string {
   const parts = [
     block("center bold", args.clinicName),
     block("center muted small", "TO'LOV CHEKI"),

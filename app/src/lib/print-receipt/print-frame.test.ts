@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BUILD_SETTINGS } from "../build-settings";
 import { printA4Document } from "./print-a4";
 import { printReceipt } from "./print-receipt";
 import { setReceiptSettingsCache } from "./settings-store";
@@ -75,14 +74,16 @@ describe("printReceipt", () => {
     expect(print).toHaveBeenCalledOnce();
   });
 
-  it("adds the QR block from the image service of the build, and waits longer for it", async () => {
+  it("draws the QR block in the page (no outside address), and waits longer for it", async () => {
     setReceiptSettingsCache({ qr_enabled: true, qr_text: "https://t.me/shifo?a=1&b=2", qr_size_mm: 25, footer_note: null });
     printReceipt("<div>tana</div>");
-    const img = frame().contentDocument?.querySelector("img");
-    expect(img?.getAttribute("src")).toBe(
-      `${BUILD_SETTINGS.qrImageUrl}/v1/create-qr-code/?size=190x190&data=${encodeURIComponent("https://t.me/shifo?a=1&b=2")}`,
-    );
-    expect([img?.getAttribute("width"), img?.getAttribute("height"), img?.getAttribute("alt")]).toEqual(["95", "95", "QR"]);
+    const doc = frame().contentDocument;
+    const svg = doc?.querySelector("svg.qr");
+    expect([svg?.getAttribute("width"), svg?.getAttribute("height"), svg?.querySelector("title")?.textContent]).toEqual(["95", "95", "QR"]);
+    // The dark modules are drawn as one path; nothing in the document points anywhere.
+    expect(svg?.querySelectorAll("path").length).toBeGreaterThan(0);
+    expect(doc?.querySelectorAll("img, [src], [href]")).toHaveLength(0);
+    expect(doc?.documentElement.outerHTML).not.toContain("t.me");
 
     const print = spyOnFramePrint();
     frame().dispatchEvent(new Event("load"));
@@ -95,7 +96,7 @@ describe("printReceipt", () => {
   it("prints no QR block when the QR code is enabled without a text", () => {
     setReceiptSettingsCache({ qr_enabled: true, qr_text: null });
     printReceipt("<div>tana</div>");
-    expect(frame().contentDocument?.querySelector("img")).toBeNull();
+    expect(frame().contentDocument?.querySelector("svg")).toBeNull();
     expect(frame().contentDocument?.querySelectorAll(".line")).toHaveLength(0);
   });
 

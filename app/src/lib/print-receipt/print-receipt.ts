@@ -3,7 +3,7 @@ import { printableDocument, receiptBody, receiptStyleSheet } from "./receipt-doc
 import { getReceiptSettings } from "./settings-store";
 import type { ReceiptSettings } from "./types";
 
-/** The QR image needs time to arrive from the network before the dialog opens. */
+/** A receipt with a QR code gets a little longer to lay out before the dialog opens. */
 const DELAY_WITH_QR_MS = 800;
 const DELAY_MS = 250;
 

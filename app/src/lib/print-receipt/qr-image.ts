@@ -1,4 +1,6 @@
-import { BUILD_SETTINGS } from "../build-settings";
+import { QRCodeSVG } from "qrcode.react";
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
 
 /** CSS pixels per millimetre at 96 dpi. */
 const PX_PER_MM = 3.78;
@@ -11,10 +13,12 @@ export function qrPixelSize(sizeMm: number | null | undefined): number {
 }
 
 /**
- * The address of a QR image of `text` from the QR image service (a build setting), fetched at
- * twice the printed size so it stays sharp on the printer.
+ * The QR code of `text` as inline SVG markup, `pixels` wide and high. It is drawn here, in the
+ * page: the text (often a link with the clinic's details) is never sent to an outside service,
+ * and the printout needs no network.
  */
-export function qrImageUrl(text: string, pixels: number, serviceUrl: string = BUILD_SETTINGS.qrImageUrl): string {
-  const size = `${pixels * 2}x${pixels * 2}`;
-  return `${serviceUrl}/v1/create-qr-code/?size=${size}&data=${encodeURIComponent(text)}`;
+export function qrSvgMarkup(text: string, pixels: number): string {
+  return renderToStaticMarkup(
+    createElement(QRCodeSVG, { value: text, size: pixels, level: "M", className: "qr", title: "QR", marginSize: 0 }),
+  );
 }

@@ -1,5 +1,5 @@
 import { escapeHtml } from "./html-escape";
-import { qrImageUrl, qrPixelSize } from "./qr-image";
+import { qrPixelSize, qrSvgMarkup } from "./qr-image";
 import { DEFAULT_RECEIPT_SETTINGS, RECEIPT_FONT_FAMILY_CSS, RECEIPT_FONT_WEIGHT_CSS } from "./settings-defaults";
 import type { ReceiptSettings } from "./types";
 
@@ -58,7 +58,7 @@ export function receiptBody(bodyHtml: string, settings: ReceiptSettings): string
     const px = qrPixelSize(settings.qr_size_mm);
     parts.push(
       `<div class="line"></div>`,
-      `<div class="center"><img class="qr" src="${escapeHtml(qrImageUrl(settings.qr_text, px))}" width="${px}" height="${px}" alt="QR"></div>`,
+      `<div class="center">${qrSvgMarkup(settings.qr_text, px)}</div>`,
     );
   }
   if (settings.footer_note) parts.push(`<div class="center muted small">${escapeHtml(settings.footer_note)}</div>`);

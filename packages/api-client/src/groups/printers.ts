@@ -76,6 +76,9 @@ export function createPrintersGroup(http: HttpMethods) {
     update: (id: string, body: PrinterBody) => http.patch(path(id), body),
     remove: (id: string) => http.patch<{ ok: boolean }>(`${path(id)}/delete`, {}),
     print: (body: PrintBody) => http.post<PrintAnswer>("/api/v1/thermal-printers/print", body),
+    /** Replaces the clinic's receipt appearance (the whole record); answers the stored one. */
+    saveReceiptSettings: <T extends object>(settings: T) =>
+      http.patch<{ receipt_settings: T }>("/api/v1/auth/clinic/receipt-settings", settings),
   };
 }
 

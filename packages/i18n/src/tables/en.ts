@@ -1,4 +1,5 @@
 import type { TranslationTable } from "../locales";
+import { printersEn } from "./en-printers";
 
 // The fallback language: looked up for any key the current language lacks.
 export const en: TranslationTable = {
@@ -235,4 +236,5 @@ export const en: TranslationTable = {
       placeholderEn: "English",
     },
   },
+  printers: printersEn,
 };

@@ -2,6 +2,7 @@ import type { TranslationTable } from "../locales";
 import { cashDeskUzLatn } from "./uz-latn-cash-desk";
 import { queueUzLatn, staffUzLatn } from "./uz-latn-queue";
 import { receptionDeskUzLatn } from "./uz-latn-reception";
+import { printersUzLatn } from "./uz-latn-printers";
 import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
@@ -166,6 +167,7 @@ export const uzLatn: TranslationTable = {
   reception: { ...receptionPartsUzLatn.reception, desk: receptionDeskUzLatn },
   patient: receptionPartsUzLatn.patient,
   queue: queueUzLatn,
+  printers: printersUzLatn,
   staff: staffUzLatn,
   settings: {
     ...cashDeskUzLatn.settings,

@@ -5,6 +5,7 @@ export * from "./service";
 export * from "./transaction";
 export * from "./referral";
 export * from "./prescription";
+export * from "./receipt-settings";
 export {
   CALENDAR_DAY_PATTERN,
   EMAIL_PATTERN,

@@ -10,6 +10,7 @@ import {
   ScheduleSlotSchema,
 } from "./prescription";
 import { CreateServiceReferralSchema, ServiceReferralSchema } from "./referral";
+import { ReceiptSettingsSchema } from "./receipt-settings";
 import { ServiceSchema } from "./service";
 import { CreateTransactionSchema, TransactionItemSchema } from "./transaction";
 
@@ -30,6 +31,7 @@ export const RECORD_SCHEMAS = {
   ScheduleSlotSchema,
   CreatePrescriptionItemSchema,
   CreatePrescriptionSchema,
+  ReceiptSettingsSchema,
 } satisfies Record<string, z.ZodType>;
 
 export type RecordSchemaName = keyof typeof RECORD_SCHEMAS;

@@ -141,7 +141,10 @@ Response print(Services& services, RequestContext& ctx) {
     const std::size_t width =
         tulpor::escpos::line_width(std::to_string(printer.at("paper_width_mm").get<int>()));
     Prepared out;
-    out.bytes = tulpor::escpos::render_thermal_receipt(request.content, width);
+    // The printer's character set; a stored value the renderer does not know prints as UTF-8.
+    const auto encoding = tulpor::escpos::encoding_named(printer.at("encoding").get<std::string>())
+                              .value_or(tulpor::escpos::Encoding::Utf8);
+    out.bytes = tulpor::escpos::render_thermal_receipt(request.content, width, encoding);
     out.host = printer.at("ip_address").get<std::string>();
     out.port = static_cast<std::uint16_t>(printer.at("port").get<int>());
     out.address = address_of(printer);

@@ -1,9 +1,11 @@
 // The clinic's thermal printers: GET /thermal-printers (active and switched-off, not deleted),
 // GET /thermal-printers/default?purpose=, POST (create), PATCH /:id, PATCH /:id/delete, and
-// POST /thermal-printers/print (server printing to a network printer, see print_route.h).
+// POST /thermal-printers/print (server printing to a network printer, see print_route.h); and
+// PATCH /auth/clinic/receipt-settings, the clinic's receipt appearance.
 //
 // Reads and printing are open to every member of the clinic (every desk prints receipts and
-// tickets and needs to know where); changes are for the administrative roles.
+// tickets and needs to know where); changes are for the administrative roles, and the receipt
+// appearance for those who may edit the clinic's branding.
 #include "api/routes.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "api/printers/print_route.h"
 #include "api/printers/printer_fields.h"
 #include "api/printers/printer_store.h"
+#include "api/printers/receipt_settings.h"
 #include "db/database.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
@@ -113,6 +116,20 @@ Response remove(tulpor::db::Database& db, RequestContext& ctx) {
   return Response::json({{"ok", true}});
 }
 
+Response save_receipt_appearance(tulpor::db::Database& db, RequestContext& ctx) {
+  const std::string clinic = *principal(ctx).clinic_id;
+  const json settings = checked_receipt_settings(ctx.body);
+  const bool saved = db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    const bool done = save_receipt_settings(c, clinic, settings);
+    tx.commit();
+    return done;
+  });
+  if (!saved)
+    throw ApiError::not_found();
+  return Response::json({{"receipt_settings", settings}});
+}
+
 }  // namespace
 
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
@@ -127,6 +144,8 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
                  member([&services](RequestContext& ctx) { return print(services, ctx); }));
   signed_in.patch("/thermal-printers/:id", administrator(route(update)));
   signed_in.patch("/thermal-printers/:id/delete", administrator(route(remove)));
+  signed_in.patch("/auth/clinic/receipt-settings",
+                  needs("settings.edit_branding", route(save_receipt_appearance)));
 }
 
 }  // namespace tulpor::api::printers

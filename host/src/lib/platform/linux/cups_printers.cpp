@@ -21,14 +21,30 @@ struct IppDelete {
 using Http = std::unique_ptr<http_t, HttpClose>;
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// A connection to the scheduler named by the CUPS configuration (CUPS_SERVER, client.conf).
+// A scheduler that accepts and then says nothing gives up the call after this long.
+constexpr double kAnswerTimeoutSeconds = 10.0;
+
+// A connection to the scheduler named by the CUPS configuration (CUPS_SERVER, client.conf); a
+// request that gets no answer within kAnswerTimeoutSeconds fails instead of waiting for ever.
 Http connect_scheduler() {
-  return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                           nullptr));
+  Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                         nullptr));
+  if (http)
+    httpSetTimeout(
+        http.get(), kAnswerTimeoutSeconds, [](http_t*, void*) { return 0; }, nullptr);
+  return http;
 }
 
 std::string call_failed(const char* call) {
   return std::string(call) + " failed: " + cupsLastErrorString();
+}
+
+// A job whose document did not arrive whole is cancelled (over a fresh connection: the one that
+// failed may be unusable), so no half receipt waits in the queue to print later.
+void cancel_job(const std::string& name, int job) {
+  Http http = connect_scheduler();
+  if (http)
+    cupsCancelJob2(http.get(), name.c_str(), job, 0);
 }
 
 class CupsPrinters final : public PrinterAccess {
@@ -64,14 +80,20 @@ class CupsPrinters final : public PrinterAccess {
     const int job = cupsCreateJob(http.get(), name.c_str(), document_name.c_str(), 0, nullptr);
     if (job == 0)
       return call_failed("cupsCreateJob");
+    const auto failed = [&](const char* call) {
+      std::string text = call_failed(call);
+      http.reset();
+      cancel_job(name, job);
+      return text;
+    };
     if (cupsStartDocument(http.get(), name.c_str(), job, document_name.c_str(), CUPS_FORMAT_RAW,
                           1) != HTTP_STATUS_CONTINUE)
-      return call_failed("cupsStartDocument");
+      return failed("cupsStartDocument");
     // The whole stream in one write.
     if (cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-      return call_failed("cupsWriteRequestData");
+      return failed("cupsWriteRequestData");
     if (cupsFinishDocument(http.get(), name.c_str()) != IPP_STATUS_OK)
-      return call_failed("cupsFinishDocument");
+      return failed("cupsFinishDocument");
     return std::nullopt;
   }
 };

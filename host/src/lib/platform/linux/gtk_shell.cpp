@@ -225,6 +225,59 @@ void LinuxShell::serve(WebKitURISchemeRequest* request) {
   g_object_unref(response);
 }
 
+namespace {
+
+void log_result(const std::string& command, const CommandResult& result) {
+  if (result.ok) {
+    host_log("invoke: " + command + " ok");
+  } else {
+    host_log("invoke: " + command + " error: " +
+             (result.value.is_string()
+                  ? result.value.get<std::string>()
+                  : result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  }
+}
+
+void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const CommandResult& result) {
+  const std::string reply_text = result.reply_text();
+  JSCValue* answer = jsc_value_new_string(context, reply_text.c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+}
+
+// A bridge call that runs on a worker thread of GIO's pool; its reply is sent from the main loop.
+struct WorkerCall {
+  Application* app;
+  Shell* shell;
+  std::string window;
+  std::string command;
+  nlohmann::json args;
+  CommandResult result;
+  JSCContext* context;
+  WebKitScriptMessageReply* reply;
+};
+
+void free_worker_call(gpointer data) {
+  auto* call = static_cast<WorkerCall*>(data);
+  g_object_unref(call->context);
+  webkit_script_message_reply_unref(call->reply);
+  delete call;
+}
+
+void run_worker_call(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* call = static_cast<WorkerCall*>(data);
+  call->result = call->app->invoke(call->window, call->command, call->args, *call->shell);
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_worker_call(GObject*, GAsyncResult* done, gpointer) {
+  auto* call = static_cast<WorkerCall*>(g_task_get_task_data(G_TASK(done)));
+  log_result(call->command, call->result);
+  send_reply(call->context, call->reply, call->result);
+}
+
+}  // namespace
+
 void LinuxShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   CommandResult result;
   std::string command;
@@ -245,19 +298,28 @@ void LinuxShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
     } else {
       command = message["command"].get<std::string>();
       const nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json();
+      if (app_.runs_off_window_thread(command)) {
+        // The spooler may take seconds (or its whole timeout when it is down): the window keeps
+        // painting and handling input meanwhile; the page's promise settles with the reply.
+        auto* call = new WorkerCall{&app_,
+                                    this,
+                                    app_.config().main_window.label,
+                                    command,
+                                    args,
+                                    {},
+                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                    webkit_script_message_reply_ref(reply)};
+        GTask* task = g_task_new(nullptr, nullptr, finish_worker_call, nullptr);
+        g_task_set_task_data(task, call, free_worker_call);
+        g_task_run_in_thread(task, run_worker_call);
+        g_object_unref(task);
+        return;
+      }
       result = app_.invoke(app_.config().main_window.label, command, args, *this);
     }
   }
-  if (result.ok) {
-    host_log("invoke: " + command + " ok");
-  } else {
-    host_log("invoke: " + command + " error: " +
-             (result.value.is_string() ? result.value.get<std::string>() : result.value.dump()));
-  }
-  const std::string reply_text = result.to_reply().dump();
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), reply_text.c_str());
-  webkit_script_message_reply_return_value(reply, answer);
-  g_object_unref(answer);
+  log_result(command, result);
+  send_reply(jsc_value_get_context(value), reply, result);
 }
 
 gboolean LinuxShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "encoding.h"
 #include "thermal_content.h"
 
 namespace tulpor::escpos {
@@ -19,7 +20,9 @@ std::string format_money_uzs(double amount);
 // between them. Lengths count Unicode code points.
 std::string two_column_line(std::string_view left, std::string_view right, std::size_t width);
 
-// The whole ESC/POS byte stream of the document. Never fails.
-std::string render_thermal_receipt(const ThermalContent& content, std::size_t width);
+// The whole ESC/POS byte stream of the document. Never fails. With a code page, the page is
+// selected right after the reset and every text is written in it (encode_text).
+std::string render_thermal_receipt(const ThermalContent& content, std::size_t width,
+                                   Encoding encoding = Encoding::Utf8);
 
 }  // namespace tulpor::escpos

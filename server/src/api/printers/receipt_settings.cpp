@@ -1,5 +1,6 @@
 #include "api/printers/receipt_settings.h"
 
+#include "auth/service.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 
@@ -28,11 +29,10 @@ nlohmann::json checked_receipt_settings(const nlohmann::json& body) {
 bool save_receipt_settings(tulpor::db::Connection& c, const std::string& clinic,
                            const nlohmann::json& settings) {
   auto s = c.prepare(
-      "UPDATE clinics SET receipt_settings = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', "
-      "'now') WHERE id = ?2");
-  s.bind(1, settings.dump()).bind(2, clinic);
+      "UPDATE clinics SET receipt_settings = ?1, updated_at = ?3 WHERE id = ?2");
+  s.bind(1, settings.dump()).bind(2, clinic).bind(3, tulpor::auth::iso_now());
   s.step();
-  return sqlite3_changes(c.handle()) > 0;
+  return c.changes() > 0;
 }
 
 }  // namespace tulpor::api::printers

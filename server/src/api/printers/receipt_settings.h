@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::printers {
 

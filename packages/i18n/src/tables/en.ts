@@ -1,4 +1,8 @@
 import type { TranslationTable } from "../locales";
+import { cashDeskEn } from "./en-cash-desk";
+import { queueEn, staffEn } from "./en-queue";
+import { receptionDeskEn } from "./en-reception";
+import { receptionPartsEn } from "./en-reception-parts";
 
 // The fallback language: looked up for any key the current language lacks.
 export const en: TranslationTable = {
@@ -158,7 +162,13 @@ export const en: TranslationTable = {
     laterNote: "Everything can be changed later in Settings",
     badColour: "The colour must be in #RRGGBB form",
   },
+  cashier: cashDeskEn.cashier,
+  reception: { ...receptionPartsEn.reception, desk: receptionDeskEn },
+  patient: receptionPartsEn.patient,
+  queue: queueEn,
+  staff: staffEn,
   settings: {
+    ...cashDeskEn.settings,
     groupClinic: "Clinic",
     groupCatalog: "Business catalog",
     groupTemplates: "Templates",

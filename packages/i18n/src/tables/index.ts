@@ -1,6 +1,9 @@
 import type { Locale, TranslationTable } from "../locales";
 import { en } from "./en";
+import { kk } from "./kk";
+import { ky } from "./ky";
 import { ru } from "./ru";
+import { tg } from "./tg";
 import { uzCyrl } from "./uz-cyrl";
 import { uzLatn } from "./uz-latn";
 
@@ -12,8 +15,8 @@ export const TRANSLATIONS: Record<Locale, TranslationTable> = {
   "uz-Latn": uzLatn,
   "uz-Cyrl": uzCyrl,
   ru,
-  kk: {},
-  ky: {},
-  tg: {},
+  kk,
+  ky,
+  tg,
   en,
 };

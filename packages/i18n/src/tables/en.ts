@@ -8,6 +8,7 @@ import { receptionPartsEn } from "./en-reception-parts";
 export const en: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Language",
     title: "Tulpor — Clinic management",
     loading: "Loading…",
     underConstruction: "This section is being prepared",

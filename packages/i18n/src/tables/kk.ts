@@ -8,6 +8,7 @@ import { receptionPartsKk } from "./kk-reception-parts";
 export const kk: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Тіл",
     title: "Tulpor — Клиниканы басқару",
     loading: "Жүктелуде…",
     underConstruction: "Бұл бөлім дайындалуда",

@@ -8,6 +8,7 @@ import { receptionPartsKy } from "./ky-reception-parts";
 export const ky: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Тил",
     title: "Tulpor — Клиниканы башкаруу",
     loading: "Жүктөлүүдө…",
     underConstruction: "Бул бөлүм даярдалууда",

@@ -9,6 +9,7 @@ import { receptionPartsRu } from "./ru-reception-parts";
 export const ru: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Язык",
     title: "Tulpor — Управление клиникой",
     loading: "Загрузка…",
     underConstruction: "Этот раздел готовится",

@@ -8,6 +8,7 @@ import { receptionPartsTg } from "./tg-reception-parts";
 export const tg: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Забон",
     title: "Tulpor — Идоракунии клиника",
     loading: "Бор шуда истодааст…",
     underConstruction: "Ин бахш омода мешавад",

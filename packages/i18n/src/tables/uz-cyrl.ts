@@ -6,6 +6,7 @@ import type { TranslationTable } from "../locales";
 export const uzCyrl: TranslationTable = {
   "app": {
     "name": "Tulpor",
+    "language": "Тил",
     "title": "Tulpor — Клиника бошқаруви",
     "loading": "Юкланмоқда…",
     "underConstruction": "Бу бўлим тайёрланмоқда",

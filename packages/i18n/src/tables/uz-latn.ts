@@ -8,6 +8,7 @@ import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 export const uzLatn: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Til",
     title: "Tulpor — Klinika boshqaruvi",
     loading: "Yuklanmoqda…",
     underConstruction: "Bu bo‘lim tayyorlanmoqda",

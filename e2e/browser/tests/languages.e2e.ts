@@ -20,9 +20,9 @@ function flatten(tree: TranslationTree, prefix = ""): [string, string][] {
   );
 }
 
-const uzbek = new Map(flatten(TRANSLATIONS["uz-Latn"] as TranslationTree));
+const uzbek = new Map(flatten(TRANSLATIONS["uz-Latn"]));
 /** The English table's own texts (those it keeps in Uzbek, like the shared terms, left out). */
-const englishTexts = flatten(TRANSLATIONS.en as TranslationTree).filter(([key, text]) => uzbek.get(key) !== text);
+const englishTexts = flatten(TRANSLATIONS.en).filter(([key, text]) => uzbek.get(key) !== text);
 const shared = new Set<string>(SHARED_LATIN_TERMS);
 const uzbekWords = new Set([...uzbek.values()].flatMap((text) => text.match(/[A-Za-z]+/g) ?? []).map((word) => word.toLowerCase()));
 /** English words of the English table that are not also Uzbek words or shared terms. */
@@ -48,7 +48,7 @@ async function englishOn(page: Page): Promise<{ phrases: string[]; words: string
 
 /** A text of `locale`'s table by its key. */
 function text(locale: Locale, key: string): string {
-  const found = new Map(flatten(TRANSLATIONS[locale] as TranslationTree)).get(key);
+  const found = new Map(flatten(TRANSLATIONS[locale])).get(key);
   if (found === undefined) throw new Error(`${locale} has no ${key}`);
   return found;
 }

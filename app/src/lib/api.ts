@@ -1,6 +1,6 @@
 import type { TulporApiClient } from "@tulpor/api-client";
 import { toast } from "sonner";
-import { i18n } from "./i18n";
+import { currentLanguage, i18n } from "./i18n";
 import { SERVER_ADDRESSES } from "./server-address";
 import { createSessionAwareClient } from "./session-aware-client";
 import { createSessionRecovery } from "./session-recovery";
@@ -39,6 +39,7 @@ const recoverSession = createSessionRecovery({
 export const api: TulporApiClient = createSessionAwareClient(
   {
     baseUrl: SERVER_ADDRESSES.apiUrl,
+    locale: currentLanguage,
     getAccessToken: async () => {
       const { data } = await supabase.auth.getSession();
       return data.session?.access_token ?? null;

@@ -1,5 +1,6 @@
 import { createClient } from "@supabase/supabase-js";
 import { BUILD_SETTINGS } from "./build-settings";
+import { withLanguage } from "./language-fetch";
 import { SERVER_ADDRESSES } from "./server-address";
 
 /** Local-storage key of the persisted sign-in session. */
@@ -14,4 +15,6 @@ export const supabase = createClient(SERVER_ADDRESSES.authUrl, BUILD_SETTINGS.pu
     detectSessionInUrl: true,
     flowType: "implicit",
   },
+  // The sign-in service answers its errors in the page's language.
+  global: { fetch: withLanguage(fetch) },
 });

@@ -1,8 +1,7 @@
+import { longDayText } from "@tulpor/i18n";
+
 // Dates and times in the Uzbek forms of the interface, built by hand: engines with reduced locale
 // data (Debian's Chromium among them) do not know "uz-UZ" and would show English forms.
-
-const WEEKDAYS = ["yakshanba", "dushanba", "seshanba", "chorshanba", "payshanba", "juma", "shanba"] as const;
-const MONTHS = ["yanvar", "fevral", "mart", "aprel", "may", "iyun", "iyul", "avgust", "sentabr", "oktabr", "noyabr", "dekabr"] as const;
 
 const two = (n: number) => String(n).padStart(2, "0");
 
@@ -23,5 +22,5 @@ export function uzTimeText(moment: Date): string {
 
 /** The long weekday, the day and the long month name: "seshanba, 15-dekabr". */
 export function uzLongDayText(moment: Date): string {
-  return `${WEEKDAYS[moment.getDay()] ?? ""}, ${moment.getDate()}-${MONTHS[moment.getMonth()] ?? ""}`;
+  return longDayText(moment, "uz-Latn");
 }

@@ -77,6 +77,15 @@ describe("request headers", () => {
     expect(getAccessToken).toHaveBeenCalledTimes(2);
     expect(server.requests.map((r) => r.headers.authorization)).toEqual(["Bearer first", "Bearer second"]);
   });
+
+  it("asks a locale function anew on every request, so a language change reaches the next call", async () => {
+    let language = "ru";
+    const api = createClient({ baseUrl: server.url, locale: () => language });
+    await api.get("/a");
+    language = "uz-Cyrl";
+    await api.get("/b");
+    expect(server.requests.map((r) => r.headers["accept-language"])).toEqual(["ru", "uz-Cyrl"]);
+  });
 });
 
 describe("request line and body", () => {

@@ -9,8 +9,11 @@ export interface TulporApiClientOptions {
   baseUrl: string;
   /** Called once per request; the token is never cached by the client. */
   getAccessToken?: () => string | null | Promise<string | null>;
-  /** Value of `Accept-Language`; "uz-Latn" when absent. */
-  locale?: string;
+  /**
+   * Value of `Accept-Language`, or a function asked on every request (the interface's language
+   * may change while the client lives); "uz-Latn" when absent.
+   */
+  locale?: string | (() => string);
 }
 
 const DEFAULT_LOCALE = "uz-Latn";
@@ -51,7 +54,7 @@ export async function sendRequest<T>(
   const token = options.getAccessToken ? await options.getAccessToken() : null;
   const init: RequestInit = {
     method,
-    headers: buildHeaders(token, options.locale, extraHeaders),
+    headers: buildHeaders(token, typeof options.locale === "function" ? options.locale() : options.locale, extraHeaders),
   };
   // No body for absent, null, 0, false or "" — the server reads those as "no body".
   if (body) init.body = JSON.stringify(body);

@@ -2,6 +2,8 @@ export { createI18n, initI18n } from "./create-i18n";
 export {
   DEFAULT_LOCALE,
   FALLBACK_LOCALE,
+  isLocale,
+  LOCALE_NAMES,
   LOCALES,
   TRANSLATION_GROUPS,
   type Locale,
@@ -10,3 +12,5 @@ export {
   type TranslationTree,
 } from "./locales";
 export { TRANSLATIONS } from "./tables";
+export { SHARED_LATIN_TERMS, uzbekToCyrillic } from "./uzbek-cyrillic";
+export { longDayText, MONEY_UNITS, moneyUnit } from "./formats";

@@ -3,6 +3,22 @@ export const LOCALES = ["uz-Latn", "uz-Cyrl", "ru", "kk", "ky", "tg", "en"] as c
 
 export type Locale = (typeof LOCALES)[number];
 
+/** Each locale named in itself, as a language switch offers it. */
+export const LOCALE_NAMES: Readonly<Record<Locale, string>> = {
+  "uz-Latn": "O‘zbekcha",
+  "uz-Cyrl": "Ўзбекча",
+  ru: "Русский",
+  kk: "Қазақша",
+  ky: "Кыргызча",
+  tg: "Тоҷикӣ",
+  en: "English",
+};
+
+/** True for a code of the list above. */
+export function isLocale(code: string): code is Locale {
+  return (LOCALES as readonly string[]).includes(code);
+}
+
 /** The language every start begins with. */
 export const DEFAULT_LOCALE: Locale = "uz-Latn";
 

@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "http/access_log.h"
 #include "http/input_guard.h"
+#include "http/message_catalog.h"
 #include "http/query.h"
 #include "tulpor/webassets/csp.h"
 
@@ -96,6 +97,9 @@ void Dispatcher::add_cors(BeastResponse& response, const Headers& request_header
 }
 
 BeastResponse Dispatcher::finish(Response r, const BeastRequest& request) const {
+  // Error answers speak the language the request asks for (Uzbek when it names none offered).
+  if (r.status >= 400 && !r.body.empty())
+    r.body = translate_error_body(r.body, answer_language(request[bhttp::field::accept_language]));
   BeastResponse res{static_cast<bhttp::status>(r.status), request.version()};
   if (!r.content_type.empty())
     res.set(bhttp::field::content_type, r.content_type);

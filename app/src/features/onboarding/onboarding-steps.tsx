@@ -31,7 +31,7 @@ export function ClinicStep({ form, onChange }: StepProps) {
         onChange={(event) => onChange(withClinicName(form, event.target.value))}
       />
       <TextField
-        label={t("onboarding.slug", "URL slug")}
+        label={t("onboarding.slug", "URL manzil")}
         placeholder="klinika-nur"
         value={form.slug}
         onChange={(event) => onChange({ ...form, slug: event.target.value })}
@@ -137,7 +137,7 @@ export function BrandStep({ form, onChange }: StepProps) {
         {t("onboarding.previewButton", "Bemorni qabul qilish")}
       </button>
       <p className="text-xs text-muted-foreground">
-        {t("onboarding.brandNote", "Logo va boshqa branding'ni keyinroq Settings → Klinika dan sozlaysiz.")}
+        {t("onboarding.brandNote", "Logo va boshqa bezaklarni keyinroq Sozlamalar → Klinika bo‘limida sozlaysiz.")}
       </p>
     </div>
   );

@@ -155,7 +155,7 @@ export function OnboardingWizard({ actions }: { actions: OnboardingActions }) {
       </Card>
 
       <p className="text-center text-xs text-muted-foreground">
-        {t("onboarding.laterNote", "Hammasini keyinroq Settings'dan o'zgartirish mumkin")}
+        {t("onboarding.laterNote", "Hammasini keyinroq Sozlamalardan o‘zgartirish mumkin")}
       </p>
     </div>
   );

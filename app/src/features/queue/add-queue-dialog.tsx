@@ -5,6 +5,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { api } from "../../lib/api";
+import { receiptText } from "../../lib/print-receipt/receipt-language";
 import { staffRoleLabel } from "../../lib/role-labels";
 import { toastError } from "../../lib/toast-error";
 import { useErrorToast } from "../reception/use-error-toast";
@@ -68,7 +69,8 @@ function WalkInDialog({ onClose, onTicket, doctors }: AddQueueDialogProps) {
           walkInTicket({
             ticketNo,
             doctor: submitted.doctor,
-            roleLabel: staffRoleLabel(submitted.doctor.role, t),
+            // The ticket is printed: its words stay in the receipt language.
+            roleLabel: staffRoleLabel(submitted.doctor.role, receiptText),
             patient: submitted.patient,
             serviceName: submitted.service ? serviceLabel(submitted.service) : null,
             now,

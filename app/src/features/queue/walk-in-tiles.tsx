@@ -1,4 +1,5 @@
 import type { BookableService, Doctor } from "@tulpor/api-client";
+import { moneyUnit } from "@tulpor/i18n";
 import { cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import type { ReactNode } from "react";
@@ -50,7 +51,7 @@ export function ServiceTiles({
   serviceId: string | null;
   onChoose: (id: string | null) => void;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   return (
     <div className="grid max-h-80 grid-cols-1 gap-2 overflow-y-auto sm:grid-cols-2" role="group" aria-label={t("queue.walkIn.stepService", "Xizmat")}>
       <Tile chosen={serviceId === null} onClick={() => onChoose(null)}>
@@ -59,7 +60,7 @@ export function ServiceTiles({
       {services.map((service) => (
         <Tile key={service.id} chosen={service.id === serviceId} onClick={() => onChoose(service.id)}>
           <span className="font-medium">{serviceLabel(service)}</span>
-          {service.price_uzs > 0 && <span className="text-xs text-muted-foreground">{`${formatUzs(service.price_uzs)} so‘m`}</span>}
+          {service.price_uzs > 0 && <span className="text-xs text-muted-foreground">{`${formatUzs(service.price_uzs)} ${moneyUnit(i18n.language)}`}</span>}
         </Tile>
       ))}
     </div>

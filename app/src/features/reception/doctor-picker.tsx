@@ -36,7 +36,7 @@ export function DoctorPicker({ doctors, doctorId, onChange }: DoctorPickerProps)
           onClick={() => onChange(doctor.id)}
         >
           <span className="font-medium">{doctor.full_name}</span>
-          <span className="text-xs text-muted-foreground">{doctorTileCaption(doctor)}</span>
+          <span className="text-xs text-muted-foreground">{doctorTileCaption(doctor, t)}</span>
         </button>
       ))}
     </div>

@@ -1,4 +1,5 @@
 import type { Doctor } from "@tulpor/api-client";
+import { staffRoleLabel } from "../../lib/role-labels";
 
 export const POSITION_LABELS_UZ: Readonly<Record<string, string>> = {
   doctor: "Shifokor",
@@ -17,11 +18,14 @@ export function positionLabel(position: string): string {
   return POSITION_LABELS_UZ[position] ?? position;
 }
 
-/** The line under a doctor's name in the picker: specialization, else position, else role code. */
-export function doctorTileCaption(doctor: Doctor): string {
+/**
+ * The line under a doctor's name in the picker: specialization, else position, else the role's
+ * label in the page's language (an unknown role shows its code).
+ */
+export function doctorTileCaption(doctor: Doctor, t: (key: string, fallback: string) => string): string {
   if (doctor.specialization) return doctor.specialization;
   if (doctor.position) return positionLabel(doctor.position);
-  return doctor.role;
+  return staffRoleLabel(doctor.role, t);
 }
 
 /** The chosen doctor's description in the cart: specialization, else position, else "Shifokor". */

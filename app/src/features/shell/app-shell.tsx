@@ -3,6 +3,7 @@ import { Menu } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Outlet } from "react-router";
+import { LanguageMenu } from "./language-menu";
 import { MobileBottomNav } from "./mobile-bottom-nav";
 import { Sidebar } from "./sidebar";
 import { ThemeToggle } from "./theme-toggle";
@@ -28,6 +29,7 @@ export function AppShell() {
             <Menu aria-hidden="true" className="h-5 w-5" />
           </Button>
           <div className="flex-1" />
+          <LanguageMenu />
           <ThemeToggle />
           <UserMenu />
         </header>

@@ -93,7 +93,7 @@ export function NurseRowDialog({ onClose }: { onClose: () => void }) {
       <p className="rounded-lg bg-muted p-3 text-xs text-muted-foreground">
         {t(
           "settings.nurseRows.upsertNote",
-          "Bir hamshira bir qavatda bir kun ichida bitta qatorga ega bo‘ladi. Mavjud bo‘lsa qayta yozadi (upsert).",
+          "Bir hamshira bir qavatda bir kun ichida bitta qatorga ega bo‘ladi. Mavjud bo‘lsa, qator qayta yoziladi.",
         )}
       </p>
     </FormDialog>

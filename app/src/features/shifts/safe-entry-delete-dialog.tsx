@@ -28,7 +28,7 @@ export function SafeEntryDeleteDialog({ entry, onClose }: { entry: SafeEntry; on
       title={t("cashier.safe.deleteTitle", "Yozuvni o'chirish?")}
       description={t(
         "cashier.safe.deleteHint",
-        "Bu yozuv soft-delete bo'ladi (audit izi saqlanadi). Seyf balansi shunga ko'ra yangilanadi.",
+        "Bu yozuv o‘chirilgan deb belgilanadi (audit izi saqlanadi). Seyf balansi shunga ko'ra yangilanadi.",
       )}
       submitLabel={t("cashier.safe.confirmDelete", "Ha, o'chirish")}
       submitVariant="danger"

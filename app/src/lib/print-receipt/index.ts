@@ -28,6 +28,7 @@ export {
   setReceiptWidth,
 } from "./settings-store";
 export { escapeHtml } from "./html-escape";
+export { RECEIPT_LANGUAGE, receiptText } from "./receipt-language";
 export { printReceipt } from "./print-receipt";
 export { printA4Document } from "./print-a4";
 export { paymentReceiptHtml } from "./payment-receipt-html";

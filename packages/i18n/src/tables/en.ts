@@ -1,10 +1,15 @@
 import type { TranslationTable } from "../locales";
 import { printersEn } from "./en-printers";
+import { cashDeskEn } from "./en-cash-desk";
+import { queueEn, staffEn } from "./en-queue";
+import { receptionDeskEn } from "./en-reception";
+import { receptionPartsEn } from "./en-reception-parts";
 
 // The fallback language: looked up for any key the current language lacks.
 export const en: TranslationTable = {
   app: {
     name: "Tulpor",
+    language: "Language",
     title: "Tulpor — Clinic management",
     loading: "Loading…",
     underConstruction: "This section is being prepared",
@@ -159,7 +164,13 @@ export const en: TranslationTable = {
     laterNote: "Everything can be changed later in Settings",
     badColour: "The colour must be in #RRGGBB form",
   },
+  cashier: cashDeskEn.cashier,
+  reception: { ...receptionPartsEn.reception, desk: receptionDeskEn },
+  patient: receptionPartsEn.patient,
+  queue: queueEn,
+  staff: staffEn,
   settings: {
+    ...cashDeskEn.settings,
     groupClinic: "Clinic",
     groupCatalog: "Business catalog",
     groupTemplates: "Templates",

@@ -1,0 +1,86 @@
+import type { TranslationTree } from "../locales";
+
+// English texts of the queue board, the walk-in dialog, the queue ticket and the waiting-room
+// display (group "queue"), and the staff role labels (group "staff").
+
+export const queueEn: TranslationTree = {
+  status: { waiting: "Waiting", called: "Called", serving: "In consultation", served: "Done", left: "Left" },
+  page: {
+    title: "Queue",
+    waitingCount: "{{n}} waiting",
+    empty: "The queue is empty",
+    date: "Date",
+    doctorFilter: "Doctor",
+    allDoctors: "Choose a doctor",
+    add: "Add to queue",
+    display: "Screen view",
+    readFailed: "The queue could not be loaded: {{message}}",
+  },
+  card: {
+    call: "Call patient",
+    skip: "Skip",
+    next: "Call next",
+    complete: "Finish consultation",
+    ticket: "Ticket",
+    urgent: "Urgent",
+    unknownPatient: "Unknown",
+  },
+  walkIn: {
+    title: "Add to queue",
+    stepDoctor: "Doctor",
+    stepService: "Service",
+    stepPatient: "Patient",
+    chooseDoctor: "Choose a doctor",
+    noService: "Choose a service (optional)",
+    lastName: "Last name *",
+    firstName: "First name *",
+    phone: "Phone",
+    age: "Age",
+    ageError: "Age must be a whole number from 0 to 120",
+    gender: "Sex",
+    male: "Male",
+    female: "Female",
+    back: "Back",
+    cancel: "Cancel",
+    next: "Continue",
+    submit: "Add to queue",
+    queued: "Queue number: {{ticket}}",
+    noTicket: "Added to the queue, but no ticket number came back",
+  },
+  ticket: {
+    title: "Ticket",
+    number: "QUEUE NUMBER",
+    date: "Date:",
+    time: "Time:",
+    patient: "Patient:",
+    doctor: "Doctor:",
+    field: "Speciality:",
+    service: "Service:",
+    close: "Close",
+    print: "Print",
+    printFailed: "Printing failed",
+  },
+  kiosk: {
+    title: "Queue ready",
+    called: "Called",
+    goToRoom: "Please go to your room",
+    waiting: "Waiting",
+    unassigned: "Unassigned",
+    readFailed: "The queue could not be refreshed",
+  },
+};
+
+export const staffEn: TranslationTree = {
+  roles: {
+    doctor: "Doctor",
+    nurse: "Nurse",
+    receptionist: "Receptionist",
+    cashier: "Cashier",
+    lab_technician: "Lab technician",
+    pharmacist: "Pharmacist",
+    radiologist: "Radiologist",
+    clinic_admin: "Administrator",
+    clinic_owner: "Owner",
+    staff: "Staff",
+  },
+};

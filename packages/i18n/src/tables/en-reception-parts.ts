@@ -1,0 +1,75 @@
+import type { TranslationTree } from "../locales";
+
+// English texts of the reception desk's parts: the split payment editor, the QR payment dialog,
+// the referrals inbox and the new-patient dialog (group "reception"), and the shared patient
+// picker (group "patient").
+
+export const receptionPartsEn: { reception: TranslationTree; patient: TranslationTree } = {
+  patient: {
+    picker: {
+      change: "Change",
+      chosen: "Client chosen",
+      notFound: "Not found",
+      placeholder: "Search for a client (name or phone)",
+      searching: "Searching…",
+      tryOther: "Enter another name or number",
+    },
+  },
+  reception: {
+    newPatient: {
+      address: "Address",
+      created: "Patient added",
+      dob: "Date of birth",
+      female: "Female",
+      firstName: "First name *",
+      gender: "Sex",
+      genderNone: "Choose",
+      hint: "Enter the patient's main details.",
+      lastName: "Last name *",
+      male: "Male",
+      otherGender: "Other",
+      patronymic: "Patronymic",
+      phone: "Phone",
+      save: "Save",
+      source: "How did they hear of us?",
+      sourceNote: "Note (doctor's name or other)",
+      title: "New patient",
+    },
+    qr: {
+      amount: "Total: {{amount}} so'm",
+      cancel: "Cancel",
+      close: "Close",
+      create: "Create the payment",
+      expired: "The payment expired",
+      failed: "The payment failed",
+      merchantFlow: "Clinic QR",
+      merchantFlowHint: "The patient scans the QR",
+      paid: "{{provider}} payment received",
+      passAccepted: "Customer Pass confirmed",
+      passFlow: "Patient Pass",
+      passFlowHint: "Reception enters the code",
+      passHint: "Enter the Pass code (OTP) from the patient's {{provider}} app — the receptionist takes the amount directly.",
+      passLabel: "Customer Pass OTP",
+      passWrong: "Wrong Customer Pass code",
+      received: "Payment received",
+      sandbox: "Test payment — no real money moves",
+      title: "Payment via {{provider}}",
+      verify: "Confirm",
+      waiting: "Waiting for the patient's payment…",
+    },
+    referrals: {
+      received: "The patient was referred to a consultation",
+      take: "Receipt",
+      title: "Referrals from doctors",
+    },
+    split: {
+      add: "Add a payment method",
+      amount: "Amount {{n}}",
+      method: "Payment method {{n}}",
+      missing: "({{amount}} left)",
+      over: "({{amount}} over)",
+      remove: "Remove the payment method",
+      sum: "Total: {{sum}}",
+    },
+  },
+};

@@ -1,0 +1,92 @@
+import type { TranslationTree } from "../locales";
+
+// Kazakh texts of the queue board, the walk-in dialog, the queue ticket and the waiting-room
+// display (group "queue"), and the staff role labels (group "staff").
+
+export const queueKk: TranslationTree = {
+  status: {
+    waiting: "Күтуде",
+    called: "Шақырылды",
+    serving: "Қабылдауда",
+    served: "Аяқталды",
+    left: "Кетті",
+  },
+  page: {
+    title: "Кезек",
+    waitingCount: "{{n}} күтуде",
+    empty: "Кезек бос",
+    date: "Күні",
+    doctorFilter: "Дәрігер",
+    allDoctors: "Дәрігерді таңдаңыз",
+    add: "Кезекке қосу",
+    display: "Экран көрінісі",
+    readFailed: "Кезекті жүктеу мүмкін болмады: {{message}}",
+  },
+  card: {
+    call: "Науқасты шақыру",
+    skip: "Өткізіп жіберу",
+    next: "Келесісін шақыру",
+    complete: "Қабылдауды аяқтау",
+    ticket: "Талон",
+    urgent: "Шұғ.",
+    unknownPatient: "Белгісіз",
+  },
+  walkIn: {
+    title: "Кезекке қосу",
+    stepDoctor: "Дәрігер",
+    stepService: "Қызмет",
+    stepPatient: "Науқас",
+    chooseDoctor: "Дәрігерді таңдаңыз",
+    noService: "Қызметті таңдаңыз (міндетті емес)",
+    lastName: "Тегі *",
+    firstName: "Аты *",
+    phone: "Телефон",
+    age: "Жасы",
+    ageError: "Жасы 0-ден 120-ға дейінгі бүтін сан болуы керек",
+    gender: "Жынысы",
+    male: "Ер",
+    female: "Әйел",
+    back: "Артқа",
+    cancel: "Болдырмау",
+    next: "Жалғастыру",
+    submit: "Кезекке қосу",
+    queued: "Кезек нөмірі: {{ticket}}",
+    noTicket: "Кезекке қосылды, бірақ талон нөмірі алынбады",
+  },
+  ticket: {
+    title: "Талон",
+    number: "КЕЗЕК НӨМІРІ",
+    date: "Күні:",
+    time: "Уақыты:",
+    patient: "Науқас:",
+    doctor: "Дәрігер:",
+    field: "Мамандығы:",
+    service: "Қызмет:",
+    close: "Жабу",
+    print: "Басып шығару",
+    printFailed: "Басып шығару мүмкін болмады",
+  },
+  kiosk: {
+    title: "Кезек дайын",
+    called: "Шақырылған",
+    goToRoom: "Бөлмеңізге өтіңіз",
+    waiting: "Күтуде",
+    unassigned: "Бекітілмеген",
+    readFailed: "Кезекті жаңарту мүмкін болмады",
+  },
+};
+
+export const staffKk: TranslationTree = {
+  roles: {
+    doctor: "Дәрігер",
+    nurse: "Мейірбике",
+    receptionist: "Тіркеуші",
+    cashier: "Кассир",
+    lab_technician: "Зертханашы",
+    pharmacist: "Фармацевт",
+    radiologist: "Рентгенолог",
+    clinic_admin: "Әкімші",
+    clinic_owner: "Иесі",
+    staff: "Қызметкер",
+  },
+};

@@ -1,0 +1,75 @@
+import type { TranslationTree } from "../locales";
+
+// Kazakh texts of the reception desk's parts: the split payment editor, the QR payment dialog,
+// the referrals inbox and the new-patient dialog (group "reception"), and the shared patient
+// picker (group "patient").
+
+export const receptionPartsKk: { reception: TranslationTree; patient: TranslationTree } = {
+  patient: {
+    picker: {
+      change: "Өзгерту",
+      chosen: "Клиент таңдалды",
+      notFound: "Табылмады",
+      placeholder: "Клиентті іздеу (аты немесе телефоны)",
+      searching: "Ізделуде…",
+      tryOther: "Басқа аты немесе нөмір енгізіңіз",
+    },
+  },
+  reception: {
+    newPatient: {
+      address: "Мекенжай",
+      created: "Науқас қосылды",
+      dob: "Туған күні",
+      female: "Әйел",
+      firstName: "Аты *",
+      gender: "Жынысы",
+      genderNone: "Таңдаңыз",
+      hint: "Науқастың негізгі деректерін енгізіңіз.",
+      lastName: "Тегі *",
+      male: "Ер",
+      otherGender: "Басқа",
+      patronymic: "Әкесінің аты",
+      phone: "Телефон",
+      save: "Сақтау",
+      source: "Қайдан естіді?",
+      sourceNote: "Түсініктеме (дәрігердің аты немесе басқа)",
+      title: "Жаңа науқас",
+    },
+    qr: {
+      amount: "Барлығы: {{amount}} сум",
+      cancel: "Болдырмау",
+      close: "Жабу",
+      create: "Төлем жасау",
+      expired: "Төлем мерзімі өтті",
+      failed: "Төлем орындалмады",
+      merchantFlow: "Клиника QR",
+      merchantFlowHint: "Науқас QR кодын сканерлейді",
+      paid: "{{provider}} төлемі қабылданды",
+      passAccepted: "Customer Pass расталды",
+      passFlow: "Науқас Pass",
+      passFlowHint: "Тіркеуші кодты енгізеді",
+      passHint: "Науқастың {{provider}} қолданбасындағы Pass кодын (OTP) енгізіңіз — тіркеуші соманы бірден шешіп алады.",
+      passLabel: "Customer Pass OTP",
+      passWrong: "Customer Pass коды қате",
+      received: "Төлем қабылданды",
+      sandbox: "Сынақ төлемі — нақты ақша аударылмайды",
+      title: "{{provider}} арқылы төлем",
+      verify: "Растау",
+      waiting: "Науқастан төлемді күтудеміз…",
+    },
+    referrals: {
+      received: "Науқас қабылдауға жолданды",
+      take: "Чек",
+      title: "Дәрігерлерден жолдамалар",
+    },
+    split: {
+      add: "Төлем түрін қосу",
+      amount: "Сома {{n}}",
+      method: "Төлем түрі {{n}}",
+      missing: "(қалды {{amount}})",
+      over: "(артық {{amount}})",
+      remove: "Төлем түрін алып тастау",
+      sum: "Барлығы: {{sum}}",
+    },
+  },
+};

@@ -1,0 +1,92 @@
+import type { TranslationTree } from "../locales";
+
+// Kyrgyz texts of the queue board, the walk-in dialog, the queue ticket and the waiting-room
+// display (group "queue"), and the staff role labels (group "staff").
+
+export const queueKy: TranslationTree = {
+  status: {
+    waiting: "Күтүүдө",
+    called: "Чакырылды",
+    serving: "Кабыл алууда",
+    served: "Аяктады",
+    left: "Кетти",
+  },
+  page: {
+    title: "Кезек",
+    waitingCount: "{{n}} күтүүдө",
+    empty: "Кезек бош",
+    date: "Күнү",
+    doctorFilter: "Дарыгер",
+    allDoctors: "Дарыгерди тандаңыз",
+    add: "Кезекке кошуу",
+    display: "Экран көрүнүшү",
+    readFailed: "Кезекти жүктөө мүмкүн болгон жок: {{message}}",
+  },
+  card: {
+    call: "Бейтапты чакыруу",
+    skip: "Өткөрүп жиберүү",
+    next: "Кийинкисин чакыруу",
+    complete: "Кабыл алууну аяктоо",
+    ticket: "Талон",
+    urgent: "Шашыл.",
+    unknownPatient: "Белгисиз",
+  },
+  walkIn: {
+    title: "Кезекке кошуу",
+    stepDoctor: "Дарыгер",
+    stepService: "Кызмат",
+    stepPatient: "Бейтап",
+    chooseDoctor: "Дарыгерди тандаңыз",
+    noService: "Кызматты тандаңыз (милдеттүү эмес)",
+    lastName: "Фамилиясы *",
+    firstName: "Аты *",
+    phone: "Телефон",
+    age: "Жашы",
+    ageError: "Жашы 0дон 120га чейинки бүтүн сан болушу керек",
+    gender: "Жынысы",
+    male: "Эркек",
+    female: "Аял",
+    back: "Артка",
+    cancel: "Жокко чыгаруу",
+    next: "Улантуу",
+    submit: "Кезекке кошуу",
+    queued: "Кезек номери: {{ticket}}",
+    noTicket: "Кезекке кошулду, бирок талондун номери алынган жок",
+  },
+  ticket: {
+    title: "Талон",
+    number: "КЕЗЕК НОМЕРИ",
+    date: "Күнү:",
+    time: "Убактысы:",
+    patient: "Бейтап:",
+    doctor: "Дарыгер:",
+    field: "Адистиги:",
+    service: "Кызмат:",
+    close: "Жабуу",
+    print: "Басып чыгаруу",
+    printFailed: "Басып чыгаруу мүмкүн болгон жок",
+  },
+  kiosk: {
+    title: "Кезек даяр",
+    called: "Чакырылган",
+    goToRoom: "Бөлмөңүзгө өтүңүз",
+    waiting: "Күтүүдө",
+    unassigned: "Бекитилген эмес",
+    readFailed: "Кезекти жаңыртуу мүмкүн болгон жок",
+  },
+};
+
+export const staffKy: TranslationTree = {
+  roles: {
+    doctor: "Дарыгер",
+    nurse: "Медайым",
+    receptionist: "Каттоочу",
+    cashier: "Кассир",
+    lab_technician: "Лаборант",
+    pharmacist: "Фармацевт",
+    radiologist: "Рентгенолог",
+    clinic_admin: "Администратор",
+    clinic_owner: "Ээси",
+    staff: "Кызматкер",
+  },
+};

@@ -1,0 +1,75 @@
+import type { TranslationTree } from "../locales";
+
+// Kyrgyz texts of the reception desk's parts: the split payment editor, the QR payment dialog,
+// the referrals inbox and the new-patient dialog (group "reception"), and the shared patient
+// picker (group "patient").
+
+export const receptionPartsKy: { reception: TranslationTree; patient: TranslationTree } = {
+  patient: {
+    picker: {
+      change: "Өзгөртүү",
+      chosen: "Кардар тандалды",
+      notFound: "Табылган жок",
+      placeholder: "Кардарды издөө (аты же телефону)",
+      searching: "Изделүүдө…",
+      tryOther: "Башка ат же номер киргизиңиз",
+    },
+  },
+  reception: {
+    newPatient: {
+      address: "Дареги",
+      created: "Бейтап кошулду",
+      dob: "Туулган күнү",
+      female: "Аял",
+      firstName: "Аты *",
+      gender: "Жынысы",
+      genderNone: "Тандаңыз",
+      hint: "Бейтаптын негизги маалыматтарын киргизиңиз.",
+      lastName: "Фамилиясы *",
+      male: "Эркек",
+      otherGender: "Башка",
+      patronymic: "Атасынын аты",
+      phone: "Телефон",
+      save: "Сактоо",
+      source: "Кайдан уккан?",
+      sourceNote: "Эскертүү (дарыгердин аты же башка)",
+      title: "Жаңы бейтап",
+    },
+    qr: {
+      amount: "Баары: {{amount}} сум",
+      cancel: "Жокко чыгаруу",
+      close: "Жабуу",
+      create: "Төлөм түзүү",
+      expired: "Төлөм мөөнөтү бүттү",
+      failed: "Төлөм аткарылган жок",
+      merchantFlow: "Клиниканын QR",
+      merchantFlowHint: "Бейтап QR кодун сканерлейт",
+      paid: "{{provider}} төлөмү кабыл алынды",
+      passAccepted: "Customer Pass ырасталды",
+      passFlow: "Бейтаптын Pass",
+      passFlowHint: "Каттоочу кодду киргизет",
+      passHint: "Бейтаптын {{provider}} тиркемесиндеги Pass кодун (OTP) киргизиңиз — каттоочу сумманы түз эле чечип алат.",
+      passLabel: "Customer Pass OTP",
+      passWrong: "Customer Pass коду туура эмес",
+      received: "Төлөм кабыл алынды",
+      sandbox: "Сыноо төлөмү — чыныгы акча которулбайт",
+      title: "{{provider}} аркылуу төлөм",
+      verify: "Ырастоо",
+      waiting: "Бейтаптан төлөмдү күтүп жатабыз…",
+    },
+    referrals: {
+      received: "Бейтап кабыл алууга жолдомо алды",
+      take: "Чек",
+      title: "Дарыгерлерден жолдомолор",
+    },
+    split: {
+      add: "Төлөм түрүн кошуу",
+      amount: "Сумма {{n}}",
+      method: "Төлөм түрү {{n}}",
+      missing: "(калды {{amount}})",
+      over: "(ашык {{amount}})",
+      remove: "Төлөм түрүн алып салуу",
+      sum: "Баары: {{sum}}",
+    },
+  },
+};

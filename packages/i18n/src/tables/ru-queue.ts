@@ -1,0 +1,92 @@
+import type { TranslationTree } from "../locales";
+
+// Russian texts of the queue board, the walk-in dialog, the queue ticket and the waiting-room
+// display (group "queue"), and the staff role labels (group "staff").
+
+export const queueRu: TranslationTree = {
+  status: {
+    waiting: "Ожидает",
+    called: "Вызван",
+    serving: "На приёме",
+    served: "Завершён",
+    left: "Ушёл",
+  },
+  page: {
+    title: "Очередь",
+    waitingCount: "Ожидают: {{n}}",
+    empty: "Очередь пуста",
+    date: "Дата",
+    doctorFilter: "Врач",
+    allDoctors: "Выберите врача",
+    add: "Добавить в очередь",
+    display: "Табло",
+    readFailed: "Не удалось загрузить очередь: {{message}}",
+  },
+  card: {
+    call: "Вызвать пациента",
+    skip: "Пропустить",
+    next: "Вызвать следующего",
+    complete: "Завершить приём",
+    ticket: "Талон",
+    urgent: "Сроч.",
+    unknownPatient: "Неизвестно",
+  },
+  walkIn: {
+    title: "Добавить в очередь",
+    stepDoctor: "Врач",
+    stepService: "Услуга",
+    stepPatient: "Пациент",
+    chooseDoctor: "Выберите врача",
+    noService: "Выберите услугу (необязательно)",
+    lastName: "Фамилия *",
+    firstName: "Имя *",
+    phone: "Телефон",
+    age: "Возраст",
+    ageError: "Возраст — целое число от 0 до 120",
+    gender: "Пол",
+    male: "Мужской",
+    female: "Женский",
+    back: "Назад",
+    cancel: "Отмена",
+    next: "Далее",
+    submit: "Добавить в очередь",
+    queued: "Номер в очереди: {{ticket}}",
+    noTicket: "Добавлен в очередь, но номер талона не получен",
+  },
+  ticket: {
+    title: "Талон",
+    number: "НОМЕР В ОЧЕРЕДИ",
+    date: "Дата:",
+    time: "Время:",
+    patient: "Пациент:",
+    doctor: "Врач:",
+    field: "Специальность:",
+    service: "Услуга:",
+    close: "Закрыть",
+    print: "Печать",
+    printFailed: "Не удалось напечатать",
+  },
+  kiosk: {
+    title: "Очередь готова",
+    called: "Вызван",
+    goToRoom: "Пожалуйста, пройдите в кабинет",
+    waiting: "Ожидает",
+    unassigned: "Не назначен",
+    readFailed: "Не удалось обновить очередь",
+  },
+};
+
+export const staffRu: TranslationTree = {
+  roles: {
+    doctor: "Врач",
+    nurse: "Медсестра",
+    receptionist: "Регистратор",
+    cashier: "Кассир",
+    lab_technician: "Лаборант",
+    pharmacist: "Фармацевт",
+    radiologist: "Рентгенолог",
+    clinic_admin: "Администратор",
+    clinic_owner: "Владелец",
+    staff: "Сотрудник",
+  },
+};

@@ -1,0 +1,75 @@
+import type { TranslationTree } from "../locales";
+
+// Russian texts of the reception desk's parts: the split payment editor, the QR payment dialog,
+// the referrals inbox and the new-patient dialog (group "reception"), and the shared patient
+// picker (group "patient").
+
+export const receptionPartsRu: { reception: TranslationTree; patient: TranslationTree } = {
+  patient: {
+    picker: {
+      change: "Изменить",
+      chosen: "Клиент выбран",
+      notFound: "Не найдено",
+      placeholder: "Поиск клиента (имя или телефон)",
+      searching: "Поиск…",
+      tryOther: "Введите другое имя или номер",
+    },
+  },
+  reception: {
+    newPatient: {
+      address: "Адрес",
+      created: "Пациент добавлен",
+      dob: "Дата рождения",
+      female: "Женский",
+      firstName: "Имя *",
+      gender: "Пол",
+      genderNone: "Выберите",
+      hint: "Введите основные данные пациента.",
+      lastName: "Фамилия *",
+      male: "Мужской",
+      otherGender: "Другой",
+      patronymic: "Отчество",
+      phone: "Телефон",
+      save: "Сохранить",
+      source: "Откуда узнал?",
+      sourceNote: "Комментарий (имя врача или другое)",
+      title: "Новый пациент",
+    },
+    qr: {
+      amount: "Итого: {{amount}} сум",
+      cancel: "Отмена",
+      close: "Закрыть",
+      create: "Создать платёж",
+      expired: "Срок оплаты истёк",
+      failed: "Оплата не прошла",
+      merchantFlow: "QR клиники",
+      merchantFlowHint: "Пациент сканирует QR",
+      paid: "Оплата {{provider}} получена",
+      passAccepted: "Customer Pass подтверждён",
+      passFlow: "Pass пациента",
+      passFlowHint: "Регистратор вводит код",
+      passHint: "Введите код Pass (OTP) из приложения {{provider}} пациента — регистратор сразу спишет сумму.",
+      passLabel: "Customer Pass OTP",
+      passWrong: "Неверный код Customer Pass",
+      received: "Оплата получена",
+      sandbox: "Тестовая оплата — реальные деньги не списываются",
+      title: "Оплата через {{provider}}",
+      verify: "Подтвердить",
+      waiting: "Ждём оплату от пациента…",
+    },
+    referrals: {
+      received: "Пациент направлен на приём",
+      take: "Чек",
+      title: "Направления от врачей",
+    },
+    split: {
+      add: "Добавить способ оплаты",
+      amount: "Сумма {{n}}",
+      method: "Способ оплаты {{n}}",
+      missing: "(осталось {{amount}})",
+      over: "(лишнее {{amount}})",
+      remove: "Убрать способ оплаты",
+      sum: "Итого: {{sum}}",
+    },
+  },
+};

@@ -1,0 +1,92 @@
+import type { TranslationTree } from "../locales";
+
+// Tajik texts of the queue board, the walk-in dialog, the queue ticket and the waiting-room
+// display (group "queue"), and the staff role labels (group "staff").
+
+export const queueTg: TranslationTree = {
+  status: {
+    waiting: "Интизор аст",
+    called: "Даъват шуд",
+    serving: "Дар қабул",
+    served: "Анҷом ёфт",
+    left: "Рафт",
+  },
+  page: {
+    title: "Навбат",
+    waitingCount: "{{n}} интизор аст",
+    empty: "Навбат холӣ аст",
+    date: "Сана",
+    doctorFilter: "Духтур",
+    allDoctors: "Духтурро интихоб кунед",
+    add: "Илова ба навбат",
+    display: "Намуди экран",
+    readFailed: "Навбатро бор кардан ғайриимкон шуд: {{message}}",
+  },
+  card: {
+    call: "Даъвати бемор",
+    skip: "Гузаронидан",
+    next: "Даъвати навбатӣ",
+    complete: "Анҷоми қабул",
+    ticket: "Талон",
+    urgent: "Фаврӣ",
+    unknownPatient: "Номаълум",
+  },
+  walkIn: {
+    title: "Илова ба навбат",
+    stepDoctor: "Духтур",
+    stepService: "Хизмат",
+    stepPatient: "Бемор",
+    chooseDoctor: "Духтурро интихоб кунед",
+    noService: "Хизматро интихоб кунед (ихтиёрӣ)",
+    lastName: "Насаб *",
+    firstName: "Ном *",
+    phone: "Телефон",
+    age: "Синну сол",
+    ageError: "Синну сол бояд адади бутун аз 0 то 120 бошад",
+    gender: "Ҷинс",
+    male: "Мард",
+    female: "Зан",
+    back: "Бозгашт",
+    cancel: "Бекор кардан",
+    next: "Идома",
+    submit: "Илова ба навбат",
+    queued: "Рақами навбат: {{ticket}}",
+    noTicket: "Ба навбат илова шуд, вале рақами талон гирифта нашуд",
+  },
+  ticket: {
+    title: "Талон",
+    number: "РАҚАМИ НАВБАТ",
+    date: "Сана:",
+    time: "Вақт:",
+    patient: "Бемор:",
+    doctor: "Духтур:",
+    field: "Ихтисос:",
+    service: "Хизмат:",
+    close: "Пӯшидан",
+    print: "Чоп кардан",
+    printFailed: "Чоп кардан ғайриимкон шуд",
+  },
+  kiosk: {
+    title: "Навбат омода аст",
+    called: "Даъватшуда",
+    goToRoom: "Лутфан, ба ҳуҷраи худ гузаред",
+    waiting: "Интизор аст",
+    unassigned: "Таъин нашудааст",
+    readFailed: "Навбатро навсозӣ кардан ғайриимкон шуд",
+  },
+};
+
+export const staffTg: TranslationTree = {
+  roles: {
+    doctor: "Духтур",
+    nurse: "Ҳамшира",
+    receptionist: "Қабулгоҳ",
+    cashier: "Хазинадор",
+    lab_technician: "Лаборант",
+    pharmacist: "Фармасевт",
+    radiologist: "Рентгенолог",
+    clinic_admin: "Маъмур",
+    clinic_owner: "Соҳиб",
+    staff: "Корманд",
+  },
+};

@@ -1,0 +1,75 @@
+import type { TranslationTree } from "../locales";
+
+// Tajik texts of the reception desk's parts: the split payment editor, the QR payment dialog,
+// the referrals inbox and the new-patient dialog (group "reception"), and the shared patient
+// picker (group "patient").
+
+export const receptionPartsTg: { reception: TranslationTree; patient: TranslationTree } = {
+  patient: {
+    picker: {
+      change: "Тағйир додан",
+      chosen: "Мизоҷ интихоб шуд",
+      notFound: "Ёфт нашуд",
+      placeholder: "Ҷустуҷӯи мизоҷ (ном ё телефон)",
+      searching: "Ҷустуҷӯ…",
+      tryOther: "Ном ё рақами дигар ворид кунед",
+    },
+  },
+  reception: {
+    newPatient: {
+      address: "Суроға",
+      created: "Бемор илова шуд",
+      dob: "Санаи таваллуд",
+      female: "Зан",
+      firstName: "Ном *",
+      gender: "Ҷинс",
+      genderNone: "Интихоб кунед",
+      hint: "Маълумоти асосии беморро ворид кунед.",
+      lastName: "Насаб *",
+      male: "Мард",
+      otherGender: "Дигар",
+      patronymic: "Номи падар",
+      phone: "Телефон",
+      save: "Захира кардан",
+      source: "Аз куҷо шунид?",
+      sourceNote: "Эзоҳ (номи духтур ё дигар)",
+      title: "Бемори нав",
+    },
+    qr: {
+      amount: "Ҳамагӣ: {{amount}} сӯм",
+      cancel: "Бекор кардан",
+      close: "Пӯшидан",
+      create: "Сохтани пардохт",
+      expired: "Мӯҳлати пардохт гузашт",
+      failed: "Пардохт иҷро нашуд",
+      merchantFlow: "QR-и клиника",
+      merchantFlowHint: "Бемор QR-ро скан мекунад",
+      paid: "Пардохти {{provider}} қабул шуд",
+      passAccepted: "Customer Pass тасдиқ шуд",
+      passFlow: "Pass-и бемор",
+      passFlowHint: "Қабулгоҳ рамзро ворид мекунад",
+      passHint: "Рамзи Pass (OTP)-ро аз барномаи {{provider}}-и бемор ворид кунед — корманди қабулгоҳ маблағро бевосита мегирад.",
+      passLabel: "Customer Pass OTP",
+      passWrong: "Рамзи Customer Pass нодуруст аст",
+      received: "Пардохт қабул шуд",
+      sandbox: "Пардохти озмоишӣ — пули воқеӣ гузаронида намешавад",
+      title: "Пардохт тавассути {{provider}}",
+      verify: "Тасдиқ кардан",
+      waiting: "Пардохтро аз бемор интизорем…",
+    },
+    referrals: {
+      received: "Бемор ба қабул фиристода шуд",
+      take: "Чек",
+      title: "Роҳхатҳо аз духтурон",
+    },
+    split: {
+      add: "Илова кардани намуди пардохт",
+      amount: "Маблағ {{n}}",
+      method: "Намуди пардохт {{n}}",
+      missing: "(монд {{amount}})",
+      over: "(зиёдатӣ {{amount}})",
+      remove: "Хориҷ кардани намуди пардохт",
+      sum: "Ҳамагӣ: {{sum}}",
+    },
+  },
+};

@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <boost/beast/http/field.hpp>
@@ -17,6 +16,7 @@
 #include "db/migrations.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "test_database.h"
 #include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/csp.h"
 
@@ -57,28 +57,22 @@ bool all_read_by_server(std::uint16_t port) {
   return any;
 }
 
-std::string query_db(const fs::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
+// The rows of a query on the store of the server on `data_dir`: one line a row, columns joined
+// by '|'; "error: …" when it fails.
+std::string query_db(const fs::path& data_dir, const std::string& sql) {
   std::string out;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
+  try {
+    auto c = open_store(data_dir);
+    auto st = c.prepare(sql);
+    while (st.step()) {
       if (!out.empty())
         out += "\n";
-      const auto* t = sqlite3_column_text(st, 0);
-      out += t ? reinterpret_cast<const char*>(t) : "";
-      for (int i = 1; i < sqlite3_column_count(st); ++i) {
-        const auto* u = sqlite3_column_text(st, i);
-        out += "|";
-        out += u ? reinterpret_cast<const char*>(u) : "";
-      }
+      for (int i = 0; i < st.column_count(); ++i)
+        out += (i ? "|" : "") + st.column_text(i);
     }
-  } else {
-    out = std::string("error: ") + sqlite3_errmsg(db);
+  } catch (const tulpor::db::DbError& e) {
+    out = std::string("error: ") + e.what();
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   return out;
 }
 
@@ -418,13 +412,16 @@ TEST_F(ServerTest, AnAssetIsServedImmutable) {
 }
 
 TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
-  const fs::path db = dir_->path() / "data" / "tulpor.db";
-  EXPECT_EQ(query_db(db, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(query_db(db, "SELECT version, name FROM schema_migrations"), migrations_listing());
+  const fs::path data = dir_->path() / "data";
+  EXPECT_EQ(query_db(data, "SELECT version, name FROM schema_migrations ORDER BY version"),
+            migrations_listing());
   struct stat st {};
-  ASSERT_EQ(::stat((dir_->path() / "data").c_str(), &st), 0);
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  if (on_postgres())
+    return;  // no store file: the rest is SQLite's
+  EXPECT_EQ(query_db(data, "PRAGMA journal_mode"), "wal");
+  ASSERT_EQ(::stat((data / "tulpor.db").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
@@ -516,9 +513,9 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
         << server.stderr_text();
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  first_applied = query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations");
+  first_applied = query_db(data, "SELECT applied_at FROM schema_migrations");
   const std::string instance =
-      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'");
+      query_db(data, "SELECT value FROM server_settings WHERE key = 'instance_id'");
   ASSERT_EQ(instance.size(), 32u);
   {
     ServerProcess server(data);
@@ -529,13 +526,11 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
     EXPECT_EQ(err.find("applied"), std::string::npos) << err;
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT count(*) FROM schema_migrations"),
+  EXPECT_EQ(query_db(data, "SELECT count(*) FROM schema_migrations"),
             std::to_string(migration_count()));
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations"),
-            first_applied);
-  EXPECT_EQ(
-      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'"),
-      instance);
+  EXPECT_EQ(query_db(data, "SELECT applied_at FROM schema_migrations"), first_applied);
+  EXPECT_EQ(query_db(data, "SELECT value FROM server_settings WHERE key = 'instance_id'"),
+            instance);
 }
 
 TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
@@ -545,12 +540,8 @@ TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
     ServerProcess server(data);
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((data / "tulpor.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations VALUES (9999, 'future', 'x')", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  open_store(data, tulpor::db::Connection::Mode::ReadWrite)
+      .exec("INSERT INTO schema_migrations VALUES (9999, 'future', 'x')");
   const auto r = run_server({"--port", "0", "--data-dir", data.string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");

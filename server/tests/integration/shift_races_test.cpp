@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "db/sqlite.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -52,15 +52,13 @@ class ShiftRacesTest : public DemoClinicTest {
 
   // One number from the server's store.
   static std::int64_t scalar(const std::string& sql) {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(sql);
     s.step();
     return s.column_is_null(0) ? 0 : s.column_int(0);
   }
   static std::int64_t drawer(const std::string& register_) {
-    return balances(store_file(clinic_->data_dir()))["drawer:" + register_];
+    return balances(clinic_->data_dir())["drawer:" + register_];
   }
 
   static std::string open(const std::string& role, std::int64_t opening,
@@ -111,7 +109,7 @@ TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAr
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const auto shifts_before = scalar("SELECT count(*) FROM shifts");
-    const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();
+    const auto entries_before = all_entries(clinic_->data_dir()).size();
     const std::int64_t book = drawer("inpatient");
     // Each desk states another amount: whatever a refused desk would have booked shows.
     const auto opening = [&](int desk) { return 10000 * (desk + 1) + round; };
@@ -150,9 +148,9 @@ TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAr
     EXPECT_EQ(active.body["id"], id);
     EXPECT_EQ(active.body["opening_cash_uzs"], opening(winner));
     EXPECT_EQ(drawer("inpatient"), opening(winner));
-    EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(),
+    EXPECT_EQ(all_entries(clinic_->data_dir()).size(),
               entries_before + (opening(winner) == book ? 0 : 2));
-    EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+    EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
     close(id);
   }
 }
@@ -272,7 +270,7 @@ TEST_F(ShiftRacesTest, CheckoutsAndPaymentsRacingTheCloseLandBeforeItOrChangeNot
   // The drawer holds what was counted.
   EXPECT_EQ(drawer("reception"), 0);
   EXPECT_TRUE(as("cashier", verb::get, "/api/v1/shifts/active").body.is_null());
-  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+  EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
 }
 
 TEST_F(ShiftRacesTest, APinPassServesOnlyItsShiftAndSessionAndOnlyOnce) {
@@ -300,8 +298,14 @@ TEST_F(ShiftRacesTest, APinPassServesOnlyItsShiftAndSessionAndOnlyOnce) {
   const auto granted = verify_as(first_desk);
   ASSERT_EQ(granted.status, 200u) << granted.body;
   EXPECT_EQ(granted.body["expires_in_seconds"], 60);
-  EXPECT_EQ(scalar("SELECT round((julianday(expires_at) - julianday(created_at)) * 86400000) "
-                   "FROM shift_pin_passes WHERE shift_id = '" +
+  const std::string lifetime_ms =
+      on_postgres()
+          ? "round(extract(epoch FROM (CAST(expires_at AS timestamptz) - CAST(created_at AS "
+            "timestamptz))) * 1000)"
+          : "round((julianday(expires_at) - julianday(created_at)) * 86400000)";
+  EXPECT_EQ(scalar("SELECT CAST(" + lifetime_ms +
+                   " AS INTEGER) FROM shift_pin_passes WHERE "
+                   "shift_id = '" +
                    a + "'"),
             60000);
 

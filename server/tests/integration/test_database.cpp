@@ -163,6 +163,42 @@ void copy_database(const std::string& template_name, const fs::path& data_dir) {
   cluster.made(name);
 }
 
+tulpor::db::Connection open_store(const fs::path& data_dir, tulpor::db::Connection::Mode mode) {
+  if (on_postgres())
+    throw std::runtime_error("reading a PostgreSQL store needs the engine-neutral connection");
+  tulpor::db::Connection c(data_dir / "tulpor.db", mode);
+  c.exec("PRAGMA busy_timeout = 5000");
+  return c;
+}
+
+std::vector<std::string> store_tables(tulpor::db::Connection& c,
+                                      const std::vector<std::string>& columns) {
+  std::string sql;
+  if (on_postgres()) {
+    sql =
+        "SELECT t.table_name FROM information_schema.tables t WHERE t.table_schema = "
+        "current_schema() AND t.table_type = 'BASE TABLE'";
+    for (const auto& column : columns)
+      sql +=
+          " AND EXISTS (SELECT 1 FROM information_schema.columns c WHERE c.table_schema = "
+          "t.table_schema AND c.table_name = t.table_name AND c.column_name = '" +
+          column + "')";
+    sql += " ORDER BY t.table_name";
+  } else {
+    sql =
+        "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND m.name NOT LIKE "
+        "'sqlite_%' AND m.sql NOT LIKE 'CREATE VIRTUAL TABLE%'";
+    for (const auto& column : columns)
+      sql += " AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = '" + column + "')";
+    sql += " ORDER BY m.name";
+  }
+  auto s = c.prepare(sql);
+  std::vector<std::string> out;
+  while (s.step())
+    out.push_back(s.column_text(0));
+  return out;
+}
+
 void cluster_exec(const std::string& sql) {
   Cluster::get().run(sql);
 }

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "db/sqlite.h"
 
 namespace tulpor::testing {
 
@@ -35,6 +38,17 @@ std::string hashed_name(const std::string& prefix, const std::string& text);
 // Creates the folder's own database as a copy of `template_name` (which nobody may be connected
 // to); it must not exist yet. PostgreSQL runs only.
 void copy_database(const std::string& template_name, const std::filesystem::path& data_dir);
+
+// A connection to the store of the server on `data_dir`, the one its --database-url names, for a
+// test that reads (or, ReadWrite, seeds) rows beside the running server.
+tulpor::db::Connection open_store(
+    const std::filesystem::path& data_dir,
+    tulpor::db::Connection::Mode mode = tulpor::db::Connection::Mode::ReadOnly);
+
+// The store's own tables (not its search indexes), by name; only those that have every column of
+// `columns` when given.
+std::vector<std::string> store_tables(tulpor::db::Connection& c,
+                                      const std::vector<std::string>& columns = {});
 
 // Runs statements on the cluster's maintenance database (CREATE/DROP DATABASE and the like).
 void cluster_exec(const std::string& sql);

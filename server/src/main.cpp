@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   tulpor::config::Options options;
-  fs::path db_file;
+  tulpor::db::DatabaseTarget store;
   try {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     options =
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    db_file = tulpor::config::database_file(options);
+    store = tulpor::config::database_target(options);
   } catch (const tulpor::config::UsageError& e) {
     std::cerr << "tulpor-server: " << e.what() << " (see --help)\n";
     return 2;
@@ -137,12 +137,12 @@ int main(int argc, char** argv) {
 
   try {
     prepare_data_dir(options.data_dir);
-    if (db_file.has_parent_path())
-      prepare_data_dir(db_file.parent_path());
+    if (store.engine == tulpor::db::Engine::Sqlite && store.file.has_parent_path())
+      prepare_data_dir(store.file.parent_path());
 
-    tulpor::db::Database db(db_file, tulpor::db::embedded_migrations());
+    tulpor::db::Database db(store, tulpor::db::embedded_migrations());
     const auto& report = db.migration_report();
-    std::cerr << "tulpor-server: database " << db_file.string() << " at schema version "
+    std::cerr << "tulpor-server: database " << store.describe() << " at schema version "
               << report.version_after;
     if (!report.applied.empty()) {
       std::cerr << " (applied " << report.applied.size() << " migration"

@@ -8,7 +8,7 @@
 #include "auth/crypto.h"
 #include "auth/secret_file.h"
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::auth {
 

@@ -191,27 +191,24 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
   if (o.data_dir.empty() && serves)
     o.data_dir = default_data_dir(env);
   if (serves)
-    database_file(o);  // reject an unusable URL now
+    database_target(o);  // reject an unusable URL now
   return o;
 }
 
-std::filesystem::path database_file(const Options& o) {
-  const std::string& url = o.database_url;
-  if (url.empty())
-    return o.data_dir / "tulpor.db";
-  if (url.starts_with("postgres://") || url.starts_with("postgresql://")) {
-    throw UsageError(
-        "--database-url: PostgreSQL is not supported by this build yet; use SQLite (the default)");
+tulpor::db::DatabaseTarget database_target(const Options& o) {
+  if (o.database_url.empty())
+    return tulpor::db::sqlite_file(o.data_dir / "tulpor.db");
+  try {
+    auto target = tulpor::db::parse_database_url(o.database_url);
+    if (target.engine == tulpor::db::Engine::Postgres) {
+      throw UsageError(
+          "--database-url: PostgreSQL is not supported by this build yet; use SQLite (the "
+          "default)");
+    }
+    return target;
+  } catch (const tulpor::db::DatabaseUrlError& e) {
+    throw UsageError(std::string("--database-url: ") + e.what());
   }
-  if (url.starts_with("sqlite:")) {
-    std::string path = url.substr(7);
-    if (path.starts_with("//"))
-      path.erase(0, 2);  // sqlite:///abs/path and sqlite://rel/path
-    if (path.empty())
-      throw UsageError("--database-url: missing file in '" + url + "'");
-    return path;
-  }
-  throw UsageError("--database-url: unsupported '" + url + "' (expected sqlite:PATH)");
 }
 
 std::string usage_text() {

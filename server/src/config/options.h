@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/database_url.h"
+
 namespace tulpor::config {
 
 inline constexpr std::string_view kDefaultBind = "127.0.0.1";
@@ -27,7 +29,7 @@ struct Options {
   std::string bind{kDefaultBind};
   std::uint16_t port = kDefaultPort;
   std::filesystem::path data_dir;
-  // Where the clinic data lives; see database_file(). PostgreSQL comes later.
+  // Where the clinic data lives; see database_target().
   std::string database_url;
   std::vector<std::string> cors_origins;  // the default list unless --cors-origin was given
   // --trusted-proxy: reverse proxies whose X-Forwarded-For is believed (none by default).
@@ -67,9 +69,9 @@ using GetEnv = std::function<std::optional<std::string>(const char*)>;
 // Parses argv[1..]; throws UsageError. `--name value` and `--name=value` are both accepted.
 Options parse_options(std::span<const std::string_view> args, const GetEnv& env);
 
-// The SQLite file named by the options: <data-dir>/tulpor.db, or the file of a "sqlite:" URL.
-// Throws UsageError for a URL of a store this build cannot use.
-std::filesystem::path database_file(const Options& options);
+// The store named by the options: the SQLite file <data-dir>/tulpor.db by default, or the store
+// of --database-url. Throws UsageError for a URL of a store this build cannot use.
+tulpor::db::DatabaseTarget database_target(const Options& options);
 
 std::string usage_text();
 

@@ -1,12 +1,11 @@
 #pragma once
-// Change capture on the writer connection. SQLite's update hook notes which rows of the watched
-// tables a transaction inserted, updated or deleted (the pre-update hook, where the library has
-// it, also keeps the row as it was before); the rollback hook forgets them and the commit hook
-// keeps them. Once the writer's work has returned and the connection is back in autocommit, the
-// committed rows are read back by rowid and handed to a sink as JSON records. The sink is
-// whatever wants them (the realtime hub); it must hand the batch off and return at once.
-
-#include <sqlite3.h>
+// Change capture on the SQLite writer connection (db/sqlite/change_capture.cpp). SQLite's update
+// hook notes which rows of the watched tables a transaction inserted, updated or deleted (the
+// pre-update hook, where the library has it, also keeps the row as it was before); the rollback
+// hook forgets them and the commit hook keeps them. Once the writer's work has returned and the
+// connection is back in autocommit, the committed rows are read back by rowid and handed to a sink
+// as JSON records. The sink is whatever wants them (the realtime hub); it must hand the batch off
+// and return at once.
 
 #include <array>
 #include <chrono>
@@ -19,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct sqlite3;
 
 namespace tulpor::db {
 
@@ -90,7 +91,7 @@ class ChangeCapture {
  private:
   struct Key {
     std::size_t table;
-    sqlite3_int64 rowid;
+    long long rowid;
     auto operator<=>(const Key&) const = default;
   };
   struct Noted {
@@ -101,14 +102,14 @@ class ChangeCapture {
     nlohmann::json old_image;
   };
 
-  static void on_update(void* self, int op, const char* db, const char* table, sqlite3_int64 rowid);
+  static void on_update(void* self, int op, const char* db, const char* table, long long rowid);
   static int on_commit(void* self);
   static void on_rollback(void* self);
   static void on_preupdate(void* self, sqlite3* db, int op, const char* db_name, const char* table,
-                           sqlite3_int64 old_rowid, sqlite3_int64 new_rowid);
+                           long long old_rowid, long long new_rowid);
 
-  void note(std::size_t table, ChangeKind kind, sqlite3_int64 rowid);
-  std::optional<nlohmann::json> read_row(std::size_t table, sqlite3_int64 rowid);
+  void note(std::size_t table, ChangeKind kind, long long rowid);
+  std::optional<nlohmann::json> read_row(std::size_t table, long long rowid);
   void clear_pending();
 
   Connection& writer_;

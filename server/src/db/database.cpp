@@ -1,79 +1,78 @@
 #include "db/database.h"
 
-#include <string>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "db/backend.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::db {
 
 namespace {
 
-void configure(Connection& c) {
-  c.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
-  c.exec("PRAGMA foreign_keys = ON");
-}
-
-// Virtual machine steps between two looks at the interrupt flag: cheap, and a statement notices
-// within a fraction of a millisecond.
-constexpr int kInterruptCheckSteps = 1000;
-
-int stop_when_interrupted(void* flag) {
-  return static_cast<std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+Connection open_writer(const DatabaseTarget& target) {
+  Connection writer = connect(target, Connection::Mode::ReadWrite);
+  if (target.engine == Engine::Sqlite)
+    sqlite::use_wal(writer);
+  return writer;
 }
 
 }  // namespace
 
-void Database::watch_interrupt(Connection& c) {
-  sqlite3_progress_handler(c.handle(), kInterruptCheckSteps, &stop_when_interrupted, &interrupted_);
-}
-
-void Database::interrupt() {
-  interrupted_.store(true);
-  // sqlite3_interrupt may be called from any thread while the connection is open; the
-  // connections live as long as this object.
-  sqlite3_interrupt(writer_.handle());
-  for (const auto& reader : readers_)
-    sqlite3_interrupt(reader->handle());
-}
-
 Database::Database(const std::filesystem::path& file, std::span<const Migration> migrations,
                    std::size_t readers)
-    : file_(file), writer_(file, Connection::Mode::ReadWrite) {
-  configure(writer_);
-  watch_interrupt(writer_);
-  const auto mode = writer_.query_text("PRAGMA journal_mode = WAL");
-  if (!mode || *mode != "wal") {
-    throw DbError("cannot switch " + file.string() + " to WAL mode (journal_mode is " +
-                      mode.value_or("?") + ")",
-                  SQLITE_ERROR);
-  }
-  // NORMAL is durable across application crashes in WAL mode, and much faster than FULL.
-  writer_.exec("PRAGMA synchronous = NORMAL");
+    : Database(sqlite_file(file), migrations, readers) {}
+
+Database::Database(const DatabaseTarget& target, std::span<const Migration> migrations,
+                   std::size_t readers)
+    : target_(target), writer_(open_writer(target_)) {
+  writer_.backend().watch_interrupt(&interrupted_);
   report_ = migrate(writer_, migrations);
 
   if (readers == 0)
     readers = 1;
   for (std::size_t i = 0; i < readers; ++i) {
-    auto reader = std::make_unique<Connection>(file, Connection::Mode::ReadOnly);
-    configure(*reader);
-    watch_interrupt(*reader);
+    auto reader = std::make_unique<Connection>(connect(target_, Connection::Mode::ReadOnly));
+    reader->backend().watch_interrupt(&interrupted_);
     idle_.push_back(reader.get());
     readers_.push_back(std::move(reader));
   }
 }
 
+void Database::interrupt() {
+  interrupted_.store(true);
+  // The connections live as long as this object; interrupt() is safe from any thread.
+  writer_.backend().interrupt();
+  for (const auto& reader : readers_)
+    reader->backend().interrupt();
+}
+
+void Database::wait_before_retry(int attempt) {
+  // A few milliseconds, growing with the attempt, at random so that the transactions that
+  // collided do not collide again.
+  thread_local std::minstd_rand random{std::random_device{}()};
+  std::uniform_int_distribution<int> jitter(1, 5 * attempt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(jitter(random)));
+}
+
 void Database::set_change_sink(ChangeSink sink) {
   std::lock_guard lock(writer_mutex_);
   capture_.reset();
-  if (sink)
+  // Captured on the SQLite writer; PostgreSQL's changes come through its own notifications.
+  if (sink && target_.engine == Engine::Sqlite)
     capture_ = std::make_unique<ChangeCapture>(writer_, std::move(sink));
 }
 
 Database::~Database() {
   capture_.reset();
-  // Readers first; the last connection to close checkpoints the WAL into the main file.
+  // Readers first; for SQLite the last connection to close checkpoints the WAL into the file.
   readers_.clear();
-  try {
-    writer_.exec("PRAGMA optimize");
-  } catch (...) {
+  if (target_.engine == Engine::Sqlite) {
+    try {
+      writer_.exec("PRAGMA optimize");
+    } catch (...) {
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The store: one SQLite file in WAL mode with foreign keys on. One writer connection (callers are
-// serialised on it) and a small pool of read-only connections, which WAL lets read while the
-// writer writes.
+// The store, on either engine (database_url.h). One writer connection (callers are serialised on
+// it) and a small pool of readers:
+// - SQLite: one file in WAL mode with foreign keys on; the readers are read-only connections,
+//   which WAL lets read while the writer writes.
+// - PostgreSQL: the readers are connections whose transactions are read only; the writer's
+//   serialisable transactions may lose to another instance's and are then run again by write().
 
 #include <atomic>
 #include <condition_variable>
@@ -10,19 +13,27 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "db/change_capture.h"
+#include "db/connection.h"
+#include "db/database_url.h"
 #include "db/migrations.h"
-#include "db/sqlite.h"
 
 namespace tulpor::db {
 
-inline constexpr int kBusyTimeoutMs = 5000;
+// How often write() runs a piece of work that lost to a concurrent transaction
+// (ErrorKind::Serialization) before it gives up with that error.
+inline constexpr int kWriteAttempts = 5;
 
 class Database {
  public:
-  // Opens (creating) the file, sets WAL, applies the migrations, then opens `readers` readers.
+  // Opens (creating an SQLite file) the store, applies the migrations, then opens `readers`
+  // readers. Throws DbError, or MigrationError.
+  Database(const DatabaseTarget& target, std::span<const Migration> migrations,
+           std::size_t readers = 4);
+  // The SQLite file `file`.
   Database(const std::filesystem::path& file, std::span<const Migration> migrations,
            std::size_t readers = 4);
   ~Database();
@@ -31,11 +42,25 @@ class Database {
 
   // Runs fn with the writer connection; one caller at a time. Whatever fn committed to the
   // watched tables goes to the change sink when it returns (or throws).
+  //
+  // When fn fails with ErrorKind::Serialization (a concurrent transaction won; PostgreSQL only)
+  // it runs again, after a short random wait, up to kWriteAttempts times in all; then that error
+  // goes to the caller. So fn must have no effect outside its transaction before it commits
+  // (nothing printed, published or sent), and must open its transaction itself.
   template <typename Fn>
   auto write(Fn&& fn) {
     std::lock_guard lock(writer_mutex_);
-    const FlushChanges flush{capture_.get()};
-    return fn(writer_);
+    for (int attempt = 1;; ++attempt) {
+      try {
+        const FlushChanges flush{capture_.get()};
+        return fn(writer_);
+      } catch (const DbError& e) {
+        if (e.kind() != ErrorKind::Serialization || attempt >= kWriteAttempts)
+          throw;
+        ++write_retries_;
+        wait_before_retry(attempt);
+      }
+    }
   }
 
   // Where committed changes of the watched tables go (kWatchedTables); an empty function stops
@@ -51,12 +76,15 @@ class Database {
   }
 
   // Ends every statement running now, and every longer one started from now on, with
-  // SQLITE_INTERRUPT (their callers get a DbError). One way: for a stop that cannot wait any
-  // longer for the requests still running. Thread-safe.
+  // ErrorKind::Interrupted (their callers get a DbError). One way: for a stop that cannot wait
+  // any longer for the requests still running. Thread-safe.
   void interrupt();
 
+  Engine engine() const { return target_.engine; }
+  const DatabaseTarget& target() const { return target_; }
   const MigrationReport& migration_report() const { return report_; }
-  const std::filesystem::path& file() const { return file_; }
+  // Pieces of work run again by write() since the start (for tests and figures).
+  std::uint64_t write_retries() const { return write_retries_.load(); }
 
  private:
   struct FlushChanges {
@@ -76,10 +104,11 @@ class Database {
     Connection* connection;
   };
 
-  void watch_interrupt(Connection& c);
+  static void wait_before_retry(int attempt);
 
-  std::filesystem::path file_;
+  DatabaseTarget target_;
   std::atomic<bool> interrupted_{false};
+  std::atomic<std::uint64_t> write_retries_{0};
   std::mutex writer_mutex_;
   Connection writer_;
   std::unique_ptr<ChangeCapture> capture_;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::db {
 

@@ -1,7 +1,5 @@
 #include "db/search_fold.h"
 
-#include <sqlite3.h>
-
 #include <cstdint>
 
 namespace tulpor::db {
@@ -78,18 +76,6 @@ char32_t fold(char32_t cp) {
   }
 }
 
-void sql_search_fold(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  const auto* text = sqlite3_value_text(argv[0]);
-  const int bytes = sqlite3_value_bytes(argv[0]);
-  const std::string folded = search_fold(
-      std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)));
-  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
 }  // namespace
 
 std::string search_fold(std::string_view text) {
@@ -106,11 +92,4 @@ std::string search_fold(std::string_view text) {
   }
   return out;
 }
-
-void register_search_fold(sqlite3* db) {
-  sqlite3_create_function_v2(db, "search_fold", 1,
-                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                             &sql_search_fold, nullptr, nullptr, nullptr);
-}
-
 }  // namespace tulpor::db

@@ -8,19 +8,14 @@
 // - the Uzbek letter apostrophes ʻ ʼ ‘ ’ ` ´ to the ASCII apostrophe ';
 // - every other byte unchanged (invalid UTF-8 too).
 //
-// Each connection of the store also knows it as the SQL function search_fold(text), for
-// migrations that fold the keys already stored.
+// Each SQLite connection of the store also knows it as the SQL function search_fold(text), for
+// migrations that fold the keys already stored (db/sqlite/).
 
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-
 namespace tulpor::db {
 
 std::string search_fold(std::string_view text);
-
-// Registers search_fold(text) on a connection (deterministic, NULL for NULL).
-void register_search_fold(sqlite3* db);
 
 }  // namespace tulpor::db

@@ -6,6 +6,7 @@
 #include <future>
 #include <iostream>
 
+#include "db/connection.h"
 #include "http/access_log.h"
 #include "http/input_guard.h"
 #include "http/query.h"
@@ -219,6 +220,16 @@ Response Dispatcher::route(const BeastRequest& request, std::string_view path,
     return match.route->handler(ctx);
   } catch (const ApiError& e) {
     return error_response(e);
+  } catch (const tulpor::db::DbError& e) {
+    if (e.kind() == tulpor::db::ErrorKind::Busy ||
+        e.kind() == tulpor::db::ErrorKind::Serialization) {
+      std::cerr << "tulpor-server: store busy in " << request.method_string() << " "
+                << loggable_path(path) << ": " << e.what() << std::endl;
+      return error_response(ApiError::store_busy()).header("Retry-After", "1");
+    }
+    std::cerr << "tulpor-server: error in " << request.method_string() << " " << loggable_path(path)
+              << ": " << e.what() << std::endl;
+    return error_response(ApiError::internal());
   } catch (const std::exception& e) {
     std::cerr << "tulpor-server: error in " << request.method_string() << " " << loggable_path(path)
               << ": " << e.what() << std::endl;

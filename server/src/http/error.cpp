@@ -34,6 +34,10 @@ ApiError ApiError::internal() {
   return {500, "INTERNAL", messages::kInternal};
 }
 
+ApiError ApiError::store_busy() {
+  return {503, "STORE_BUSY", messages::kStoreBusy};
+}
+
 ApiError ApiError::validation(nlohmann::json field_errors, std::string message) {
   return {422, "VALIDATION_ERROR", std::move(message),
           nlohmann::json{{"fieldErrors", std::move(field_errors)}}};

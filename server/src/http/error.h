@@ -19,6 +19,7 @@ inline constexpr const char* kBadRequest = "So'rovni o'qib bo'lmadi";
 inline constexpr const char* kHeadersTooLarge = "So'rov sarlavhalari juda katta";
 inline constexpr const char* kInternal =
     "Serverda ichki xatolik yuz berdi. Birozdan so'ng qayta urinib ko'ring";
+inline constexpr const char* kStoreBusy = "Tizim hozir band. Birozdan so'ng qayta urinib ko'ring";
 inline constexpr const char* kInterfaceNotBuilt =
     "Interfeys yig'ilmagan: server interfeyssiz qurilgan ('make build' bilan qayta quring)";
 inline constexpr const char* kOriginNotAllowed = "Bu manbadan so'rovlarga ruxsat berilmagan";
@@ -51,6 +52,9 @@ class ApiError : public std::exception {
   static ApiError payload_too_large(std::size_t limit_bytes);
   static ApiError bad_request(std::string message = messages::kBadRequest);
   static ApiError internal();
+  // 503: the store stayed locked, or the request's transaction kept losing to concurrent ones;
+  // nothing was changed and the same request may succeed a moment later.
+  static ApiError store_busy();
   // 422 VALIDATION_ERROR with details.fieldErrors: { field: [messages] } (the shape the
   // interface's service client folds into the message it shows).
   static ApiError validation(nlohmann::json field_errors,

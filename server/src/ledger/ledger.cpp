@@ -4,7 +4,7 @@
 
 #include "auth/crypto.h"
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::ledger {
 

@@ -2,8 +2,8 @@
 
 #include "api/payment_qr/gateway.h"
 #include "api/payment_qr/store.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "sandbox/pay_page.h"
 
 namespace tulpor::sandbox {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "http_client.h"
 #include "server_process.h"
@@ -48,7 +49,8 @@ void seed_patients(const std::filesystem::path& data_dir, int count) {
   if (on_postgres())
     c.exec("SET session_replication_role = replica");  // no triggers for this session
   else
-    ASSERT_EQ(sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(db::sqlite::handle(c), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr),
+              SQLITE_OK);
   c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
          std::to_string(count) +
          ") INSERT INTO patients (id, clinic_id, full_name, search_name) "

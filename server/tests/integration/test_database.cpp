@@ -11,6 +11,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "db/database_url.h"
+
 namespace tulpor::testing {
 
 namespace fs = std::filesystem;
@@ -164,11 +166,8 @@ void copy_database(const std::string& template_name, const fs::path& data_dir) {
 }
 
 tulpor::db::Connection open_store(const fs::path& data_dir, tulpor::db::Connection::Mode mode) {
-  if (on_postgres())
-    throw std::runtime_error("reading a PostgreSQL store needs the engine-neutral connection");
-  tulpor::db::Connection c(data_dir / "tulpor.db", mode);
-  c.exec("PRAGMA busy_timeout = 5000");
-  return c;
+  // The SQLite file as the server opens it (busy timeout, foreign keys), or the folder's database.
+  return tulpor::db::connect(tulpor::db::parse_database_url(database_url(data_dir)), mode);
 }
 
 std::vector<std::string> store_tables(tulpor::db::Connection& c,

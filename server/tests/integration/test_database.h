@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::testing {
 

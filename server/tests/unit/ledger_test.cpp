@@ -12,8 +12,9 @@
 #include <random>
 
 #include "api/money/limits.h"
+#include "db/connection.h"
 #include "db/migrations.h"
-#include "db/sqlite.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::ledger {
 namespace {
@@ -28,7 +29,8 @@ class LedgerTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("tulpor-ledger-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
-    c_ = std::make_unique<Connection>(dir_ / "t.db", Connection::Mode::ReadWrite);
+    c_ = std::make_unique<Connection>(
+        tulpor::db::sqlite::open(dir_ / "t.db", Connection::Mode::ReadWrite));
     tulpor::db::migrate(*c_, tulpor::db::embedded_migrations());
     c_->exec(
         "INSERT INTO clinics (id, name, slug) VALUES ('c1', 'Alfa klinika', 'alfa'), "

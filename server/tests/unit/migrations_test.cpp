@@ -6,6 +6,7 @@
 #include <random>
 
 #include "db/database.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::db {
 namespace {
@@ -46,7 +47,7 @@ const Migration kTwo[] = {
 };
 
 TEST_F(MigrationsTest, AppliesInOrderOnce) {
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   auto report = migrate(c, kTwo);
   EXPECT_EQ(report.version_before, 0);
   EXPECT_EQ(report.version_after, 2);
@@ -62,7 +63,7 @@ TEST_F(MigrationsTest, AppliesInOrderOnce) {
 }
 
 TEST_F(MigrationsTest, AppliesOnlyTheNewOnes) {
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   migrate(c, std::span(kTwo, 1));
   const auto report = migrate(c, kTwo);
   EXPECT_EQ(report.version_before, 1);
@@ -76,7 +77,7 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
        "CREATE TABLE c (x INTEGER); INSERT INTO c VALUES (1); INSERT INTO nowhere VALUES (1);"},
       {3, "after", "CREATE TABLE d (x INTEGER);"},
   };
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   try {
     migrate(c, broken);
     FAIL() << "expected MigrationError";
@@ -96,7 +97,7 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
 }
 
 TEST_F(MigrationsTest, DatabaseNewerThanProgramFails) {
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   migrate(c, kTwo);
   try {
     migrate(c, std::span(kTwo, 1));
@@ -107,7 +108,7 @@ TEST_F(MigrationsTest, DatabaseNewerThanProgramFails) {
 }
 
 TEST_F(MigrationsTest, RenamedOrUnsortedMigrationsFail) {
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   migrate(c, std::span(kTwo, 1));
   const Migration renamed[] = {{1, "other", "SELECT 1;"}};
   EXPECT_THROW(migrate(c, renamed), MigrationError);
@@ -122,7 +123,7 @@ TEST_F(MigrationsTest, EmbeddedMigrationsAreNumberedFromOneUpwardAndApply) {
   // Versions only increase; a gap (a migration of a parallel branch not merged yet) is allowed.
   for (std::size_t i = 1; i < list.size(); ++i)
     EXPECT_GT(list[i].version, list[i - 1].version) << list[i].name;
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   EXPECT_EQ(migrate(c, list).applied.size(), list.size());
   EXPECT_TRUE(has_table(c, "server_settings"));
 }
@@ -153,7 +154,7 @@ namespace {
 // `payment`, and a shift still open gets its remaining opening cash (the former float) moved
 // into the drawer, so its expected cash stays what it was. Amounts are never changed.
 TEST_F(MigrationsTest, MoneyKindsAndTheOpenShiftsFloatAreCarriedOver) {
-  Connection c(file, Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   c.exec("PRAGMA foreign_keys = ON");
   const auto all = embedded_migrations();
   std::vector<Migration> before;

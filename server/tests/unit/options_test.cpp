@@ -29,7 +29,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.bind, "127.0.0.1");
   EXPECT_EQ(o.port, 4000);
   EXPECT_EQ(o.data_dir, "/home/u/.local/share/tulpor");
-  EXPECT_EQ(database_file(o), "/home/u/.local/share/tulpor/tulpor.db");
+  EXPECT_EQ(database_target(o).file, "/home/u/.local/share/tulpor/tulpor.db");
   EXPECT_EQ(o.cors_origins, tulpor::http::default_cors_origins());
 }
 
@@ -124,8 +124,8 @@ TEST(Options, PublicUrl) {
 }
 
 TEST(Options, DatabaseUrl) {
-  EXPECT_EQ(database_file(parse({"--database-url", "sqlite:///var/t.db"})), "/var/t.db");
-  EXPECT_EQ(database_file(parse({"--database-url", "sqlite:rel.db"})), "rel.db");
+  EXPECT_EQ(database_target(parse({"--database-url", "sqlite:///var/t.db"})).file, "/var/t.db");
+  EXPECT_EQ(database_target(parse({"--database-url", "sqlite:rel.db"})).file, "rel.db");
 }
 
 TEST(Options, BadCommandLines) {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "auth/crypto.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "scratch_store.h"
 
 namespace tulpor::api::shifts {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "auth/permissions.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "realtime/change_binding.h"
 #include "realtime/hub.h"
 #include "realtime/table_rights.h"

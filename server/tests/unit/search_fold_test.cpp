@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::db {
 namespace {
@@ -35,7 +36,7 @@ TEST(SearchFold, Table) {
 }
 
 TEST(SearchFold, TheSqlFunctionGivesTheSameKey) {
-  Connection c(":memory:", Connection::Mode::ReadWrite);
+  Connection c = tulpor::db::sqlite::open(":memory:", Connection::Mode::ReadWrite);
   for (const auto& k : kCases) {
     if (k.text.empty())
       continue;

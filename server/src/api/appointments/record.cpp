@@ -1,7 +1,7 @@
 #include "api/appointments/record.h"
 
 #include "auth/crypto.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::appointments {
 

@@ -4,8 +4,8 @@
 #include "api/middleware.h"
 #include "api/money/fields.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "ledger/ledger.h"
 
 namespace tulpor::api::cashier {

@@ -6,8 +6,8 @@
 #include "api/money/fields.h"
 #include "api/shifts/pin_pass.h"
 #include "api/shifts/shift_record.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 

@@ -7,8 +7,8 @@
 #include "api/clinic/clinic_day.h"
 #include "api/middleware.h"
 #include "api/money/fields.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "ledger/ledger.h"
 
 namespace tulpor::api::cashier {

@@ -10,8 +10,8 @@
 #include "api/patients/protected_fields.h"
 #include "api/request_params.h"
 #include "api/shifts/shift_record.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 

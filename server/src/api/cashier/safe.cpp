@@ -7,8 +7,8 @@
 #include "api/money/roles.h"
 #include "api/request_params.h"
 #include "auth/crypto.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 

@@ -8,8 +8,8 @@
 #include "api/catalog/store.h"
 #include "api/middleware.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 
 namespace tulpor::api::catalog {
 

@@ -14,8 +14,8 @@
 #include "api/catalog/validate.h"
 #include "api/middleware.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 
 namespace tulpor::api::catalog {

@@ -5,7 +5,7 @@
 #include "api/catalog/display_name.h"
 #include "auth/crypto.h"
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::catalog {
 
@@ -161,7 +161,7 @@ StoredRow change_row(tulpor::db::Connection& c, const EntityRules& rules, const 
   bind_nullable(s, 12, reason);
   s.bind(13, before.version);
   s.step();
-  if (sqlite3_changes(c.handle()) != 1)
+  if (c.changes() != 1)
     throw std::logic_error("a catalog row changed under its own transaction");
   auto after = find_row(c, before.clinic_id, before.entity, before.id);
   if (!after)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "http/error.h"
 
 namespace tulpor::api {

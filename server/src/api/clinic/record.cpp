@@ -1,6 +1,6 @@
 #include "api/clinic/record.h"
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api {
 

@@ -1,7 +1,7 @@
 #include "api/money/author.h"
 
 #include "auth/principal.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::money {
 

@@ -139,7 +139,7 @@ Response remove(tulpor::db::Database& db, RequestContext& ctx) {
     auto s = c.prepare("DELETE FROM nurse_schedules WHERE clinic_id = ?1 AND id = ?2");
     s.bind(1, clinic).bind(2, ctx.param("id"));
     s.step();
-    const bool removed = sqlite3_changes(c.handle()) == 1;
+    const bool removed = c.changes() == 1;
     tx.commit();
     return removed;
   });

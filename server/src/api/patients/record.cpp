@@ -5,8 +5,8 @@
 
 #include "auth/crypto.h"
 #include "auth/service.h"
+#include "db/connection.h"
 #include "db/search_fold.h"
-#include "db/sqlite.h"
 
 namespace tulpor::api::patients {
 
@@ -159,7 +159,7 @@ bool archive_patient(tulpor::db::Connection& c, const std::string& clinic_id,
       "WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
   s.bind(1, clinic_id).bind(2, id).bind(3, now);
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 }  // namespace tulpor::api::patients

@@ -13,8 +13,8 @@
 #include "api/patients/record.h"
 #include "api/patients/search.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 

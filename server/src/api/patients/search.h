@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::patients {
 

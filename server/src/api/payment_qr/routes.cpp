@@ -14,8 +14,8 @@
 #include "api/payment_qr/store.h"
 #include "auth/crypto.h"
 #include "auth/service.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 
 namespace tulpor::api::payment_qr {

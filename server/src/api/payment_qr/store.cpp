@@ -1,9 +1,7 @@
 #include "api/payment_qr/store.h"
 
-#include <sqlite3.h>
-
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::payment_qr {
 
@@ -121,7 +119,7 @@ bool expire_if_due(tulpor::db::Connection& c, Invoice& invoice) {
       "WHERE clinic_id = ?1 AND id = ?2 AND status = 'pending' AND expires_at <= ?3");
   s.bind(1, invoice.clinic_id).bind(2, invoice.id).bind(3, now);
   s.step();
-  const bool changed = sqlite3_changes(c.handle()) == 1;
+  const bool changed = c.changes() == 1;
   reload(c, invoice);
   return changed;
 }
@@ -139,7 +137,7 @@ bool settle(tulpor::db::Connection& c, Invoice& invoice, Outcome outcome) {
       "AND (expires_at IS NULL OR expires_at > ?4)");
   s.bind(1, invoice.clinic_id).bind(2, invoice.id).bind(3, status).bind(4, now);
   s.step();
-  const bool changed = sqlite3_changes(c.handle()) == 1;
+  const bool changed = c.changes() == 1;
   if (!changed)
     expire_if_due(c, invoice);
   reload(c, invoice);
@@ -154,7 +152,7 @@ bool count_wrong_pass(tulpor::db::Connection& c, Invoice& invoice) {
       "WHERE clinic_id = ?1 AND id = ?2 AND status = 'pending'");
   s.bind(1, invoice.clinic_id).bind(2, invoice.id).bind(3, now).bind(4, kMaxPassAttempts);
   s.step();
-  const bool changed = sqlite3_changes(c.handle()) == 1;
+  const bool changed = c.changes() == 1;
   reload(c, invoice);
   return changed;
 }

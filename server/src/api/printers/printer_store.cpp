@@ -152,7 +152,7 @@ bool delete_printer(Connection& c, const std::string& clinic, const std::string&
       "clinic_id = ?2 AND deleted_at IS NULL");
   s.bind(1, id).bind(2, clinic);
   s.step();
-  return sqlite3_changes(c.handle()) > 0;
+  return c.changes() > 0;
 }
 
 }  // namespace tulpor::api::printers

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::printers {
 

@@ -11,8 +11,8 @@
 #include "api/queues/handlers.h"
 #include "api/reception/queue_ticket.h"
 #include "auth/service.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 

@@ -1,8 +1,6 @@
 #include "api/queues/entry_moves.h"
 
-#include <sqlite3.h>
-
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::queues {
 
@@ -29,7 +27,7 @@ bool move_entry(tulpor::db::Connection& c, const std::string& clinic_id, const s
   s.bind(1, clinic_id).bind(2, id).bind(3, from).bind(4, to).bind(5, now);
   s.bind_optional(6, skip_reason);
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 std::optional<std::string> call_first_waiting(tulpor::db::Connection& c,

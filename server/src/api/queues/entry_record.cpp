@@ -1,6 +1,6 @@
 #include "api/queues/entry_record.h"
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::queues {
 

@@ -9,8 +9,8 @@
 #include "api/queues/entry_record.h"
 #include "api/queues/handlers.h"
 #include "auth/service.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 
 namespace tulpor::api::queues {

@@ -2,8 +2,6 @@
 // transaction — the patient (registered here when new), the payment transaction with its lines
 // and legs, its ledger posting, and with a doctor the visit and its queue entry with a ticket.
 // docs/reception.md describes the contract.
-#include <sqlite3.h>
-
 #include "api/appointments/record.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
@@ -18,8 +16,8 @@
 #include "api/reception/transaction_store.h"
 #include "api/shifts/shift_record.h"
 #include "auth/crypto.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 

@@ -4,8 +4,8 @@
 #include "api/middleware.h"
 #include "api/reception/handlers.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 
 namespace tulpor::api::reception {

@@ -12,8 +12,8 @@
 #include "api/middleware.h"
 #include "api/reception/handlers.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/money/limits.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "http/error.h"
 
 namespace tulpor::api::reception {

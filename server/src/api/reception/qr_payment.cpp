@@ -1,8 +1,6 @@
 #include "api/reception/qr_payment.h"
 
-#include <sqlite3.h>
-
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "http/error.h"
 
 namespace tulpor::api::reception {
@@ -45,7 +43,7 @@ void mark_qr_invoice_used(tulpor::db::Connection& c, const std::string& clinic_i
       "AND used_transaction_id IS NULL");
   s.bind(1, clinic_id).bind(2, invoice_id).bind(3, transaction_id);
   s.step();
-  if (sqlite3_changes(c.handle()) != 1)
+  if (c.changes() != 1)
     throw refused("Bu QR to‘lov allaqachon boshqa qabulga ishlatilgan");
 }
 

@@ -2,7 +2,7 @@
 
 #include "api/clinic/clinic_day.h"
 #include "auth/crypto.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::reception {
 

@@ -1,6 +1,6 @@
 #include "api/reception/receipt_number.h"
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::reception {
 

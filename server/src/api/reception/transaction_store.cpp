@@ -1,6 +1,6 @@
 #include "api/reception/transaction_store.h"
 
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::reception {
 

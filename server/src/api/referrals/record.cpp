@@ -1,12 +1,10 @@
 #include "api/referrals/record.h"
 
-#include <sqlite3.h>
-
 #include <array>
 
 #include "auth/crypto.h"
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::referrals {
 
@@ -193,7 +191,7 @@ bool move_status(tulpor::db::Connection& c, const std::string& clinic_id, const 
   s.bind(6, user_id);
   s.bind_optional(7, reason);
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 }  // namespace tulpor::api::referrals

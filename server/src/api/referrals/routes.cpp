@@ -11,8 +11,8 @@
 #include "api/referrals/record.h"
 #include "api/referrals/transitions.h"
 #include "api/request_params.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 

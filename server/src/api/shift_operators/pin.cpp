@@ -7,8 +7,8 @@
 #include "api/clinic/clinic_day.h"
 #include "api/notifications/store.h"
 #include "auth/crypto.h"
+#include "db/connection.h"
 #include "db/database.h"
-#include "db/sqlite.h"
 
 namespace tulpor::api::shift_operators {
 
@@ -231,7 +231,7 @@ bool set_operator_pin(tulpor::db::Connection& c, const std::string& clinic_id,
   s.bind(1, clinic_id).bind(2, operator_id).bind(3, pin_hash);
   s.bind(4, iso_utc(std::chrono::system_clock::now()));
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 }  // namespace tulpor::api::shift_operators

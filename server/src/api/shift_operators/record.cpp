@@ -6,7 +6,7 @@
 #include "api/clinic/clinic_day.h"
 #include "api/shift_operators/pin.h"
 #include "auth/crypto.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::shift_operators {
 
@@ -188,7 +188,7 @@ bool update_operator(tulpor::db::Connection& c, const std::string& clinic_id, co
   s.bind_optional(16, fields.profile_id.value_or(std::nullopt));
   s.bind(17, now_text());
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 bool archive_operator(tulpor::db::Connection& c, const std::string& clinic_id,
@@ -198,7 +198,7 @@ bool archive_operator(tulpor::db::Connection& c, const std::string& clinic_id,
       "WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
   s.bind(1, clinic_id).bind(2, id).bind(3, now_text());
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 }  // namespace tulpor::api::shift_operators

@@ -6,7 +6,7 @@
 #include "api/body_fields.h"
 #include "api/clinic/clinic_day.h"
 #include "auth/crypto.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "http/input_guard.h"
 #include "tulpor/validation/validation.h"
 
@@ -225,7 +225,7 @@ bool update_schedule(tulpor::db::Connection& c, const std::string& clinic_id, co
   s.bind(14, json(fields.days_of_week.value_or(std::vector<int>{})).dump());
   s.bind(15, now_text());
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 bool archive_schedule(tulpor::db::Connection& c, const std::string& clinic_id,
@@ -235,7 +235,7 @@ bool archive_schedule(tulpor::db::Connection& c, const std::string& clinic_id,
       "WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
   s.bind(1, clinic_id).bind(2, id).bind(3, now_text());
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 json schedules_for_date(tulpor::db::Connection& c, const std::string& clinic_id,
@@ -346,7 +346,7 @@ bool remove_assignment(tulpor::db::Connection& c, const std::string& clinic_id,
   auto s = c.prepare("DELETE FROM shift_schedule_assignments WHERE clinic_id = ?1 AND id = ?2");
   s.bind(1, clinic_id).bind(2, id);
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 }  // namespace tulpor::api::shift_schedules

@@ -2,7 +2,7 @@
 
 #include "auth/crypto.h"
 #include "auth/service.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 
 namespace tulpor::api::shifts {
 
@@ -29,7 +29,7 @@ bool consume_pin_pass(tulpor::db::Connection& c, const std::string& clinic_id,
       "shift_id = ?3 AND used_at IS NULL AND expires_at > ?4 ORDER BY created_at LIMIT 1)");
   s.bind(1, clinic_id).bind(2, session_id).bind(3, shift_id).bind(4, at).bind(5, used_for);
   s.step();
-  return sqlite3_changes(c.handle()) == 1;
+  return c.changes() == 1;
 }
 
 tulpor::http::ApiError pin_pass_required() {

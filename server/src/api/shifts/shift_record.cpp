@@ -1,7 +1,7 @@
 #include "api/shifts/shift_record.h"
 
 #include "auth/principal.h"
-#include "db/sqlite.h"
+#include "db/connection.h"
 #include "ledger/ledger.h"
 
 namespace tulpor::api::shifts {

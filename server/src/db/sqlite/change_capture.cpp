@@ -2,11 +2,13 @@
 // (it must be defined before sqlite3.h is first included, so for this file as a whole).
 #include "db/change_capture.h"
 
+#include <sqlite3.h>
+
 #include <exception>
 #include <iostream>
 #include <utility>
 
-#include "db/sqlite.h"
+#include "db/sqlite/sqlite.h"
 
 namespace tulpor::db {
 
@@ -89,7 +91,7 @@ ChangeCapture::ChangeCapture(Connection& writer, ChangeSink sink)
   // changes at start-up, before capture begins.
   for (std::size_t i = 0; i < kWatchedTables.size(); ++i)
     columns_[i] = watched_columns(writer_, kWatchedTables[i].name);
-  sqlite3* db = writer_.handle();
+  sqlite3* db = sqlite::handle(writer_);
   sqlite3_update_hook(db, &ChangeCapture::on_update, this);
   sqlite3_commit_hook(db, &ChangeCapture::on_commit, this);
   sqlite3_rollback_hook(db, &ChangeCapture::on_rollback, this);
@@ -99,7 +101,7 @@ ChangeCapture::ChangeCapture(Connection& writer, ChangeSink sink)
 }
 
 ChangeCapture::~ChangeCapture() {
-  sqlite3* db = writer_.handle();
+  sqlite3* db = sqlite::handle(writer_);
   sqlite3_update_hook(db, nullptr, nullptr);
   sqlite3_commit_hook(db, nullptr, nullptr);
   sqlite3_rollback_hook(db, nullptr, nullptr);
@@ -225,13 +227,13 @@ std::optional<nlohmann::json> ChangeCapture::read_row(std::size_t table, sqlite3
   nlohmann::json row = nlohmann::json::object();
   for (int i = 0; i < s.column_count(); ++i) {
     switch (s.column_type(i)) {
-      case SQLITE_INTEGER:
+      case ColumnKind::Integer:
         row[s.column_name(i)] = s.column_int(i);
         break;
-      case SQLITE_FLOAT:
+      case ColumnKind::Float:
         row[s.column_name(i)] = s.column_double(i);
         break;
-      case SQLITE_TEXT:
+      case ColumnKind::Text:
         row[s.column_name(i)] = s.column_text(i);
         break;
       default:
@@ -243,7 +245,7 @@ std::optional<nlohmann::json> ChangeCapture::read_row(std::size_t table, sqlite3
 }
 
 void ChangeCapture::flush() noexcept {
-  if (committed_.empty() || !sqlite3_get_autocommit(writer_.handle()))
+  if (committed_.empty() || !sqlite3_get_autocommit(sqlite::handle(writer_)))
     return;
   std::vector<Noted> noted = std::exchange(committed_, {});
   const auto now = std::chrono::system_clock::now();

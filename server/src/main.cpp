@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     if (options.list_routes) {
       try {
-        const auto routes = tulpor::api::server_routes(tulpor::db::embedded_migrations());
+        const auto routes = tulpor::api::server_routes(tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
         std::cout << tulpor::api::route_list_json(routes).dump(2) << std::endl;
         return 0;
       } catch (const std::exception& e) {
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     if (store.engine == tulpor::db::Engine::Sqlite && store.file.has_parent_path())
       prepare_data_dir(store.file.parent_path());
 
-    tulpor::db::Database db(store, tulpor::db::embedded_migrations());
+    tulpor::db::Database db(store, tulpor::db::embedded_migrations(store.engine));
     const auto& report = db.migration_report();
     std::cerr << "tulpor-server: database " << store.describe() << " at schema version "
               << report.version_after;

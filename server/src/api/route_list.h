@@ -23,7 +23,7 @@ struct RouteShape {
 std::vector<RouteShape> route_shapes(const tulpor::http::Router& router);
 
 // Every route of the server: register_all over a throwaway store (with `migrations`, the
-// server's: db::embedded_migrations()) in a fresh temporary folder removed before returning,
+// server's: db::embedded_migrations(Engine::Sqlite)) in a fresh temporary folder removed before returning,
 // with the sandbox provider on so that its page is listed too. Nothing else is read or written.
 std::vector<RouteShape> server_routes(std::span<const tulpor::db::Migration> migrations);
 

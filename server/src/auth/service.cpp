@@ -247,7 +247,8 @@ nlohmann::json AuthService::refresh_grant(std::string_view refresh_token) {
   auto session = db_.write([&](tulpor::db::Connection& c) -> nlohmann::json {
     tulpor::db::Transaction tx(c);
     auto s = c.prepare(
-        "SELECT r.id, r.used_at, s.id, s.user_id, s.revoked_at IS NOT NULL "
+        "SELECT r.id, r.used_at, s.id, s.user_id, CASE WHEN s.revoked_at IS NOT NULL THEN 1 ELSE 0 "
+        "END "
         "FROM refresh_tokens r JOIN auth_sessions s ON s.id = r.session_id "
         "WHERE r.token_hash = ?");
     s.bind(1, hash);
@@ -305,7 +306,8 @@ std::optional<std::string> AuthService::live_successor(tulpor::db::Connection& c
   for (int step = 0; step < 8; ++step) {
     token = successor_of(token);
     auto s = c.prepare(
-        "SELECT used_at IS NOT NULL FROM refresh_tokens WHERE token_hash = ? AND "
+        "SELECT CASE WHEN used_at IS NOT NULL THEN 1 ELSE 0 END FROM refresh_tokens WHERE "
+        "token_hash = ? AND "
         "session_id = ?");
     s.bind(1, sha256_hex(token)).bind(2, session_id);
     if (!s.step())
@@ -462,7 +464,7 @@ void AuthService::logout(const AccessClaims& claims, LogoutScope scope) {
       case LogoutScope::Global:
         sql =
             "UPDATE auth_sessions SET revoked_at = ?1, revoked_reason = 'logout' "
-            "WHERE user_id = ?3 AND revoked_at IS NULL";
+            "WHERE user_id = ?2 AND revoked_at IS NULL";
         break;
       case LogoutScope::Others:
         sql =
@@ -471,7 +473,12 @@ void AuthService::logout(const AccessClaims& claims, LogoutScope scope) {
         break;
     }
     auto s = c.prepare(sql);
-    s.bind(1, iso_now()).bind(2, claims.session_id).bind(3, claims.user_id);
+    // Every parameter a text names is bound, and only those: PostgreSQL types each of them.
+    s.bind(1, iso_now());
+    if (scope == LogoutScope::Global)
+      s.bind(2, claims.user_id);
+    else
+      s.bind(2, claims.session_id).bind(3, claims.user_id);
     s.step();
     tx.commit();
   });

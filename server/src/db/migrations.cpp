@@ -1,21 +1,72 @@
 #include "db/migrations.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace tulpor::db {
 
 namespace {
 
-constexpr std::string_view kCreateTable =
+// The version column is the rowid on SQLite (as stored databases already have it) and a BIGINT
+// on PostgreSQL; both read as 64-bit integers.
+constexpr std::string_view kCreateTableSqlite =
     "CREATE TABLE IF NOT EXISTS schema_migrations ("
     "  version    INTEGER PRIMARY KEY NOT NULL,"
+    "  name       TEXT NOT NULL,"
+    "  applied_at TEXT NOT NULL)";
+constexpr std::string_view kCreateTablePostgres =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    "  version    BIGINT PRIMARY KEY NOT NULL,"
     "  name       TEXT NOT NULL,"
     "  applied_at TEXT NOT NULL)";
 
 std::string label(const Migration& m) {
   return std::to_string(m.version) + " (" + std::string(m.name) + ")";
 }
+
+// Now as ISO-8601 UTC text with milliseconds, the store's time stamp form.
+std::string utc_now() {
+  const auto now = std::chrono::system_clock::now();
+  const auto secs = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+// Holds PostgreSQL's session advisory lock of the migrations while it lives (nothing on SQLite,
+// whose writer is one connection behind a file lock).
+class MigrationLock {
+ public:
+  explicit MigrationLock(Connection& c) : c_(c) {
+    if (c_.engine() != Engine::Postgres)
+      return;
+    c_.prepare("SELECT pg_advisory_lock(?1)").bind(1, kMigrationLockKey).step();
+    held_ = true;
+  }
+  ~MigrationLock() {
+    if (!held_)
+      return;
+    try {
+      c_.prepare("SELECT pg_advisory_unlock(?1)").bind(1, kMigrationLockKey).step();
+    } catch (const DbError&) {
+      // The lock ends with the session at the latest.
+    }
+  }
+  MigrationLock(const MigrationLock&) = delete;
+  MigrationLock& operator=(const MigrationLock&) = delete;
+
+ private:
+  Connection& c_;
+  bool held_ = false;
+};
 
 }  // namespace
 
@@ -27,7 +78,9 @@ MigrationReport migrate(Connection& connection, std::span<const Migration> migra
     }
   }
 
-  connection.exec(kCreateTable);
+  const MigrationLock lock(connection);
+  connection.exec(connection.engine() == Engine::Postgres ? kCreateTablePostgres
+                                                          : kCreateTableSqlite);
 
   std::map<std::int64_t, std::string> recorded;
   {
@@ -66,11 +119,10 @@ MigrationReport migrate(Connection& connection, std::span<const Migration> migra
       Transaction tx(connection);
       connection.exec(m.sql);
       connection
-          .prepare(
-              "INSERT INTO schema_migrations (version, name, applied_at) "
-              "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))")
+          .prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?1, ?2, ?3)")
           .bind(1, m.version)
           .bind(2, m.name)
+          .bind(3, utc_now())
           .step();
       tx.commit();
     } catch (const DbError& e) {

@@ -1,6 +1,9 @@
 #pragma once
 // Numbered schema migrations. Each one runs in its own transaction together with its row in
 // `schema_migrations`, so a failing migration leaves nothing behind; applied ones never run again.
+// Each engine has its own text of every migration (server/migrations/NNNN_name.sql for SQLite,
+// server/migrations/postgresql/NNNN_name.sql for PostgreSQL), with the same versions and names
+// and the same tables and columns.
 
 #include <cstdint>
 #include <span>
@@ -33,9 +36,15 @@ struct MigrationReport {
 // Applies the migrations (sorted by version, unique) that the database has not recorded yet.
 // Throws MigrationError when the database records a version this list does not know (the database
 // is newer than the program), when a recorded name differs, or when a migration fails.
+// On PostgreSQL the whole run holds an advisory lock, so instances starting together on one
+// database take turns: the first applies what is missing, the others then find it recorded.
 MigrationReport migrate(Connection& connection, std::span<const Migration> migrations);
 
-// The migrations compiled into this program from server/migrations/*.sql.
-std::span<const Migration> embedded_migrations();
+// The migrations compiled into this program for an engine: server/migrations/*.sql for SQLite,
+// server/migrations/postgresql/*.sql for PostgreSQL.
+std::span<const Migration> embedded_migrations(Engine engine);
+
+// The advisory lock key migrate() holds on PostgreSQL (the letters "tulpor").
+inline constexpr std::int64_t kMigrationLockKey = 0x74756c706f72;
 
 }  // namespace tulpor::db

@@ -80,8 +80,9 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
       s.step();
       EXPECT_EQ(s.column_int(0), 1) << id;
     }
-    auto shifts =
-        c.prepare("SELECT count(*), sum(status = 'open'), sum(closed_at IS NULL) FROM shifts");
+    auto shifts = c.prepare(
+        "SELECT count(*), sum(CASE WHEN status = 'open' THEN 1 ELSE 0 END), "
+        "sum(CASE WHEN closed_at IS NULL THEN 1 ELSE 0 END) FROM shifts");
     shifts.step();
     EXPECT_EQ(shifts.column_int(0), 1);
     EXPECT_EQ(shifts.column_int(1), 1);

@@ -34,7 +34,7 @@ constexpr const char* kApi = "/api/v1/";
 constexpr const char* kUnknownId = "00000000-0000-4000-8000-000000000000";
 
 const std::vector<RouteShape>& server_routes() {
-  static const auto all = tulpor::api::server_routes(tulpor::db::embedded_migrations());
+  static const auto all = tulpor::api::server_routes(tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
   return all;
 }
 

@@ -78,15 +78,15 @@ std::string query_db(const fs::path& data_dir, const std::string& sql) {
 
 // The migrations built into the binary, as "version|name" lines.
 std::size_t migration_count() {
-  return tulpor::db::embedded_migrations().size();
+  return tulpor::db::embedded_migrations(store_engine()).size();
 }
 // The highest embedded version (versions increase; a gap is allowed).
 std::int64_t latest_version() {
-  return tulpor::db::embedded_migrations().back().version;
+  return tulpor::db::embedded_migrations(store_engine()).back().version;
 }
 std::string migrations_listing() {
   std::string out;
-  for (const auto& m : tulpor::db::embedded_migrations()) {
+  for (const auto& m : tulpor::db::embedded_migrations(store_engine())) {
     if (!out.empty())
       out += "\n";
     out += std::to_string(m.version) + "|" + std::string(m.name);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <latch>
 #include <mutex>
@@ -298,16 +300,22 @@ TEST_F(ShiftRacesTest, APinPassServesOnlyItsShiftAndSessionAndOnlyOnce) {
   const auto granted = verify_as(first_desk);
   ASSERT_EQ(granted.status, 200u) << granted.body;
   EXPECT_EQ(granted.body["expires_in_seconds"], 60);
-  const std::string lifetime_ms =
-      on_postgres()
-          ? "round(extract(epoch FROM (CAST(expires_at AS timestamptz) - CAST(created_at AS "
-            "timestamptz))) * 1000)"
-          : "round((julianday(expires_at) - julianday(created_at)) * 86400000)";
-  EXPECT_EQ(scalar("SELECT CAST(" + lifetime_ms +
-                   " AS INTEGER) FROM shift_pin_passes WHERE "
-                   "shift_id = '" +
-                   a + "'"),
-            60000);
+  // Both moments as stored (ISO-8601 UTC text with milliseconds), 60 000 ms apart.
+  const auto ms_of = [](const std::string& column, const std::string& shift) {
+    auto c = open_store(clinic_->data_dir());
+    auto s = c.prepare("SELECT " + column + " FROM shift_pin_passes WHERE shift_id = ?1");
+    s.bind(1, shift);
+    EXPECT_TRUE(s.step());
+    std::tm tm{};
+    int ms = 0;
+    EXPECT_EQ(std::sscanf(s.column_text(0).c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &tm.tm_year,
+                          &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &ms),
+              7);
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return static_cast<std::int64_t>(timegm(&tm)) * 1000 + ms;
+  };
+  EXPECT_EQ(ms_of("expires_at", a) - ms_of("created_at", a), 60000);
 
   // Shift A closes before the pass is used; the pass does not serve shift B.
   close(a);

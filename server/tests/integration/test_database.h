@@ -17,6 +17,10 @@ namespace tulpor::testing {
 
 // Whether this run's servers store on PostgreSQL.
 bool on_postgres();
+// The engine of this run's stores.
+inline tulpor::db::Engine store_engine() {
+  return on_postgres() ? tulpor::db::Engine::Postgres : tulpor::db::Engine::Sqlite;
+}
 
 // The cluster's URL to its maintenance database "postgres" (PostgreSQL runs only).
 const std::string& cluster_url();

@@ -31,7 +31,7 @@ class LedgerTest : public ::testing::Test {
     fs::create_directories(dir_);
     c_ = std::make_unique<Connection>(
         tulpor::db::sqlite::open(dir_ / "t.db", Connection::Mode::ReadWrite));
-    tulpor::db::migrate(*c_, tulpor::db::embedded_migrations());
+    tulpor::db::migrate(*c_, tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
     c_->exec(
         "INSERT INTO clinics (id, name, slug) VALUES ('c1', 'Alfa klinika', 'alfa'), "
         "('c2', 'Beta klinika', 'beta')");

@@ -117,7 +117,7 @@ TEST_F(MigrationsTest, RenamedOrUnsortedMigrationsFail) {
 }
 
 TEST_F(MigrationsTest, EmbeddedMigrationsAreNumberedFromOneUpwardAndApply) {
-  const auto list = embedded_migrations();
+  const auto list = embedded_migrations(Engine::Sqlite);
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0].version, 1);
   // Versions only increase; a gap (a migration of a parallel branch not merged yet) is allowed.
@@ -156,7 +156,7 @@ namespace {
 TEST_F(MigrationsTest, MoneyKindsAndTheOpenShiftsFloatAreCarriedOver) {
   Connection c = tulpor::db::sqlite::open(file, Connection::Mode::ReadWrite);
   c.exec("PRAGMA foreign_keys = ON");
-  const auto all = embedded_migrations();
+  const auto all = embedded_migrations(Engine::Sqlite);
   std::vector<Migration> before;
   for (const auto& m : all)
     if (m.version <= 11)

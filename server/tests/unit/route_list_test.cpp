@@ -14,7 +14,7 @@ namespace tulpor::api {
 namespace {
 
 const std::vector<RouteShape>& routes() {
-  static const auto all = server_routes(tulpor::db::embedded_migrations());
+  static const auto all = server_routes(tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite));
   return all;
 }
 

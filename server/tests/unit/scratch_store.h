@@ -35,7 +35,7 @@ class ScratchFolder {
 // Every embedded migration applied to a new store file in `folder`, one reader.
 inline std::unique_ptr<tulpor::db::Database> migrated_store(const ScratchFolder& folder) {
   return std::make_unique<tulpor::db::Database>(folder.path() / "t.db",
-                                                tulpor::db::embedded_migrations(), 1);
+                                                tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite), 1);
 }
 
 }  // namespace tulpor::testing

@@ -14,6 +14,7 @@
 #include "auth/crypto.h"
 #include "db/connection.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "http/error.h"
 #include "ledger/ledger.h"
 
@@ -109,9 +110,11 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
     std::int64_t service_duration = 30;
     if (service) {
       auto s = c.prepare(
-          "SELECT display_name, json_extract(data, '$.price_uzs'), "
-          "json_extract(data, '$.duration_min') FROM catalog_rows WHERE clinic_id = ?1 AND "
-          "entity = 'services' AND id = ?2 AND is_archived = 0");
+          "SELECT display_name, " +
+          tulpor::db::dialect::json_member(c.engine(), "data", "price_uzs") + ", " +
+          tulpor::db::dialect::json_member(c.engine(), "data", "duration_min") +
+          " FROM catalog_rows WHERE clinic_id = ?1 AND entity = 'services' AND id = ?2 AND "
+          "is_archived = 0");
       s.bind(1, clinic).bind(2, *service);
       if (s.step()) {
         service_name = s.column_text(0);

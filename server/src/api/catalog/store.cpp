@@ -6,6 +6,7 @@
 #include "auth/crypto.h"
 #include "auth/service.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 
 namespace tulpor::api::catalog {
 
@@ -148,9 +149,11 @@ StoredRow change_row(tulpor::db::Connection& c, const EntityRules& rules, const 
   auto s = c.prepare(
       "UPDATE catalog_rows SET data = ?4, display_name = ?5, search_name = ?6, sort_order = ?7, "
       "version = version + 1, is_archived = ?8, "
-      "archived_at = CASE WHEN ?8 = 0 THEN NULL WHEN ?9 = 'archive' THEN ?10 ELSE archived_at END, "
-      "archived_by = CASE WHEN ?8 = 0 THEN NULL WHEN ?9 = 'archive' THEN ?11 ELSE archived_by END, "
-      "archive_reason = CASE WHEN ?8 = 0 THEN NULL WHEN ?9 = 'archive' THEN ?12 "
+      "archived_at = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?10 ELSE "
+      "archived_at END, "
+      "archived_by = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?11 ELSE "
+      "archived_by END, "
+      "archive_reason = CASE WHEN CAST(?8 AS BIGINT) = 0 THEN NULL WHEN ?9 = 'archive' THEN ?12 "
       "ELSE archive_reason END, "
       "updated_at = ?10, updated_by = ?11 "
       "WHERE clinic_id = ?1 AND entity = ?2 AND id = ?3 AND version = ?13");
@@ -173,8 +176,10 @@ json list_rows(tulpor::db::Connection& c, const EntityRules& rules, const std::s
                const std::string& entity, const ListQuery& query) {
   const std::string where =
       " FROM catalog_rows WHERE clinic_id = ?1 AND entity = ?2 AND (?3 = 1 OR is_archived = 0) "
-      "AND (?4 = '' OR instr(search_name, ?4) > 0) "
-      "AND (?7 IS NULL OR json_extract(data, '$.category_id') = ?7)";
+      "AND (?4 = '' OR " +
+      tulpor::db::dialect::position_of(c.engine(), "search_name", "?4") +
+      " > 0) AND (CAST(?7 AS TEXT) IS NULL OR " +
+      tulpor::db::dialect::json_member(c.engine(), "data", "category_id") + " = ?7)";
   const auto bind = [&](Statement& s) {
     s.bind(1, clinic_id).bind(2, entity).bind(3, std::int64_t{query.include_archived ? 1 : 0});
     s.bind(4, query.search);

@@ -39,7 +39,8 @@ void notify_administrators(tulpor::db::Connection& c, const std::string& clinic_
 json administrator_notifications(tulpor::db::Connection& c, const std::string& clinic_id,
                                  bool unread_only, int limit) {
   auto s = c.prepare(
-      "SELECT id, kind, severity, title, body, ref_resource, ref_id, read_at IS NOT NULL, "
+      "SELECT id, kind, severity, title, body, ref_resource, ref_id, CASE WHEN read_at IS NOT NULL "
+      "THEN 1 ELSE 0 END, "
       "created_at FROM staff_notifications WHERE clinic_id = ?1 AND audience = 'admin' "
       "AND (?2 = 0 OR read_at IS NULL) ORDER BY created_at DESC, rowid DESC LIMIT ?3");
   s.bind(1, clinic_id).bind(2, std::int64_t{unread_only ? 1 : 0}).bind(3, std::int64_t{limit});

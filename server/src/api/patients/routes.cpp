@@ -86,10 +86,12 @@ Response list(tulpor::db::Database& db, RequestContext& ctx) {
     const std::int64_t total = count.column_int(0);
 
     auto rows = c.prepare("SELECT id, full_name, last_name, phone, dob" + search.from_where() +
-                          " ORDER BY full_name COLLATE NOCASE, id LIMIT ?7 OFFSET ?8");
+                          " ORDER BY full_name COLLATE NOCASE, id LIMIT ?" +
+                          std::to_string(search.next_parameter()) + " OFFSET ?" +
+                          std::to_string(search.next_parameter() + 1));
     search.bind(rows);
-    rows.bind(PatientSearch::kNextParameter, size);
-    rows.bind(PatientSearch::kNextParameter + 1, (page - 1) * size);
+    rows.bind(search.next_parameter(), size);
+    rows.bind(search.next_parameter() + 1, (page - 1) * size);
     json items = json::array();
     const auto nullable = [&](int col) {
       return rows.column_is_null(col) ? json(nullptr) : json(rows.column_text(col));

@@ -5,6 +5,7 @@
 
 #include "api/body_fields.h"
 #include "api/request_params.h"
+#include "db/dialect.h"
 #include "db/search_fold.h"
 
 namespace tulpor::api::patients {
@@ -37,19 +38,6 @@ std::vector<std::string> words_of(std::string_view text) {
   return out;
 }
 
-// An FTS5 phrase of the text as typed, limited to one column.
-std::string column_phrase(std::string_view column, std::string_view text) {
-  std::string out(column);
-  out += " : \"";
-  for (const char ch : text) {
-    out += ch;
-    if (ch == '"')
-      out += '"';
-  }
-  out += '"';
-  return out;
-}
-
 // The first `n` characters of a UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t n) {
   std::size_t at = 0, count = 0;
@@ -78,62 +66,71 @@ PatientSearch::PatientSearch(std::string clinic, std::string q, bool by_phone)
   // The longest words narrow the most; the others are left to the LIKE.
   std::stable_sort(lookups.begin(), lookups.end(),
                    [](const auto& a, const auto& b) { return utf8_length(a) > utf8_length(b); });
-  std::string name_match;
-  for (std::size_t i = 0; i < lookups.size() && i < kLookupWords; ++i)
-    name_match += (name_match.empty() ? "" : " AND ") + column_phrase("search_name", lookups[i]);
+  if (lookups.size() > kLookupWords)
+    lookups.resize(kLookupWords);
   // The index narrows the rows when every way the text can match has a trigram to look up: the
   // name by its longer words (the shorter ones are checked by LIKE), the phone by its digits.
-  if (!name_match.empty() && (digits_.empty() || digits_.size() >= kTrigram)) {
-    match_ = "(" + name_match + ")";
-    if (!digits_.empty())
-      match_ +=
-          " OR " + column_phrase("phone_digits", first_characters(digits_, kLookupCharacters));
+  if (!lookups.empty() && (digits_.empty() || digits_.size() >= kTrigram)) {
+    name_lookups_ = std::move(lookups);
+    phone_lookup_ = std::string(first_characters(digits_, kLookupCharacters));
   }
   build_sql();
 }
 
 void PatientSearch::plan(tulpor::db::Connection& c) {
-  if (match_.empty())
-    return;
+  lookup_.reset();
+  if (!name_lookups_.empty()) {
+    lookup_ = tulpor::db::dialect::patient_index_lookup(c.engine(), name_lookups_, phone_lookup_,
+                                                        kFirstLookupParameter);
+    if (lookup_->count_first && !index_pays(c))
+      lookup_.reset();
+  }
+  build_sql(c.engine());
+}
+
+bool PatientSearch::index_pays(tulpor::db::Connection& c) const {
   // Both counts stop early: at most one more than the bound (or than the hits) is read.
-  auto hits = c.prepare(
-      "SELECT count(*) FROM (SELECT 1 FROM patient_search WHERE patient_search MATCH ?1 "
-      "LIMIT ?2)");
-  hits.bind(1, match_).bind(2, kMaxCandidates + 1);
+  auto hits = c.prepare(lookup_->count_sql);
+  hits.bind(1, lookup_->count_lookup).bind(2, kMaxCandidates + 1);
   hits.step();
   const std::int64_t candidates = hits.column_int(0);
   if (candidates > kMaxCandidates)
-    return;
+    return false;
   auto rows = c.prepare(
       "SELECT count(*) FROM (SELECT 1 FROM patients WHERE clinic_id = ?1 AND archived_at IS NULL "
-      "LIMIT ?2)");
+      "LIMIT ?2) AS active");
   rows.bind(1, clinic_).bind(2, candidates + 1);
   rows.step();
-  indexed_ = rows.column_int(0) > candidates;
-  build_sql();
+  return rows.column_int(0) > candidates;
 }
 
-void PatientSearch::build_sql() {
-  // With the index, the clinic term is written "+clinic_id" so SQLite does not walk the clinic's
-  // name index (all its patients) and test each one against the index hits; it starts from the
-  // hits instead and looks each up by its key.
-  sql_ = indexed_ ? " FROM patients WHERE +clinic_id = ?1" : " FROM patients WHERE clinic_id = ?1";
-  sql_ +=
-      " AND archived_at IS NULL AND (?2 = '' OR NOT EXISTS (SELECT 1 FROM json_each(?3) w WHERE "
-      "patients.search_name NOT LIKE w.value ESCAPE '\\') OR (?4 <> '' AND "
-      "phone_digits LIKE ?5 ESCAPE '\\'))";
-  if (indexed_) {
-    sql_ +=
-        " AND id IN (SELECT k.patient_id FROM patient_search_keys k WHERE k.doc IN "
-        "(SELECT rowid FROM patient_search WHERE patient_search MATCH ?6))";
-  } else {
-    sql_ += " AND ?6 = ''";
-  }
+void PatientSearch::build_sql(tulpor::db::Engine engine) {
+  sql_ = lookup_ ? " FROM patients WHERE " + lookup_->clinic_term
+                 : std::string(" FROM patients WHERE clinic_id = ?1");
+  sql_ += " AND archived_at IS NULL AND (?2 = '' OR NOT EXISTS (SELECT 1 FROM " +
+          tulpor::db::dialect::json_array_values(engine, "?3", "w") +
+          " WHERE patients.search_name NOT LIKE w.value ESCAPE '\\') OR (?4 <> '' AND "
+          "phone_digits LIKE ?5 ESCAPE '\\'))";
+  if (lookup_)
+    sql_ += " AND " + lookup_->condition;
+}
+
+int PatientSearch::next_parameter() const {
+  return kFirstLookupParameter + (lookup_ ? static_cast<int>(lookup_->binds.size()) : 0);
 }
 
 void PatientSearch::bind(tulpor::db::Statement& s) const {
   s.bind(1, clinic_).bind(2, q_).bind(3, name_patterns_).bind(4, digits_);
-  s.bind(5, contains_pattern(digits_)).bind(6, indexed_ ? match_ : std::string());
+  s.bind(5, contains_pattern(digits_));
+  if (lookup_) {
+    int n = kFirstLookupParameter;
+    for (const auto& value : lookup_->binds)
+      s.bind(n++, value);
+  }
+}
+
+bool PatientSearch::indexed() const {
+  return lookup_.has_value();
 }
 
 }  // namespace tulpor::api::patients

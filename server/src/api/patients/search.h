@@ -12,11 +12,13 @@
 // patients, the clinic's patients are read row by row instead, which then costs less.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/connection.h"
+#include "db/dialect.h"
 
 namespace tulpor::api::patients {
 
@@ -29,27 +31,34 @@ class PatientSearch {
   // Chooses between the index and reading the clinic's rows (see above); before from_where().
   void plan(tulpor::db::Connection& c);
   // Whether plan() chose the index.
-  bool indexed() const { return indexed_; }
+  bool indexed() const;
 
   static constexpr std::size_t kLookupWords = 4;
   static constexpr std::size_t kLookupCharacters = 16;
   static constexpr std::int64_t kMaxCandidates = 2000;
 
-  // " FROM patients WHERE ..." with parameters ?1..?6; bind() fills them.
+  // " FROM patients WHERE ..." with parameters ?1 up to next_parameter() - 1; bind() fills them.
   const std::string& from_where() const { return sql_; }
   void bind(tulpor::db::Statement& s) const;
   // The first parameter number free for the caller.
-  static constexpr int kNextParameter = 7;
+  int next_parameter() const;
 
  private:
-  void build_sql();
+  static constexpr int kFirstLookupParameter = 6;
+  // The query before plan(): without the index, in the text both engines share.
+  void build_sql(tulpor::db::Engine engine = tulpor::db::Engine::Sqlite);
+  // Whether the index names few enough rows, fewer than the clinic's, to be worth asking.
+  bool index_pays(tulpor::db::Connection& c) const;
 
   std::string clinic_;
   std::string q_;
   std::string digits_;
   std::string name_patterns_;  // JSON list of the LIKE patterns of the folded words
-  std::string match_;          // the FTS5 query, empty when the index cannot be used
-  bool indexed_ = false;
+  // What the index is asked for (empty when it cannot narrow this text) and, once plan() chose
+  // it, the engine's lookup.
+  std::vector<std::string> name_lookups_;
+  std::string phone_lookup_;
+  std::optional<tulpor::db::dialect::PatientIndexLookup> lookup_;
   std::string sql_;
 };
 

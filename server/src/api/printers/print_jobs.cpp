@@ -1,6 +1,7 @@
 #include "api/printers/print_jobs.h"
 
 #include "auth/crypto.h"
+#include "auth/service.h"
 
 namespace tulpor::api::printers {
 
@@ -22,10 +23,9 @@ std::string insert_job(tulpor::db::Connection& c, const NewJob& job) {
 void finish_job(tulpor::db::Database& db, const std::string& job_id, const std::string& error) {
   db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
-    auto s = c.prepare(
-        "UPDATE print_jobs SET status = ?2, error = ?3, finished_at = "
-        "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
-    s.bind(1, job_id).bind(2, error.empty() ? "sent" : "failed");
+    auto s =
+        c.prepare("UPDATE print_jobs SET status = ?2, error = ?3, finished_at = ?4 WHERE id = ?1");
+    s.bind(1, job_id).bind(2, error.empty() ? "sent" : "failed").bind(4, tulpor::auth::iso_now());
     if (error.empty())
       s.bind_null(3);
     else

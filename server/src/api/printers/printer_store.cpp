@@ -1,6 +1,7 @@
 #include "api/printers/printer_store.h"
 
 #include "auth/crypto.h"
+#include "auth/service.h"
 
 namespace tulpor::api::printers {
 
@@ -74,10 +75,10 @@ void clear_defaults(Connection& c, const std::string& clinic, const json& record
   if (!record.at("is_default").get<bool>())
     return;
   auto s = c.prepare(
-      "UPDATE thermal_printers SET is_default = 0, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', "
-      "'now') WHERE clinic_id = ?1 AND purpose = ?2 AND is_default = 1 AND id <> ?3 AND "
-      "deleted_at IS NULL");
+      "UPDATE thermal_printers SET is_default = 0, updated_at = ?4 WHERE clinic_id = ?1 AND "
+      "purpose = ?2 AND is_default = 1 AND id <> ?3 AND deleted_at IS NULL");
   s.bind(1, clinic).bind(2, record.at("purpose").get<std::string>()).bind(3, except_id);
+  s.bind(4, tulpor::auth::iso_now());
   s.step();
 }
 
@@ -136,21 +137,19 @@ void save_printer(Connection& c, const std::string& clinic, const std::string& i
       "UPDATE thermal_printers SET name = ?2, connection_type = ?3, ip_address = ?4, port = ?5, "
       "usb_vendor_id = ?6, usb_product_id = ?7, bt_mac = ?8, bt_name = ?9, paper_width_mm = ?10, "
       "is_default = ?11, is_active = ?12, location = ?13, has_cutter = ?14, has_cash_drawer = "
-      "?15, purpose = ?16, preset_key = ?17, encoding = ?18, updated_at = "
-      "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1 AND clinic_id = ?19 AND deleted_at IS "
-      "NULL");
+      "?15, purpose = ?16, preset_key = ?17, encoding = ?18, updated_at = ?20 WHERE id = ?1 AND "
+      "clinic_id = ?19 AND deleted_at IS NULL");
   s.bind(1, id);
   bind_fields(s, record);
-  s.bind(19, clinic);
+  s.bind(19, clinic).bind(20, tulpor::auth::iso_now());
   s.step();
 }
 
 bool delete_printer(Connection& c, const std::string& clinic, const std::string& id) {
   auto s = c.prepare(
-      "UPDATE thermal_printers SET deleted_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), "
-      "is_default = 0, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1 AND "
-      "clinic_id = ?2 AND deleted_at IS NULL");
-  s.bind(1, id).bind(2, clinic);
+      "UPDATE thermal_printers SET deleted_at = ?3, is_default = 0, updated_at = ?3 WHERE id = ?1 "
+      "AND clinic_id = ?2 AND deleted_at IS NULL");
+  s.bind(1, id).bind(2, clinic).bind(3, tulpor::auth::iso_now());
   s.step();
   return c.changes() > 0;
 }

@@ -40,7 +40,8 @@ void register_routes(http::RouteGroup& api, Services& services) {
     auto result = services.db.write([&](tulpor::db::Connection& c) {
       tulpor::db::Transaction tx(c);
       auto s = c.prepare(
-          "SELECT id, clinic_id, patient_id, expires_at, consumed_at IS NOT NULL "
+          "SELECT id, clinic_id, patient_id, expires_at, CASE WHEN consumed_at IS NOT NULL THEN 1 "
+          "ELSE 0 END "
           "FROM patient_magic_tokens WHERE token_hash = ?");
       s.bind(1, hash);
       if (!s.step())

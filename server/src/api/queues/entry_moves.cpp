@@ -39,7 +39,8 @@ std::optional<std::string> call_first_waiting(tulpor::db::Connection& c,
       "UPDATE queues SET status = 'called', called_at = ?4, updated_at = ?4 "
       "WHERE clinic_id = ?1 AND status = 'waiting' AND id = ("
       "  SELECT id FROM queues WHERE clinic_id = ?1 AND queue_date = ?2 AND status = 'waiting' "
-      "  AND (?3 IS NULL OR doctor_id = ?3) ORDER BY priority DESC, queue_seq ASC LIMIT 1) "
+      "  AND (CAST(?3 AS TEXT) IS NULL OR doctor_id = ?3) ORDER BY priority DESC, queue_seq ASC "
+      "LIMIT 1) "
       "RETURNING id");
   s.bind(1, clinic_id).bind(2, date);
   s.bind_optional(3, doctor_id);

@@ -68,7 +68,8 @@ json list_entries(tulpor::db::Connection& c, const std::string& clinic_id,
   // An absent filter (NULL) lets every row through; a negative LIMIT is no limit.
   auto s = c.prepare(std::string(kSelect) +
                      "WHERE q.clinic_id = ?1 AND q.queue_date = ?2 "
-                     "AND (?3 IS NULL OR q.status = ?3) AND (?4 IS NULL OR q.doctor_id = ?4)" +
+                     "AND (CAST(?3 AS TEXT) IS NULL OR q.status = ?3) AND (CAST(?4 AS TEXT) IS "
+                     "NULL OR q.doctor_id = ?4)" +
                      kServingOrder + " LIMIT ?5");
   s.bind(1, clinic_id).bind(2, filter.date);
   s.bind_optional(3, filter.status);

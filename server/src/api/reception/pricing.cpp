@@ -4,6 +4,7 @@
 
 #include "api/money/limits.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "http/error.h"
 
 namespace tulpor::api::reception {
@@ -21,8 +22,9 @@ struct CatalogService {
 std::optional<CatalogService> active_service(tulpor::db::Connection& c, const std::string& clinic,
                                              const std::string& id) {
   auto s = c.prepare(
-      "SELECT display_name, json_extract(data, '$.price_uzs') FROM catalog_rows WHERE "
-      "clinic_id = ?1 AND entity = 'services' AND id = ?2 AND is_archived = 0");
+      "SELECT display_name, " + tulpor::db::dialect::json_member(c.engine(), "data", "price_uzs") +
+      " FROM catalog_rows WHERE clinic_id = ?1 AND entity = 'services' AND id = ?2 AND "
+      "is_archived = 0");
   s.bind(1, clinic).bind(2, id);
   if (!s.step())
     return std::nullopt;

@@ -12,7 +12,8 @@ std::int64_t next_seq(tulpor::db::Connection& c, const std::string& clinic,
                       const std::string& day) {
   auto s = c.prepare(
       "INSERT INTO queue_day_counters (clinic_id, queue_date, last_seq) VALUES (?1, ?2, 1) "
-      "ON CONFLICT (clinic_id, queue_date) DO UPDATE SET last_seq = last_seq + 1 "
+      "ON CONFLICT (clinic_id, queue_date) DO UPDATE SET last_seq = queue_day_counters.last_seq + "
+      "1 "
       "RETURNING last_seq");
   s.bind(1, clinic).bind(2, day);
   s.step();

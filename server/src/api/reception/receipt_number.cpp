@@ -10,7 +10,8 @@ std::int64_t assign_receipt_no(tulpor::db::Connection& c, const std::string& cli
   {
     auto s = c.prepare(
         "INSERT INTO receipt_counters (clinic_id, last_no) VALUES (?1, 1) "
-        "ON CONFLICT (clinic_id) DO UPDATE SET last_no = last_no + 1 RETURNING last_no");
+        "ON CONFLICT (clinic_id) DO UPDATE SET last_no = receipt_counters.last_no + 1 RETURNING "
+        "last_no");
     s.bind(1, clinic_id);
     s.step();
     number = s.column_int(0);

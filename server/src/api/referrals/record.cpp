@@ -5,6 +5,7 @@
 #include "auth/crypto.h"
 #include "auth/service.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 
 namespace tulpor::api::referrals {
 
@@ -47,15 +48,19 @@ std::string target_join(const char* alias, const char* column, const char* entit
          " AND " + alias + ".clinic_id = r.clinic_id AND " + alias + ".entity = '" + entity + "'";
 }
 
-std::string select_sql() {
+std::string select_sql(tulpor::db::Engine engine) {
+  const auto price = [engine](const char* alias) {
+    return tulpor::db::dialect::json_member(engine, std::string(alias) + ".data", "price_uzs");
+  };
   std::string sql = "SELECT ";
   for (const char* col : kColumns)
     sql += std::string("r.") + col + ", ";
   sql +=
       "p.id, p.full_name, p.phone, u.id, CASE WHEN u.full_name = '' THEN u.email ELSE "
-      "u.full_name END, s.id, s.display_name, json_extract(s.data, '$.price_uzs'), d.id, "
-      "d.display_name, json_extract(d.data, '$.price_uzs'), l.id, l.display_name, "
-      "json_extract(l.data, '$.price_uzs') FROM referrals r "
+      "u.full_name END, s.id, s.display_name, " +
+      price("s") + ", d.id, d.display_name, " + price("d") + ", l.id, l.display_name, " +
+      price("l") +
+      " FROM referrals r "
       "LEFT JOIN patients p ON p.id = r.patient_id AND p.clinic_id = r.clinic_id "
       "LEFT JOIN users u ON u.id = r.doctor_id" +
       target_join("s", "target_service_id", "services") +
@@ -107,7 +112,7 @@ std::optional<std::string> text_field(const json& fields, const char* key) {
 
 std::optional<json> load_referral(tulpor::db::Connection& c, const std::string& clinic_id,
                                   const std::string& id) {
-  auto s = c.prepare(select_sql() + " WHERE r.clinic_id = ?1 AND r.id = ?2");
+  auto s = c.prepare(select_sql(c.engine()) + " WHERE r.clinic_id = ?1 AND r.id = ?2");
   s.bind(1, clinic_id).bind(2, id);
   if (!s.step())
     return std::nullopt;
@@ -117,12 +122,13 @@ std::optional<json> load_referral(tulpor::db::Connection& c, const std::string& 
 json list_referrals(tulpor::db::Connection& c, const std::string& clinic_id, const ListFilter& f) {
   // Each filter is a bound value; an absent one (NULL) lets every row through. Rows of the same
   // millisecond keep their insertion order (rowid).
-  auto s = c.prepare(select_sql() +
-                     " WHERE r.clinic_id = ?1 AND (?2 IS NULL OR r.status = ?2) "
-                     "AND (?3 IS NULL OR r.referral_kind = ?3) "
-                     "AND (?4 IS NULL OR r.patient_id = ?4) AND (?5 IS NULL OR r.doctor_id = ?5) "
-                     "AND (?6 IS NULL OR r.target_specialty = ?6 COLLATE NOCASE) "
-                     "AND (?7 IS NULL OR r.target_doctor_id = ?7) "
+  auto s = c.prepare(select_sql(c.engine()) +
+                     " WHERE r.clinic_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR r.status = ?2) "
+                     "AND (CAST(?3 AS TEXT) IS NULL OR r.referral_kind = ?3) "
+                     "AND (CAST(?4 AS TEXT) IS NULL OR r.patient_id = ?4) AND (CAST(?5 AS TEXT) IS "
+                     "NULL OR r.doctor_id = ?5) "
+                     "AND (CAST(?6 AS TEXT) IS NULL OR r.target_specialty = ?6 COLLATE NOCASE) "
+                     "AND (CAST(?7 AS TEXT) IS NULL OR r.target_doctor_id = ?7) "
                      "ORDER BY r.created_at DESC, r.rowid DESC LIMIT ?8");
   s.bind(1, clinic_id);
   s.bind_optional(2, f.status);

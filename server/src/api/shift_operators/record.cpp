@@ -161,13 +161,13 @@ bool update_operator(tulpor::db::Connection& c, const std::string& clinic_id, co
   // Each column keeps its value unless its "given" flag is set.
   auto s = c.prepare(
       "UPDATE shift_operators SET "
-      "full_name = CASE WHEN ?3 THEN ?4 ELSE full_name END, "
-      "phone = CASE WHEN ?5 THEN ?6 ELSE phone END, "
-      "role = CASE WHEN ?7 THEN ?8 ELSE role END, "
-      "color = CASE WHEN ?9 THEN ?10 ELSE color END, "
-      "is_active = CASE WHEN ?11 THEN ?12 ELSE is_active END, "
-      "sort_order = CASE WHEN ?13 THEN ?14 ELSE sort_order END, "
-      "profile_id = CASE WHEN ?15 THEN ?16 ELSE profile_id END, "
+      "full_name = CASE WHEN ?3 <> 0 THEN ?4 ELSE full_name END, "
+      "phone = CASE WHEN ?5 <> 0 THEN ?6 ELSE phone END, "
+      "role = CASE WHEN ?7 <> 0 THEN ?8 ELSE role END, "
+      "color = CASE WHEN ?9 <> 0 THEN ?10 ELSE color END, "
+      "is_active = CASE WHEN ?11 <> 0 THEN ?12 ELSE is_active END, "
+      "sort_order = CASE WHEN ?13 <> 0 THEN ?14 ELSE sort_order END, "
+      "profile_id = CASE WHEN ?15 <> 0 THEN ?16 ELSE profile_id END, "
       "updated_at = ?17 "
       "WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
   s.bind(1, clinic_id).bind(2, id);

@@ -7,6 +7,7 @@
 #include "api/clinic/clinic_day.h"
 #include "auth/crypto.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "http/input_guard.h"
 #include "tulpor/validation/validation.h"
 
@@ -143,9 +144,12 @@ json operator_of(const tulpor::db::Statement& s, int first) {
 
 json list_schedules(tulpor::db::Connection& c, const std::string& clinic_id,
                     bool include_archived) {
-  auto s = c.prepare(std::string("SELECT ") + kColumns +
-                     " FROM shift_schedules WHERE clinic_id = ?1 AND (?2 = 1 OR archived_at IS "
-                     "NULL) ORDER BY start_time, json_extract(name_i18n, '$.\"uz-Latn\"'), id");
+  auto s =
+      c.prepare(std::string("SELECT ") + kColumns +
+                " FROM shift_schedules WHERE clinic_id = ?1 AND (?2 = 1 OR archived_at IS "
+                "NULL) ORDER BY start_time, " +
+                "coalesce(" + tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") +
+                ", ''), id");
   s.bind(1, clinic_id).bind(2, std::int64_t{include_archived ? 1 : 0});
   json out = json::array();
   while (s.step())
@@ -202,12 +206,12 @@ bool update_schedule(tulpor::db::Connection& c, const std::string& clinic_id, co
   // Each column keeps its value unless its "given" flag is set.
   auto s = c.prepare(
       "UPDATE shift_schedules SET "
-      "name_i18n = CASE WHEN ?3 THEN ?4 ELSE name_i18n END, "
-      "code = CASE WHEN ?5 THEN ?6 ELSE code END, "
-      "color = CASE WHEN ?7 THEN ?8 ELSE color END, "
-      "start_time = CASE WHEN ?9 THEN ?10 ELSE start_time END, "
-      "end_time = CASE WHEN ?11 THEN ?12 ELSE end_time END, "
-      "days_of_week = CASE WHEN ?13 THEN ?14 ELSE days_of_week END, "
+      "name_i18n = CASE WHEN ?3 <> 0 THEN ?4 ELSE name_i18n END, "
+      "code = CASE WHEN ?5 <> 0 THEN ?6 ELSE code END, "
+      "color = CASE WHEN ?7 <> 0 THEN ?8 ELSE color END, "
+      "start_time = CASE WHEN ?9 <> 0 THEN ?10 ELSE start_time END, "
+      "end_time = CASE WHEN ?11 <> 0 THEN ?12 ELSE end_time END, "
+      "days_of_week = CASE WHEN ?13 <> 0 THEN ?14 ELSE days_of_week END, "
       "updated_at = ?15 WHERE clinic_id = ?1 AND id = ?2 AND archived_at IS NULL");
   const auto flag = [](bool given) { return std::int64_t{given ? 1 : 0}; };
   s.bind(1, clinic_id).bind(2, id);
@@ -243,9 +247,10 @@ json schedules_for_date(tulpor::db::Connection& c, const std::string& clinic_id,
   const std::int64_t weekday = iso_weekday(ymd);
   auto s = c.prepare(
       "SELECT id, name_i18n, code, color, start_time, end_time FROM shift_schedules "
-      "WHERE clinic_id = ?1 AND archived_at IS NULL AND EXISTS "
-      "(SELECT 1 FROM json_each(shift_schedules.days_of_week) WHERE value = ?2) "
-      "ORDER BY start_time, json_extract(name_i18n, '$.\"uz-Latn\"'), id");
+      "WHERE clinic_id = ?1 AND archived_at IS NULL AND EXISTS (SELECT 1 FROM " +
+      tulpor::db::dialect::json_array_values(c.engine(), "shift_schedules.days_of_week", "d") +
+      " WHERE CAST(d.value AS TEXT) = CAST(?2 AS TEXT)) ORDER BY start_time, " + "coalesce(" +
+      tulpor::db::dialect::json_member(c.engine(), "name_i18n", "uz-Latn") + ", ''), id");
   s.bind(1, clinic_id).bind(2, weekday);
   json out = json::array();
   while (s.step())

@@ -58,7 +58,9 @@ test: build
 	$(MAKE) --no-print-directory test-cpp test-fuzz test-ts test-e2e test-desktop
 
 # The C++ suite: every CTest test but the fuzzing (labels unit, integration, hostile, replay, js,
-# style, host; `ctest -L <label>` runs one of them).
+# style, host, and pg: the server's integration suite again on a private PostgreSQL cluster that the
+# run starts and stops, scripts/pg-test-cluster.sh; `ctest -L <label>` runs one of them). Both
+# engines' suites share the two jobs.
 test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 -LE '^fuzz$$'
 

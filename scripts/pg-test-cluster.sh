@@ -10,6 +10,7 @@
 #
 # STATE_DIR is the caller's: it holds url (owner-only), pgdata (the data folder's path) and log.
 # A second start on the same STATE_DIR stops the cluster left there first (a run that was killed).
+# Text sorts in byte order (collation C) as on SQLite; letters are classified as UTF-8.
 # PostgreSQL refuses to run as root: a root caller runs the cluster as TULPOR_PG_USER (default
 # nobody), which owns the data folder.
 set -euo pipefail
@@ -77,7 +78,7 @@ start_cluster() {
   (umask 077 && echo "$password" >"$data/pwfile")
   [[ $(id -u) -ne 0 ]] || chown "${TULPOR_PG_USER:-nobody}:" "$data/pwfile"
   as_owner "$bin/initdb" -D "$data/db" -U tulpor --pwfile="$data/pwfile" -A scram-sha-256 \
-    -E UTF8 --locale=C.UTF-8 --no-sync >"$state/log" 2>&1 ||
+    -E UTF8 --lc-collate=C --lc-ctype=C.UTF-8 --no-sync >"$state/log" 2>&1 ||
     { cat "$state/log" >&2; exit 1; }
   rm -f "$data/pwfile"
   cat >>"$data/db/postgresql.conf" <<EOF

@@ -23,6 +23,11 @@ export const SHARED_LATIN_TERMS = [
   "Email",
   "RRGGBB",
   "X",
+  "IP",
+  "LAN",
+  "USB",
+  "ESC",
+  "px",
 ] as const;
 
 /**

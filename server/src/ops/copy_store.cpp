@@ -306,8 +306,8 @@ int copy_store_command(const std::string& from, const std::string& to) {
       throw CopyError(target_at.file.string() +
                       " exists already: the copy goes only into a new store");
 
-    tulpor::db::Database source(source_at, tulpor::db::embedded_migrations(), 1);
-    tulpor::db::Database target(target_at, tulpor::db::embedded_migrations(), 1);
+    tulpor::db::Database source(source_at, tulpor::db::embedded_migrations(source_at.engine), 1);
+    tulpor::db::Database target(target_at, tulpor::db::embedded_migrations(target_at.engine), 1);
     const bool postgres = target.engine() == tulpor::db::Engine::Postgres;
     const auto report = copy_store(source, target, postgres);
     // The clinic's token secret goes along, so its sessions carry on on the new store.

@@ -15,11 +15,11 @@
 
 #include "auth/crypto.h"
 #include "auth/jwt.h"
-#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "http/query.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "test_database.h"
 #include "token_claims.h"
 
 namespace tulpor::testing {
@@ -48,11 +48,12 @@ unsigned mode_of(const fs::path& file) {
   return st.st_mode & 0777;
 }
 
-// Runs one statement on the server's database from outside (the test's own connection).
-std::string sql(const fs::path& db_file, const std::string& statement) {
+// Runs one statement on the store of the server on `data_dir` from outside (the test's own
+// connection): the first column of its rows, one a line, or "error: …".
+std::string sql(const fs::path& data_dir, const std::string& statement) {
   std::string out;
   try {
-    auto c = tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadWrite);
+    auto c = open_store(data_dir, tulpor::db::Connection::Mode::ReadWrite);
     auto st = c.prepare(statement);
     while (st.step()) {
       if (!out.empty())
@@ -126,7 +127,6 @@ class AuthTest : public ::testing::Test {
     dir_.reset();
   }
   static fs::path data() { return dir_->path() / "data"; }
-  static fs::path db() { return data() / "tulpor.db"; }
   static std::uint16_t port() { return server_->port(); }
   static std::string key() {
     std::string k = read_file(data() / "jwt-secret");
@@ -165,7 +165,7 @@ TEST_F(AuthTest, PasswordGrantGivesASessionWithTheClinicClaims) {
   EXPECT_EQ(s["user"]["aud"], "authenticated");
   EXPECT_EQ(s["user"]["app_metadata"]["role"], "doctor");
   const std::string clinic = s["user"]["app_metadata"]["clinic_id"];
-  EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic + "'"), "Demo klinika");
+  EXPECT_EQ(sql(data(), "SELECT name FROM clinics WHERE id = '" + clinic + "'"), "Demo klinika");
 
   const json claims = payload_of(s["access_token"]);
   EXPECT_EQ(claims["sub"], s["user"]["id"]);
@@ -176,8 +176,8 @@ TEST_F(AuthTest, PasswordGrantGivesASessionWithTheClinicClaims) {
   EXPECT_EQ(claims["exp"], s["expires_at"]);
   EXPECT_EQ(claims["app_metadata"]["clinic_id"], clinic);
   EXPECT_EQ(claims["app_metadata"]["role"], "doctor");
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM auth_sessions WHERE id = '" +
-                          claims["session_id"].get<std::string>() + "' AND revoked_at IS NULL"),
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM auth_sessions WHERE id = '" +
+                            claims["session_id"].get<std::string>() + "' AND revoked_at IS NULL"),
             "1");
 
   // The e-mail is matched without regard to case and surrounding blanks.
@@ -226,8 +226,9 @@ TEST_F(AuthTest, RefreshRotatesAndAReusedTokenEndsTheSession) {
 
   // Later than the reuse interval (the rotation moved into the past): refused, and the whole
   // session ends with it.
-  sql(db(), "UPDATE refresh_tokens SET used_at = '2000-01-01T00:00:00.000Z' WHERE token_hash = '" +
-                tulpor::auth::sha256_hex(first["refresh_token"].get<std::string>()) + "'");
+  sql(data(),
+      "UPDATE refresh_tokens SET used_at = '2000-01-01T00:00:00.000Z' WHERE token_hash = '" +
+          tulpor::auth::sha256_hex(first["refresh_token"].get<std::string>()) + "'");
   const auto reused = refresh(port(), first["refresh_token"]);
   EXPECT_EQ(reused.status, 400u);
   EXPECT_EQ(reused.body["error_code"], "refresh_token_already_used");
@@ -404,7 +405,7 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
                           clinic_form("Boshqa", "boshqa-klinika"), token);
   EXPECT_EQ(again.status, 201u) << again.body;
   EXPECT_EQ(again.body, made.body);
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics WHERE slug = 'boshqa-klinika'"), "0");
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM clinics WHERE slug = 'boshqa-klinika'"), "0");
 
   const auto next = refresh(port(), s["refresh_token"]);
   ASSERT_EQ(next.status, 200u);
@@ -413,8 +414,8 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
            next.body["access_token"]);
   EXPECT_EQ(with_clinic.status, 201u) << with_clinic.body;
   EXPECT_EQ(with_clinic.body["clinic"]["id"], clinic_id);
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinic_members WHERE user_id = '" +
-                          s["user"]["id"].get<std::string>() + "'"),
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM clinic_members WHERE user_id = '" +
+                            s["user"]["id"].get<std::string>() + "'"),
             "1");
   const json claims = payload_of(next.body["access_token"]);
   EXPECT_EQ(claims["app_metadata"]["clinic_id"], clinic_id);
@@ -436,8 +437,8 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
   // A member who did not create their clinic, and an owner of a clinic somebody else created
   // (the owner's role given to another account), still get 409.
   const json owner_by_grant = new_account("granted-owner@example.uz");
-  sql(db(), "INSERT INTO clinic_members (clinic_id, user_id, role) VALUES ('" + clinic_id + "', '" +
-                owner_by_grant["user"]["id"].get<std::string>() + "', 'clinic_owner')");
+  sql(data(), "INSERT INTO clinic_members (clinic_id, user_id, role) VALUES ('" + clinic_id +
+                  "', '" + owner_by_grant["user"]["id"].get<std::string>() + "', 'clinic_owner')");
   for (const auto& bearer : {session_of("doctor")["access_token"].get<std::string>(),
                              owner_by_grant["access_token"].get<std::string>()}) {
     const auto refused = call(port(), verb::post, "/api/v1/auth/onboarding",
@@ -445,7 +446,7 @@ TEST_F(AuthTest, OnboardingCreatesOneClinicPerUserAndTheNextTokenCarriesIt) {
     EXPECT_EQ(refused.status, 409u) << refused.body;
     EXPECT_EQ(refused.body["error"]["code"], "ALREADY_HAS_CLINIC");
   }
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics WHERE slug = 'uchinchi-klinika'"), "0");
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM clinics WHERE slug = 'uchinchi-klinika'"), "0");
 }
 
 TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
@@ -471,7 +472,7 @@ TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
       {"primaryColor", "#2563E"},
       {"primaryColor", "#GG63EB"},
   };
-  const std::string before = sql(db(), "SELECT count(*) FROM clinics");
+  const std::string before = sql(data(), "SELECT count(*) FROM clinics");
   for (const auto& k : cases) {
     json form = clinic_form("Klinika Shifo", "klinika-shifo");
     if (k.value.is_null())
@@ -487,8 +488,8 @@ TEST_F(AuthTest, OnboardingRefusesABadFormAndChangesNothing) {
   const auto array_body =
       call(port(), verb::post, "/api/v1/auth/onboarding", json::array(), s["access_token"]);
   EXPECT_EQ(array_body.status, 422u);
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinics"), before);
-  EXPECT_EQ(sql(db(),
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM clinics"), before);
+  EXPECT_EQ(sql(data(),
                 "SELECT count(*) FROM clinic_members m JOIN users u ON u.id = m.user_id "
                 "WHERE u.email = 'careful@example.uz'"),
             "0");
@@ -506,7 +507,7 @@ TEST_F(AuthTest, ATokenOfOneClinicOnlyEverSeesThatClinic) {
                 .status,
             201u);
   const std::string token_a = refresh(port(), a["refresh_token"]).body["access_token"];
-  const std::string clinic_b = sql(db(), "SELECT id FROM clinics WHERE slug = 'beta-klinika'");
+  const std::string clinic_b = sql(data(), "SELECT id FROM clinics WHERE slug = 'beta-klinika'");
 
   const auto mine = call(port(), verb::get, "/api/v1/clinic?clinic_id=" + clinic_b,
                          json{{"clinic_id", clinic_b}}, token_a);
@@ -520,8 +521,8 @@ TEST_F(AuthTest, ATokenOfOneClinicOnlyEverSeesThatClinic) {
   EXPECT_EQ(join.status, 201u);
   EXPECT_EQ(join.body["clinic"]["name"], "Alfa");
   EXPECT_NE(join.body["clinic"]["id"], clinic_b);
-  EXPECT_EQ(sql(db(), "SELECT name FROM clinics WHERE id = '" + clinic_b + "'"), "Beta");
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM clinic_members WHERE clinic_id = '" + clinic_b + "'"),
+  EXPECT_EQ(sql(data(), "SELECT name FROM clinics WHERE id = '" + clinic_b + "'"), "Beta");
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM clinic_members WHERE clinic_id = '" + clinic_b + "'"),
             "1");
 }
 
@@ -539,13 +540,13 @@ TEST_F(AuthTest, SignUpCreatesAConfirmedAccountAndRefusesDuplicatesAndShortPassw
                          {{"email", "weak@example.uz"}, {"password", "short"}});
   EXPECT_EQ(weak.status, 422u);
   EXPECT_EQ(weak.body["error_code"], "weak_password");
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM users WHERE email = 'weak@example.uz'"), "0");
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM users WHERE email = 'weak@example.uz'"), "0");
 }
 
 TEST_F(AuthTest, MagicTokenIsSingleUseAndExpires) {
-  const std::string clinic = sql(db(), "SELECT id FROM clinics WHERE slug = 'demo-klinika'");
+  const std::string clinic = sql(data(), "SELECT id FROM clinics WHERE slug = 'demo-klinika'");
   auto insert = [&](const std::string& token, const std::string& patient, long expires_at) {
-    sql(db(),
+    sql(data(),
         "INSERT INTO patient_magic_tokens (id, clinic_id, patient_id, token_hash, "
         "expires_at) VALUES ('" +
             tulpor::auth::new_uuid() + "', '" + clinic + "', '" + patient + "', '" +
@@ -560,8 +561,8 @@ TEST_F(AuthTest, MagicTokenIsSingleUseAndExpires) {
   ASSERT_EQ(ok.status, 200u) << ok.body;
   EXPECT_EQ(ok.body["patient_id"], "patient-1");
   EXPECT_EQ(ok.body["clinic_id"], clinic);
-  EXPECT_EQ(sql(db(), "SELECT patient_id FROM patient_logins WHERE id = '" +
-                          ok.body["patient_login_id"].get<std::string>() + "'"),
+  EXPECT_EQ(sql(data(), "SELECT patient_id FROM patient_logins WHERE id = '" +
+                            ok.body["patient_login_id"].get<std::string>() + "'"),
             "patient-1");
 
   const std::vector<std::pair<json, unsigned>> refused = {
@@ -574,7 +575,7 @@ TEST_F(AuthTest, MagicTokenIsSingleUseAndExpires) {
     EXPECT_EQ(r.status, status) << body;
     EXPECT_FALSE(r.body["error"]["message"].get<std::string>().empty()) << body;
   }
-  EXPECT_EQ(sql(db(), "SELECT count(*) FROM patient_logins"), "1");
+  EXPECT_EQ(sql(data(), "SELECT count(*) FROM patient_logins"), "1");
 }
 
 TEST_F(AuthTest, SettingsAndAuthorizeWithoutAProvider) {
@@ -644,7 +645,7 @@ TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
     EXPECT_NE(printed.find(password), std::string::npos) << kDemoRoles[i];
   }
   const std::string file_before = read_file(data / "demo-accounts.json");
-  const std::string users_before = sql(data / "tulpor.db", "SELECT group_concat(id) FROM users");
+  const std::string users_before = sql(data, "SELECT id FROM users ORDER BY id");
 
   ServerProcess again(data, {"--demo"});
   EXPECT_EQ(sign_in(again.port(), "doctor@demo.tulpor.uz", accounts[2]["password"]).status, 200u);
@@ -653,8 +654,8 @@ TEST(AuthDemo, DemoStartPrintsPasswordsOnceAndASecondStartCreatesNothing) {
   for (const auto& a : accounts)
     EXPECT_EQ(second_output.find(a["password"].get<std::string>()), std::string::npos);
   EXPECT_EQ(read_file(data / "demo-accounts.json"), file_before);
-  EXPECT_EQ(sql(data / "tulpor.db", "SELECT group_concat(id) FROM users"), users_before);
-  EXPECT_EQ(sql(data / "tulpor.db", "SELECT count(*) FROM clinics"), "1");
+  EXPECT_EQ(sql(data, "SELECT id FROM users ORDER BY id"), users_before);
+  EXPECT_EQ(sql(data, "SELECT count(*) FROM clinics"), "1");
 }
 
 TEST(AuthDemo, SignUpIsOffWithoutDemo) {
@@ -665,7 +666,7 @@ TEST(AuthDemo, SignUpIsOffWithoutDemo) {
   EXPECT_EQ(r.status, 422u);
   EXPECT_EQ(r.body["error_code"], "signup_disabled");
   EXPECT_FALSE(fs::exists(dir.path() / "data" / "demo-accounts.json"));
-  EXPECT_EQ(sql(dir.path() / "data" / "tulpor.db", "SELECT count(*) FROM users"), "0");
+  EXPECT_EQ(sql(dir.path() / "data", "SELECT count(*) FROM users"), "0");
   EXPECT_EQ(mode_of(dir.path() / "data" / "jwt-secret"), 0600u);
 }
 

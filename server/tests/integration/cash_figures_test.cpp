@@ -6,9 +6,8 @@
 
 #include <functional>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -99,9 +98,7 @@ class CashFiguresTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 200u) << r.body;
   }
   static std::vector<Row> rows() {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(
         "SELECT p.kind, p.register, coalesce(p.shift_id, ''), e.account, p.created_at, "
         "e.amount_uzs FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id");
@@ -217,8 +214,7 @@ TEST_F(CashFiguresTest, TheStatedOpeningCashIsWhatIsInTheDrawerAndADifferenceIsB
   expect_adds_up(e);
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/shifts/active").body["opening_diff_uzs"], -10000);
   {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(
         "SELECT e.account, e.amount_uzs FROM ledger_postings p JOIN ledger_entries e ON "
         "e.posting_id = p.id WHERE p.kind = 'shift_open' AND p.ref_type = 'shift' AND "
@@ -242,7 +238,7 @@ TEST_F(CashFiguresTest, TheStatedOpeningCashIsWhatIsInTheDrawerAndADifferenceIsB
   EXPECT_EQ(
       as("cashier", verb::get, "/api/v1/shifts/recent-closed?limit=1").body[0]["opening_diff_uzs"],
       -10000);
-  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+  EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
 }
 
 TEST_F(CashFiguresTest, TheExpectedCashBreakdownAddsUpAtEveryStepEncashmentsIncluded) {

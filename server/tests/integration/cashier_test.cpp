@@ -96,7 +96,7 @@ TEST_F(CashierTest, EncashmentNeedsAFreshPinPassOfTheSameSessionAndOnePassServes
 TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
   const auto count_safe_rows = [] {
     int n = 0;
-    for (const auto& e : all_entries(store_file(clinic_->data_dir())))
+    for (const auto& e : all_entries(clinic_->data_dir()))
       n += e.account == "safe:reception";
     return n;
   };
@@ -171,7 +171,7 @@ TEST_F(CashierTest, SafeBalanceAfterEncashmentADepositItsEditAndItsRemoval) {
   // Kept for audit: the deposit, its reversal, the new posting and its reversal are all there.
   // The encashment, the deposit, its reversal, the edited one and its reversal.
   EXPECT_EQ(count_safe_rows(), rows_before + 5);
-  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+  EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
 }
 
 TEST_F(CashierTest, MoneyInNeedsAnOpenShiftForCashAndRefusedBodiesChangeNothing) {
@@ -266,7 +266,7 @@ TEST_F(CashierTest, APatientBalanceCorrectionNamesAPatientOfTheClinic) {
     EXPECT_EQ(r.status, 201u) << r.body;
     return r.body.value("id", "");
   }();
-  const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();
+  const auto entries_before = all_entries(clinic_->data_dir()).size();
   struct Case {
     std::string name;
     json patient_id;  // absent when the JSON is discarded
@@ -298,7 +298,7 @@ TEST_F(CashierTest, APatientBalanceCorrectionNamesAPatientOfTheClinic) {
       EXPECT_EQ(errors["patient_id"][0], c.message) << r.body;
     }
   }
-  EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(), entries_before);
+  EXPECT_EQ(all_entries(clinic_->data_dir()).size(), entries_before);
   // The server lives on and books a correction that names the patient.
   EXPECT_EQ(as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
                {{"type", "patient_balance_correction"},

@@ -8,10 +8,9 @@
 #include <mutex>
 #include <set>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "kill_mid_stream.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -89,12 +88,13 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
   server.reset();
 
   server = std::make_unique<ServerProcess>(data);
-  const auto file = store_file(data);
   std::set<std::string> tickets;
   {
-    tulpor::db::Connection c =
-        tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
-    EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
+    auto c = open_store(data);
+    // The file a killed SQLite server left is whole (PostgreSQL outlives the server).
+    if (!on_postgres()) {
+      EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
+    }
     for (const auto& a : answered) {
       const std::string tx = a["transaction_id"];
       SCOPED_TRACE(tx);
@@ -148,8 +148,8 @@ TEST(CheckoutCrashTest, AnsweredCheckoutsSurviveAKillAndNoVisitIsHalfWritten) {
       tickets.insert(s.column_text(0));
     EXPECT_GE(tickets.size(), answered.size());
   }
-  EXPECT_EQ(unbalanced_postings(file), std::vector<std::string>{});
-  auto balance = balances(file);
+  EXPECT_EQ(unbalanced_postings(data), std::vector<std::string>{});
+  auto balance = balances(data);
   const auto expected =
       as("cashier", verb::get,
          "/api/v1/shifts/" + opened.body["id"].get<std::string>() + "/expected-cash");

@@ -10,10 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "ledger_book.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -105,9 +104,7 @@ class CheckoutTest : public DemoClinicTest {
     return s.column_int(0);
   }
   static Snapshot snapshot() {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     Snapshot s{};
     s.transactions = count(c, "transactions");
     s.items = count(c, "transaction_items");
@@ -122,7 +119,7 @@ class CheckoutTest : public DemoClinicTest {
     s.counters = counters.column_int(0);
     s.debt = debt_of(patient_);
     s.expected_cash = expected_cash();
-    s.revenue = balances(store_file(clinic_->data_dir()))["revenue"];
+    s.revenue = balances(clinic_->data_dir())["revenue"];
     return s;
   }
   static std::int64_t debt_of(const std::string& patient) {
@@ -142,8 +139,7 @@ class CheckoutTest : public DemoClinicTest {
   // transaction must name `shift` (empty: none).
   static std::map<std::string, std::int64_t> posting_of(const std::string& transaction,
                                                         const std::string& shift = shift_) {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(
         "SELECT e.account, e.amount_uzs, p.kind, p.ref_type, coalesce(p.shift_id, ''), "
         "(SELECT coalesce(shift_id, '') FROM transactions WHERE id = p.ref_id) "
@@ -542,7 +538,7 @@ TEST_F(CheckoutTest, APaidQrInvoicePaysForOneCheckoutOnly) {
       as("receptionist", verb::get, "/api/v1/patients/" + patient_).body["clinic_id"];
   const auto invoice = [&](const std::string& id, const std::string& provider,
                            const std::string& status, std::int64_t amount) {
-    execute(store_file(clinic_->data_dir()),
+    execute(clinic_->data_dir(),
             "INSERT INTO payment_qr_invoices (id, clinic_id, provider, flow, status, amount_uzs, "
             "created_at, updated_at) VALUES ('" +
                 id + "', '" + clinic + "', '" + provider + "', 'merchant_qr', '" + status + "', " +
@@ -573,8 +569,7 @@ TEST_F(CheckoutTest, APaidQrInvoicePaysForOneCheckoutOnly) {
       posting_of(paid.body["transaction_id"]),
       (std::map<std::string, std::int64_t>{{"provider:click", 220000}, {"revenue", -220000}}));
   {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare("SELECT used_transaction_id FROM payment_qr_invoices WHERE id = 'qr-paid'");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.column_text(0), paid.body["transaction_id"]);
@@ -632,7 +627,7 @@ TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
           .body["cash_on_hand_uzs"]
           .get<std::int64_t>();
     };
-    auto before = balances(store_file(clinic_->data_dir()));
+    auto before = balances(clinic_->data_dir());
     const std::int64_t drawer_before = on_hand();
     json body = desk_body();
     // The method button still says cash: the legs decide.
@@ -643,12 +638,11 @@ TEST_F(CheckoutTest, EachSplitLegIsBookedUnderItsOwnMethod) {
     ASSERT_EQ(r.status, 201u) << r.body;
     EXPECT_EQ(r.body["payment_method"], c.method);
     EXPECT_EQ(on_hand() - drawer_before, c.cash);
-    auto after = balances(store_file(clinic_->data_dir()));
+    auto after = balances(clinic_->data_dir());
     EXPECT_EQ(after["drawer:reception"] - before["drawer:reception"], c.cash);
     EXPECT_EQ(after["provider:humo"] - before["provider:humo"], c.humo);
     EXPECT_EQ(after["provider:card"] - before["provider:card"], c.card);
-    tulpor::db::Connection db = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                         tulpor::db::Connection::Mode::ReadOnly);
+    auto db = open_store(clinic_->data_dir());
     auto s = db.prepare(
         "SELECT t.payment_method, p.method, (SELECT count(*) FROM transaction_payments l WHERE "
         "l.transaction_id = t.id AND l.amount_uzs > 0), (SELECT count(*) FROM "
@@ -681,8 +675,7 @@ TEST_F(CheckoutTest, AnAdministratorsDiscountIsKeptWithItsReasonAndAuthor) {
   EXPECT_EQ(p.body["discount_uzs"], 0);
   EXPECT_TRUE(p.body["discount_reason"].is_null());
 
-  tulpor::db::Connection db = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                       tulpor::db::Connection::Mode::ReadOnly);
+  auto db = open_store(clinic_->data_dir());
   auto s = db.prepare(
       "SELECT discount_uzs, discount_reason, discount_by, discount_by_name FROM transactions "
       "WHERE id = ?1");
@@ -756,8 +749,7 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
     tickets.insert(a["ticket_no"].get<std::string>());
   }
   {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
+    auto c = open_store(clinic_->data_dir());
     for (const auto& a : answers) {
       auto s = c.prepare("SELECT queue_seq, ticket_no FROM queues WHERE id = ?1");
       s.bind(1, a["queue_id"].get<std::string>());
@@ -777,7 +769,7 @@ TEST_F(CheckoutTest, FiftyCheckoutsAtOnceGetDistinctTicketsWithoutGaps) {
   EXPECT_EQ(after.expected_cash - before.expected_cash, cash_sent);
   EXPECT_EQ(after.transactions - before.transactions, kClients);
   EXPECT_EQ(after.postings - before.postings, kClients);
-  EXPECT_EQ(unbalanced_postings(store_file(clinic_->data_dir())), std::vector<std::string>{});
+  EXPECT_EQ(unbalanced_postings(clinic_->data_dir()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
   ASSERT_EQ(desk.checkout(patient, lines, 100'000, {}, 100'000).status, 201u);
   ASSERT_EQ(desk.difference(), "");
 
-  const fs::path source = store_file(clinic.data_dir());
+  const fs::path source = clinic.data_dir() / "tulpor.db";
   auto from = db::connect(db::sqlite_file(source), db::Connection::Mode::ReadOnly);
   std::vector<std::string> tables;
   {

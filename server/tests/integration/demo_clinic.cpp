@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "http_client.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 
@@ -77,6 +78,8 @@ constexpr const char* kCacheDir = TULPOR_SERVER_BINARY "-test-cache";
 // one of them and starts its own server on the copy. The folders are named by the server binary
 // (size and change time) and the clinic's day, so a rebuilt server or another day never reuses old
 // ones; a file lock lets concurrent test programs build them once and wait for them.
+// On PostgreSQL the store of each folder is a database of the run's cluster (tmpl_<key>_fresh and
+// _signed, the cluster's identity part of the key) and a copy is CREATE DATABASE … TEMPLATE of it.
 class DemoTemplate {
  public:
   fs::path folder;  // holds fresh/, signed/ and sessions.json
@@ -93,12 +96,15 @@ class DemoTemplate {
   }
 
   explicit DemoTemplate(std::string key) : key_(std::move(key)) {
-    const fs::path root = fs::path(kCacheDir) / "demo-template";
+    const fs::path root =
+        fs::path(kCacheDir) / (on_postgres() ? "demo-template-pg" : "demo-template");
     fs::create_directories(root);
     folder = root / key_;
     FileLock lock(root / "lock");
-    if (!fs::exists(folder / "sessions.json"))
-      build(root, folder);
+    if (!fs::exists(folder / "sessions.json") ||
+        (on_postgres() && !cluster_query("SELECT 1 FROM pg_database WHERE datname = '" +
+                                         template_database(key_, true) + "'")))
+      build(root, folder, key_);
     std::ifstream in(folder / "sessions.json");
     sessions = json::parse(in);
   }
@@ -111,6 +117,8 @@ class DemoTemplate {
     if (!fs::exists(from))
       throw std::runtime_error("the demo template " + from.string() + " was removed");
     fs::copy(from, to, fs::copy_options::recursive);
+    if (on_postgres())
+      copy_database(template_database(key_, signed_in), to);
   }
 
  private:
@@ -139,17 +147,36 @@ class DemoTemplate {
     ::gmtime_r(&now, &day);
     char date[16];
     std::strftime(date, sizeof date, "%Y%m%d", &day);
-    return std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + "-" + date;
+    std::string key = std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec) + "-" + date;
+    // A cluster lives for one run: its own identifier tells its templates from an older one's.
+    if (on_postgres())
+      key += "-" + cluster_query("SELECT system_identifier FROM pg_control_system()").value();
+    return key;
+  }
+
+  // The template database of a key in the run's cluster (names are at most 63 bytes).
+  static std::string template_database(const std::string& key, bool signed_in) {
+    return hashed_name("tmpl_", key) + (signed_in ? "_signed" : "_fresh");
   }
 
   // Called with the lock held: removes older templates and makes this one, published by a rename
   // once whole.
-  static void build(const fs::path& root, const fs::path& folder) {
+  static void build(const fs::path& root, const fs::path& folder, const std::string& key) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root))
       if (entry.is_directory())
         fs::remove_all(entry.path(), ec);
+    // Each store: the SQLite file in its folder, or its own template database.
+    std::vector<std::string> fresh_store, signed_store;
+    if (on_postgres()) {
+      for (const bool signed_in : {false, true}) {
+        const std::string name = template_database(key, signed_in);
+        cluster_exec("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+        (signed_in ? signed_store : fresh_store) = {"--database-url", postgres_url(name)};
+      }
+      cluster_exec("CREATE DATABASE \"" + template_database(key, false) + "\"");
+    }
     const fs::path work = root / ("building-" + std::to_string(::getpid()));
     fs::create_directories(work);
     const auto stop = [](ServerProcess& server) {
@@ -157,13 +184,20 @@ class DemoTemplate {
         throw std::runtime_error("the demo template's server did not stop cleanly: " +
                                  server.stderr_text());
     };
+    const auto demo = [](std::vector<std::string> store) {
+      store.insert(store.begin(), "--demo");
+      return store;
+    };
     {
-      ServerProcess server(work / "fresh", {"--demo"});
+      ServerProcess server(work / "fresh", demo(fresh_store));
       stop(server);
     }
     fs::copy(work / "fresh", work / "signed", fs::copy_options::recursive);
+    if (on_postgres())
+      cluster_exec("CREATE DATABASE \"" + template_database(key, true) + "\" TEMPLATE \"" +
+                   template_database(key, false) + "\"");
     {
-      ServerProcess server(work / "signed", {"--demo"});
+      ServerProcess server(work / "signed", demo(signed_store));
       std::ifstream in(work / "signed" / "demo-accounts.json");
       const json sessions = sign_in_sessions(server.port(), json::parse(in));
       stop(server);
@@ -213,6 +247,20 @@ DemoClinic::DemoClinic() : dir_(std::make_unique<TempDir>()), data_(dir_->path()
 Reply DemoClinic::as(const std::string& role, verb method, const std::string& target,
                      const json& body) const {
   return call(port(), method, target, body, token(role));
+}
+
+Reply DemoClinic::as_on(std::uint16_t port, const std::string& role, verb method,
+                        const std::string& target, const json& body) const {
+  return call(port, method, target, body, token(role));
+}
+
+std::string DemoClinic::store_url() const {
+  return database_url(data_);
+}
+
+std::uint16_t DemoClinic::start_instance() {
+  instances_.push_back(std::make_unique<ServerProcess>(data_, std::vector<std::string>{"--demo"}));
+  return instances_.back()->port();
 }
 
 std::string DemoClinic::found_clinic(const std::string& email, const std::string& slug,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server_process.h"
 
@@ -70,11 +71,23 @@ class DemoClinic {
                            const std::string& name = {}) const;
   // Everything the server wrote to standard error so far (its access log among it).
   std::string server_log() const { return server_->stderr_text(); }
+  // What the server stores in, as its --database-url (test_database.h): a test reads the rows
+  // from there through the engine-neutral connection.
+  std::string store_url() const;
+
+  // Starts one more server on the same data folder and store (on PostgreSQL a second instance on
+  // the same database, as behind a load balancer) and returns its port; the tokens of token()
+  // work there too. It stops with the DemoClinic.
+  std::uint16_t start_instance();
+  // A request as `role` to the instance on `port` (port() or one start_instance() gave).
+  Reply as_on(std::uint16_t port, const std::string& role, boost::beast::http::verb method,
+              const std::string& target, const nlohmann::json& body = nullptr) const;
 
  private:
   std::unique_ptr<TempDir> dir_;
   std::filesystem::path data_;
   std::unique_ptr<ServerProcess> server_;
+  std::vector<std::unique_ptr<ServerProcess>> instances_;
   nlohmann::json accounts_;
   std::map<std::string, std::string> tokens_;
   std::map<std::string, std::string> users_;

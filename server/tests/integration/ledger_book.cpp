@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <set>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 
 Book ledger_book(const std::filesystem::path& data_dir, const std::string& clinic_id) {
-  tulpor::db::Connection c =
-      tulpor::db::sqlite::open(store_file(data_dir), tulpor::db::Connection::Mode::ReadOnly);
-  c.exec("PRAGMA busy_timeout = 5000");
+  auto c = open_store(data_dir);
   auto s = c.prepare("SELECT account, amount_uzs FROM ledger_entries WHERE clinic_id = ?1");
   s.bind(1, clinic_id);
   Book out;

@@ -7,10 +7,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "kill_mid_stream.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -67,11 +66,12 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   server.reset();
 
   server = std::make_unique<ServerProcess>(data);
-  const auto file = store_file(data);
   {
-    tulpor::db::Connection c =
-        tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
-    EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
+    auto c = open_store(data);
+    // The file a killed SQLite server left is whole (PostgreSQL outlives the server).
+    if (!on_postgres()) {
+      EXPECT_EQ(c.query_text("PRAGMA integrity_check"), "ok");
+    }
     for (const auto& id : answered) {
       const bool deposit = id.rfind("deposit:", 0) == 0;
       auto s = c.prepare(deposit ? "SELECT count(*) FROM ledger_postings WHERE ref_id = ?1"
@@ -88,10 +88,10 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
     EXPECT_EQ(shifts.column_int(1), 1);
     EXPECT_EQ(shifts.column_int(2), 1);
   }
-  EXPECT_EQ(unbalanced_postings(file), std::vector<std::string>{});
+  EXPECT_EQ(unbalanced_postings(data), std::vector<std::string>{});
 
   // The figures are the sums of what is stored, which holds at least every answered payment.
-  auto balance = balances(file);
+  auto balance = balances(data);
   const auto on_hand = as("cashier", verb::get, "/api/v1/cashier/cash-on-hand");
   ASSERT_EQ(on_hand.status, 200u) << on_hand.body;
   EXPECT_EQ(on_hand.body["cash_on_hand_uzs"], balance["drawer:reception"]);
@@ -106,7 +106,7 @@ TEST(LedgerCrashTest, AnsweredOperationsSurviveAKillAndNothingIsHalfWritten) {
   const auto closed = as("cashier", verb::patch, "/api/v1/shifts/" + shift + "/close",
                          {{"actual_cash_uzs", expected.body["expected_cash_uzs"]}});
   EXPECT_EQ(closed.status, 200u) << closed.body;
-  EXPECT_EQ(unbalanced_postings(file), std::vector<std::string>{});
+  EXPECT_EQ(unbalanced_postings(data), std::vector<std::string>{});
 }
 
 }  // namespace

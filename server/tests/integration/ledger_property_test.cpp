@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "db/connection.h"
 #include "ledger_book.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -60,7 +60,7 @@ class LedgerPropertyTest : public ::testing::Test {
                   const json& body = nullptr) {
     return clinic_->as(role, method, target, body);
   }
-  static std::filesystem::path db() { return store_file(clinic_->data_dir()); }
+  static std::filesystem::path db() { return clinic_->data_dir(); }
 
   // Opens the register stating `stated` (refused while a shift is open).
   static void open_register(const std::string& reg, std::int64_t stated) {

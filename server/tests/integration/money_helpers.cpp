@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 
@@ -24,13 +23,8 @@ std::string make_patient(const DemoClinic& clinic, const std::string& name) {
   return r.body.value("id", "");
 }
 
-std::filesystem::path store_file(const std::filesystem::path& data_dir) {
-  return data_dir / "tulpor.db";
-}
-
-std::vector<EntryRow> all_entries(const std::filesystem::path& db_file) {
-  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadOnly);
-  c.exec("PRAGMA busy_timeout = 5000");
+std::vector<EntryRow> all_entries(const std::filesystem::path& data_dir) {
+  auto c = open_store(data_dir);
   auto s = c.prepare("SELECT id, posting_id, account, amount_uzs FROM ledger_entries ORDER BY id");
   std::vector<EntryRow> out;
   while (s.step())
@@ -38,9 +32,8 @@ std::vector<EntryRow> all_entries(const std::filesystem::path& db_file) {
   return out;
 }
 
-std::vector<std::string> unbalanced_postings(const std::filesystem::path& db_file) {
-  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadOnly);
-  c.exec("PRAGMA busy_timeout = 5000");
+std::vector<std::string> unbalanced_postings(const std::filesystem::path& data_dir) {
+  auto c = open_store(data_dir);
   auto s = c.prepare(
       "SELECT p.id FROM ledger_postings p LEFT JOIN ledger_entries e ON e.posting_id = p.id "
       "GROUP BY p.id HAVING count(e.id) < 2 OR coalesce(sum(e.amount_uzs), 0) <> 0");
@@ -50,16 +43,15 @@ std::vector<std::string> unbalanced_postings(const std::filesystem::path& db_fil
   return out;
 }
 
-std::map<std::string, std::int64_t> balances(const std::filesystem::path& db_file) {
+std::map<std::string, std::int64_t> balances(const std::filesystem::path& data_dir) {
   std::map<std::string, std::int64_t> out;
-  for (const auto& e : all_entries(db_file))
+  for (const auto& e : all_entries(data_dir))
     out[e.account] += e.amount_uzs;
   return out;
 }
 
-void execute(const std::filesystem::path& db_file, const std::string& sql) {
-  Connection c = tulpor::db::sqlite::open(db_file, Connection::Mode::ReadWrite);
-  c.exec("PRAGMA busy_timeout = 5000");
+void execute(const std::filesystem::path& data_dir, const std::string& sql) {
+  auto c = open_store(data_dir, Connection::Mode::ReadWrite);
   c.exec(sql);
 }
 

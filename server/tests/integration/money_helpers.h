@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the money tests: operators and patients made over HTTP, and the ledger's
-// invariants read straight from the server's SQLite file (WAL lets a reader in beside it).
+// invariants read straight from the store of the server on a data folder (open_store).
 
 #include <cstdint>
 #include <filesystem>
@@ -26,15 +26,13 @@ struct EntryRow {
   bool operator==(const EntryRow&) const = default;
 };
 
-// The store's file in a data folder.
-std::filesystem::path store_file(const std::filesystem::path& data_dir);
 // Every ledger entry, by id.
-std::vector<EntryRow> all_entries(const std::filesystem::path& db_file);
+std::vector<EntryRow> all_entries(const std::filesystem::path& data_dir);
 // Postings whose entries do not sum to zero or that have fewer than two entries.
-std::vector<std::string> unbalanced_postings(const std::filesystem::path& db_file);
+std::vector<std::string> unbalanced_postings(const std::filesystem::path& data_dir);
 // Balance of every account (all clinics), recomputed from the entries.
-std::map<std::string, std::int64_t> balances(const std::filesystem::path& db_file);
+std::map<std::string, std::int64_t> balances(const std::filesystem::path& data_dir);
 // Runs one statement with a read-write connection (for refusal checks and seeding).
-void execute(const std::filesystem::path& db_file, const std::string& sql);
+void execute(const std::filesystem::path& data_dir, const std::string& sql);
 
 }  // namespace tulpor::testing::clinic

@@ -6,9 +6,8 @@
 
 #include <limits>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -31,9 +30,7 @@ class MoneyLimitsTest : public DemoClinicTest {
   }
   // How many rows the money tables hold: a refusal must not change any of them.
   static std::vector<std::int64_t> stored() {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     std::vector<std::int64_t> out;
     for (const char* table : {"ledger_postings", "ledger_entries", "shifts", "transactions",
                               "transaction_payments", "shift_pin_passes"}) {

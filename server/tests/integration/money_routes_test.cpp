@@ -130,9 +130,8 @@ class MoneyRoutesTest : public DemoClinicTest {
 
   // Changes the member of `role` in the store (an SQL SET clause); the token stays the same.
   static void set_member(const std::string& role, const std::string& set) {
-    execute(
-        store_file(clinic_->data_dir()),
-        "UPDATE clinic_members SET " + set + " WHERE user_id = '" + clinic_->user_id(role) + "'");
+    execute(clinic_->data_dir(), "UPDATE clinic_members SET " + set + " WHERE user_id = '" +
+                                     clinic_->user_id(role) + "'");
   }
   void TearDown() override {
     for (const auto& role : kRoles)
@@ -143,7 +142,7 @@ class MoneyRoutesTest : public DemoClinicTest {
 };
 
 TEST_F(MoneyRoutesTest, EveryMoneyRouteAnswersEveryRoleAsTheTableSays) {
-  const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();
+  const auto entries_before = all_entries(clinic_->data_dir()).size();
   for (const auto& r : kMoneyRoutes) {
     const auto expected = statuses(r.cells);
     ASSERT_EQ(expected.size(), kRoles.size()) << r.path;
@@ -153,7 +152,7 @@ TEST_F(MoneyRoutesTest, EveryMoneyRouteAnswersEveryRoleAsTheTableSays) {
   // A token of no one is 401 on every one of them.
   for (const auto& r : kMoneyRoutes)
     EXPECT_EQ(call(port(), r.method, path_of(r), body_of(r), "").status, 401u) << r.path;
-  EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(), entries_before);
+  EXPECT_EQ(all_entries(clinic_->data_dir()).size(), entries_before);
 }
 
 TEST_F(MoneyRoutesTest, AGrantedRightOpensTheRoutesForThatMemberAloneAtTheNextRequest) {
@@ -186,7 +185,7 @@ TEST_F(MoneyRoutesTest, AGrantedRightOpensTheRoutesForThatMemberAloneAtTheNextRe
   }
 
   // A custom role grants the same way, and the member's own override still wins over it.
-  execute(store_file(clinic_->data_dir()),
+  execute(clinic_->data_dir(),
           "INSERT INTO custom_roles (id, clinic_id, name, base_role, permissions) SELECT "
           "'till-nurse', clinic_id, 'Hamshira (kassa)', 'nurse', '{\"cashier.view\": true}' "
           "FROM clinic_members WHERE user_id = '" +

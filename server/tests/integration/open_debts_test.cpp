@@ -59,9 +59,7 @@ class OpenDebtsTest : public DemoClinicTest {
     return as("receptionist", verb::post, "/api/v1/cashier/debt-payment",
               {{"patient_id", patient}, {"amount_uzs", amount}, {"payment_method", method}});
   }
-  static std::map<std::string, std::int64_t> ledger() {
-    return balances(store_file(clinic_->data_dir()));
-  }
+  static std::map<std::string, std::int64_t> ledger() { return balances(clinic_->data_dir()); }
   static std::int64_t expected_cash() {
     const auto r = as("cashier", verb::get, "/api/v1/shifts/" + shift_ + "/expected-cash");
     EXPECT_EQ(r.status, 200u) << r.body;
@@ -105,7 +103,7 @@ TEST_F(OpenDebtsTest, AWalkInIsSettledAtTheDeskAndOwedNoMoreWithRevenueBookedOnc
   };
   EXPECT_EQ(revenue(after) - revenue(before), -kPrice);
   EXPECT_EQ(expected_cash() - cash_before, kPrice);
-  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+  EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
 }
 
 TEST_F(OpenDebtsTest, APartPaymentLeavesTheRestOpenAndOlderDebtIsPaidFirst) {

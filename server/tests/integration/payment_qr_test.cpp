@@ -201,7 +201,7 @@ TEST_F(PaymentQrTest, InvoiceExpiresAndThenCannotBePaid) {
   const std::string id = made["id"];
   const std::string code = pass_code_on(page(id));
   ASSERT_EQ(code.size(), 6u);
-  execute(store_file(clinic_->data_dir()),
+  execute(clinic_->data_dir(),
           "UPDATE payment_qr_invoices SET expires_at = '2000-01-01T00:00:00.000Z' WHERE id = '" +
               id + "'");
 

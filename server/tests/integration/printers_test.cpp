@@ -7,11 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "fake_network_printer.h"
 #include "money_helpers.h"
+#include "test_database.h"
 #include "tulpor/escpos/receipt.h"
 #include "tulpor/escpos/thermal_content.h"
 
@@ -83,9 +82,7 @@ class PrintersTest : public DemoClinicTest {
   }
 
   static std::vector<JobRow> jobs() {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(clinic::store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(
         "SELECT printer_id, kind, coalesce(reference_id, ''), status, coalesce(error, ''), "
         "created_by, bytes FROM print_jobs ORDER BY created_at, rowid");

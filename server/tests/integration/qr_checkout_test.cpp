@@ -3,10 +3,9 @@
 // invoice are refused without writing a transaction, a ledger entry or the invoice's use.
 #include <gtest/gtest.h>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -62,9 +61,7 @@ class QrCheckoutTest : public DemoClinicTest {
 
   // The invoice's used_transaction_id ("" when unused) and the number of transactions naming it.
   static std::pair<std::string, std::int64_t> use_of(const std::string& id) {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto used = c.prepare("SELECT used_transaction_id FROM payment_qr_invoices WHERE id = ?1");
     used.bind(1, id);
     std::string transaction;
@@ -92,11 +89,11 @@ TEST_F(QrCheckoutTest, SucceededInvoicePaysOneCheckoutOfItsAmount) {
             std::make_pair(paid.body["transaction_id"].get<std::string>(), std::int64_t{1}));
 
   // The same invoice a second time.
-  const auto entries = all_entries(store_file(clinic_->data_dir()));
+  const auto entries = all_entries(clinic_->data_dir());
   const auto again = checkout(id, price_);
   EXPECT_EQ(again.status, 409u) << again.body;
   EXPECT_EQ(again.body["error"]["code"], "QR_PAYMENT_INVALID");
-  EXPECT_EQ(all_entries(store_file(clinic_->data_dir())), entries);
+  EXPECT_EQ(all_entries(clinic_->data_dir()), entries);
   EXPECT_EQ(use_of(id).second, 1);
 }
 
@@ -119,11 +116,11 @@ TEST_F(QrCheckoutTest, InvoicesThatCannotPayAreRefusedAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto entries = all_entries(store_file(clinic_->data_dir()));
+    const auto entries = all_entries(clinic_->data_dir());
     const auto r = checkout(c.invoice, price_);
     EXPECT_EQ(r.status, 409u) << r.body;
     EXPECT_EQ(r.body["error"]["code"], "QR_PAYMENT_INVALID");
-    EXPECT_EQ(all_entries(store_file(clinic_->data_dir())), entries);
+    EXPECT_EQ(all_entries(clinic_->data_dir()), entries);
     EXPECT_EQ(use_of(c.invoice), std::make_pair(std::string(), std::int64_t{0}));
   }
 }

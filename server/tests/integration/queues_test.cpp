@@ -13,9 +13,8 @@
 #include <set>
 #include <thread>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -101,12 +100,7 @@ class QueuesTest : public DemoClinicTest {
     FAIL() << "the line never emptied";
   }
 
-  static tulpor::db::Connection store = tulpor::db::sqlite::open() {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
-    return c;
-  }
+  static tulpor::db::Connection store() { return open_store(clinic_->data_dir()); }
   static std::string updated_at(const std::string& id) {
     auto c = store();
     auto s = c.prepare("SELECT updated_at FROM queues WHERE id = ?1");
@@ -125,7 +119,7 @@ class QueuesTest : public DemoClinicTest {
   // An entry of another day written straight into the store.
   static void seed_past_entry(const std::string& id, const std::string& status, std::int64_t seq,
                               const std::string& day = kPastDay) {
-    execute(store_file(clinic_->data_dir()),
+    execute(clinic_->data_dir(),
             "INSERT INTO queues (id, clinic_id, queue_date, patient_id, doctor_id, ticket_no, "
             "ticket_code, queue_seq, status, joined_at, updated_at) VALUES ('" +
                 id + "', '" + clinic_id_ + "', '" + day + "', '" + patient_ + "', '" + doctor_a_ +

@@ -109,7 +109,7 @@ TEST_F(ReferralsTest, StateMachine) {
       EXPECT_EQ(move(id, "receive").status, 200u);
     }
     if (status == "billed")  // the checkout's mark; no route of this group sets it
-      execute(store_file(clinic_->data_dir()),
+      execute(clinic_->data_dir(),
               "UPDATE referrals SET status = 'billed' WHERE id = '" + id + "'");
     if (status == "completed") {
       EXPECT_EQ(move(id, "complete").status, 200u);

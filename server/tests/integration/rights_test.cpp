@@ -95,9 +95,8 @@ class RightsTest : public DemoClinicTest {
 
   // Changes the member of `role` in the store (an SQL SET clause); the token stays the same.
   static void set_member(const std::string& role, const std::string& set) {
-    execute(
-        store_file(clinic_->data_dir()),
-        "UPDATE clinic_members SET " + set + " WHERE user_id = '" + clinic_->user_id(role) + "'");
+    execute(clinic_->data_dir(), "UPDATE clinic_members SET " + set + " WHERE user_id = '" +
+                                     clinic_->user_id(role) + "'");
   }
   static void reset_member(const std::string& role) {
     set_member(role, "role = '" + role +
@@ -194,7 +193,7 @@ TEST_F(RightsTest, OverridesAndCustomRolesDecideTheProtectedFieldsAtTheNextReque
     std::string set;  // the member's change in the store
     bool shown;
   };
-  execute(store_file(clinic_->data_dir()),
+  execute(clinic_->data_dir(),
           "INSERT INTO custom_roles (id, clinic_id, name, base_role, permissions) SELECT "
           "'phi-nurse', clinic_id, 'Hamshira (PHI)', 'nurse', '{\"patients.view_phi\": true}' "
           "FROM clinic_members WHERE user_id = '" +

@@ -17,11 +17,10 @@
 #include "api/route_list.h"
 #include "auth/crypto.h"
 #include "auth/jwt.h"
-#include "db/connection.h"
 #include "db/migrations.h"
-#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "money_helpers.h"
+#include "test_database.h"
 #include "token_claims.h"
 
 namespace tulpor::testing::clinic {
@@ -92,16 +91,9 @@ std::string signing_key(const std::filesystem::path& data_dir) {
 }
 
 // Every row of every table of the store, as text: what a refused request must leave as it was.
-std::string store_snapshot(const std::filesystem::path& db_file) {
-  tulpor::db::Connection c =
-      tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadOnly);
-  c.exec("PRAGMA busy_timeout = 5000");
-  std::vector<std::string> tables;
-  auto names = c.prepare(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-      "AND sql NOT LIKE 'CREATE VIRTUAL TABLE%' ORDER BY name");
-  while (names.step())
-    tables.push_back(names.column_text(0));
+std::string store_snapshot(const std::filesystem::path& data_dir) {
+  auto c = open_store(data_dir);
+  const auto tables = store_tables(c);
   std::string out;
   for (const auto& table : tables) {
     out += "## " + table + "\n";
@@ -121,18 +113,10 @@ std::string store_snapshot(const std::filesystem::path& db_file) {
 }
 
 // The ids of every row that belongs to `clinic_id` (tables with both an id and a clinic_id).
-std::set<std::string> ids_of_clinic(const std::filesystem::path& db_file,
+std::set<std::string> ids_of_clinic(const std::filesystem::path& data_dir,
                                     const std::string& clinic_id) {
-  tulpor::db::Connection c =
-      tulpor::db::sqlite::open(db_file, tulpor::db::Connection::Mode::ReadOnly);
-  c.exec("PRAGMA busy_timeout = 5000");
-  std::vector<std::string> tables;
-  auto names = c.prepare(
-      "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
-      "EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'clinic_id') AND "
-      "EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'id')");
-  while (names.step())
-    tables.push_back(names.column_text(0));
+  auto c = open_store(data_dir);
+  const auto tables = store_tables(c, {"clinic_id", "id"});
   std::set<std::string> ids;
   for (const auto& table : tables) {
     auto rows = c.prepare("SELECT CAST(id AS TEXT) FROM \"" + table + "\" WHERE clinic_id = ?1");
@@ -210,7 +194,7 @@ class RouteTablesTest : public DemoClinicTest {
     their_ticket_ = entry.body.value("ticket_no", "");
   }
 
-  static std::filesystem::path db() { return store_file(clinic_->data_dir()); }
+  static std::filesystem::path db() { return clinic_->data_dir(); }
   static Reply theirs(verb method, const std::string& target, const json& body = nullptr) {
     return call(port(), method, target, body, other_);
   }

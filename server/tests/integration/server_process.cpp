@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "test_database.h"
+
 namespace tulpor::testing {
 
 namespace fs = std::filesystem;
@@ -36,6 +38,13 @@ std::string read_all(const fs::path& file) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool names_database(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a == "--database-url" || a.starts_with("--database-url="))
+      return true;
+  return false;
 }
 
 std::vector<char*> argv_of(std::vector<std::string>& args) {
@@ -90,6 +99,14 @@ RunResult run_server(const std::vector<std::string>& args_in, seconds timeout,
   std::ofstream(in_file, std::ios::binary) << input;
   std::vector<std::string> args = {TULPOR_SERVER_BINARY};
   args.insert(args.end(), args_in.begin(), args_in.end());
+  // On a PostgreSQL run a command on a data folder works on that folder's database.
+  if (on_postgres() && !names_database(args_in))
+    for (std::size_t i = 1; i + 1 < args.size(); ++i)
+      if (args[i] == "--data-dir") {
+        args.push_back("--database-url");
+        args.push_back(database_url(args[i + 1]));
+        break;
+      }
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -124,6 +141,10 @@ ServerProcess::ServerProcess(const fs::path& data_dir, std::vector<std::string> 
     throw std::runtime_error("pipe failed");
   std::vector<std::string> args = {TULPOR_SERVER_BINARY, "--port", "0", "--data-dir",
                                    data_dir.string()};
+  if (on_postgres() && !names_database(extra)) {
+    args.push_back("--database-url");
+    args.push_back(database_url(data_dir));
+  }
   args.insert(args.end(), extra.begin(), extra.end());
   pid_ = ::fork();
   if (pid_ == 0) {

@@ -36,7 +36,8 @@ struct RunResult {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs the binary to its end with the given arguments (for --help, bad flags, failing starts,
-// commands); `input` is its standard input.
+// commands); `input` is its standard input. On a PostgreSQL run (test_database.h) a --data-dir
+// without a --database-url gets that folder's database.
 RunResult run_server(const std::vector<std::string>& args,
                      std::chrono::seconds timeout = std::chrono::seconds(10),
                      const std::string& input = {});
@@ -44,7 +45,8 @@ RunResult run_server(const std::vector<std::string>& args,
 class ServerProcess {
  public:
   // Starts `tulpor-server --port 0 --data-dir <data_dir> <extra...>`; throws when it does not
-  // announce a port within the timeout.
+  // announce a port within the timeout. On a PostgreSQL run (test_database.h) the server gets
+  // `--database-url` of the folder's own database unless `extra` names one.
   // `env` adds variables to the server's environment.
   explicit ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra = {},
                          const Environment& env = {});

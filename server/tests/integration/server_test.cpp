@@ -14,9 +14,9 @@
 #include <sstream>
 
 #include "db/migrations.h"
-#include "db/sqlite/sqlite.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "test_database.h"
 #include "tulpor/webassets/asset_table.h"
 #include "tulpor/webassets/csp.h"
 
@@ -57,19 +57,18 @@ bool all_read_by_server(std::uint16_t port) {
   return any;
 }
 
-std::string query_db(const fs::path& file, const std::string& sql) {
+// The rows of a query on the store of the server on `data_dir`: one line a row, columns joined
+// by '|'; "error: …" when it fails.
+std::string query_db(const fs::path& data_dir, const std::string& sql) {
   std::string out;
   try {
-    auto c = tulpor::db::sqlite::open(file, tulpor::db::Connection::Mode::ReadOnly);
+    auto c = open_store(data_dir);
     auto st = c.prepare(sql);
     while (st.step()) {
       if (!out.empty())
         out += "\n";
-      out += st.column_text(0);
-      for (int i = 1; i < st.column_count(); ++i) {
-        out += "|";
-        out += st.column_text(i);
-      }
+      for (int i = 0; i < st.column_count(); ++i)
+        out += (i ? "|" : "") + st.column_text(i);
     }
   } catch (const tulpor::db::DbError& e) {
     out = std::string("error: ") + e.what();
@@ -79,15 +78,15 @@ std::string query_db(const fs::path& file, const std::string& sql) {
 
 // The migrations built into the binary, as "version|name" lines.
 std::size_t migration_count() {
-  return tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite).size();
+  return tulpor::db::embedded_migrations(store_engine()).size();
 }
 // The highest embedded version (versions increase; a gap is allowed).
 std::int64_t latest_version() {
-  return tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite).back().version;
+  return tulpor::db::embedded_migrations(store_engine()).back().version;
 }
 std::string migrations_listing() {
   std::string out;
-  for (const auto& m : tulpor::db::embedded_migrations(tulpor::db::Engine::Sqlite)) {
+  for (const auto& m : tulpor::db::embedded_migrations(store_engine())) {
     if (!out.empty())
       out += "\n";
     out += std::to_string(m.version) + "|" + std::string(m.name);
@@ -413,13 +412,16 @@ TEST_F(ServerTest, AnAssetIsServedImmutable) {
 }
 
 TEST_F(ServerTest, DatabaseIsInWalModeWithMigrationsRecorded) {
-  const fs::path db = dir_->path() / "data" / "tulpor.db";
-  EXPECT_EQ(query_db(db, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(query_db(db, "SELECT version, name FROM schema_migrations"), migrations_listing());
+  const fs::path data = dir_->path() / "data";
+  EXPECT_EQ(query_db(data, "SELECT version, name FROM schema_migrations ORDER BY version"),
+            migrations_listing());
   struct stat st {};
-  ASSERT_EQ(::stat((dir_->path() / "data").c_str(), &st), 0);
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  if (on_postgres())
+    return;  // no store file: the rest is SQLite's
+  EXPECT_EQ(query_db(data, "PRAGMA journal_mode"), "wal");
+  ASSERT_EQ(::stat((data / "tulpor.db").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
@@ -511,9 +513,9 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
         << server.stderr_text();
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  first_applied = query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations");
+  first_applied = query_db(data, "SELECT applied_at FROM schema_migrations");
   const std::string instance =
-      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'");
+      query_db(data, "SELECT value FROM server_settings WHERE key = 'instance_id'");
   ASSERT_EQ(instance.size(), 32u);
   {
     ServerProcess server(data);
@@ -524,13 +526,11 @@ TEST(ServerLifecycle, RestartKeepsTheSchemaAndDoesNotReapply) {
     EXPECT_EQ(err.find("applied"), std::string::npos) << err;
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT count(*) FROM schema_migrations"),
+  EXPECT_EQ(query_db(data, "SELECT count(*) FROM schema_migrations"),
             std::to_string(migration_count()));
-  EXPECT_EQ(query_db(data / "tulpor.db", "SELECT applied_at FROM schema_migrations"),
-            first_applied);
-  EXPECT_EQ(
-      query_db(data / "tulpor.db", "SELECT value FROM server_settings WHERE key = 'instance_id'"),
-      instance);
+  EXPECT_EQ(query_db(data, "SELECT applied_at FROM schema_migrations"), first_applied);
+  EXPECT_EQ(query_db(data, "SELECT value FROM server_settings WHERE key = 'instance_id'"),
+            instance);
 }
 
 TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
@@ -540,7 +540,7 @@ TEST(ServerLifecycle, DatabaseNewerThanTheProgramFailsToStart) {
     ServerProcess server(data);
     ASSERT_EQ(server.stop(SIGTERM), 0);
   }
-  tulpor::db::sqlite::open(data / "tulpor.db", tulpor::db::Connection::Mode::ReadWrite)
+  open_store(data, tulpor::db::Connection::Mode::ReadWrite)
       .exec("INSERT INTO schema_migrations VALUES (9999, 'future', 'x')");
   const auto r = run_server({"--port", "0", "--data-dir", data.string()});
   EXPECT_EQ(r.exit_code, 1);

@@ -13,9 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "db/connection.h"
-#include "db/sqlite/sqlite.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -55,15 +54,13 @@ class ShiftRacesTest : public DemoClinicTest {
 
   // One number from the server's store.
   static std::int64_t scalar(const std::string& sql) {
-    tulpor::db::Connection c = tulpor::db::sqlite::open(store_file(clinic_->data_dir()),
-                                                        tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare(sql);
     s.step();
     return s.column_is_null(0) ? 0 : s.column_int(0);
   }
   static std::int64_t drawer(const std::string& register_) {
-    return balances(store_file(clinic_->data_dir()))["drawer:" + register_];
+    return balances(clinic_->data_dir())["drawer:" + register_];
   }
 
   static std::string open(const std::string& role, std::int64_t opening,
@@ -114,7 +111,7 @@ TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAr
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const auto shifts_before = scalar("SELECT count(*) FROM shifts");
-    const auto entries_before = all_entries(store_file(clinic_->data_dir())).size();
+    const auto entries_before = all_entries(clinic_->data_dir()).size();
     const std::int64_t book = drawer("inpatient");
     // Each desk states another amount: whatever a refused desk would have booked shows.
     const auto opening = [&](int desk) { return 10000 * (desk + 1) + round; };
@@ -153,9 +150,9 @@ TEST_F(ShiftRacesTest, DesksOpeningOneRegisterTogetherOpenOneShiftAndTheOthersAr
     EXPECT_EQ(active.body["id"], id);
     EXPECT_EQ(active.body["opening_cash_uzs"], opening(winner));
     EXPECT_EQ(drawer("inpatient"), opening(winner));
-    EXPECT_EQ(all_entries(store_file(clinic_->data_dir())).size(),
+    EXPECT_EQ(all_entries(clinic_->data_dir()).size(),
               entries_before + (opening(winner) == book ? 0 : 2));
-    EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+    EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
     close(id);
   }
 }
@@ -275,7 +272,7 @@ TEST_F(ShiftRacesTest, CheckoutsAndPaymentsRacingTheCloseLandBeforeItOrChangeNot
   // The drawer holds what was counted.
   EXPECT_EQ(drawer("reception"), 0);
   EXPECT_TRUE(as("cashier", verb::get, "/api/v1/shifts/active").body.is_null());
-  EXPECT_TRUE(unbalanced_postings(store_file(clinic_->data_dir())).empty());
+  EXPECT_TRUE(unbalanced_postings(clinic_->data_dir()).empty());
 }
 
 TEST_F(ShiftRacesTest, APinPassServesOnlyItsShiftAndSessionAndOnlyOnce) {
@@ -305,9 +302,7 @@ TEST_F(ShiftRacesTest, APinPassServesOnlyItsShiftAndSessionAndOnlyOnce) {
   EXPECT_EQ(granted.body["expires_in_seconds"], 60);
   // Both moments as stored (ISO-8601 UTC text with milliseconds), 60 000 ms apart.
   const auto ms_of = [](const std::string& column, const std::string& shift) {
-    tulpor::db::Connection c(store_file(clinic_->data_dir()),
-                             tulpor::db::Connection::Mode::ReadOnly);
-    c.exec("PRAGMA busy_timeout = 5000");
+    auto c = open_store(clinic_->data_dir());
     auto s = c.prepare("SELECT " + column + " FROM shift_pin_passes WHERE shift_id = ?1");
     s.bind(1, shift);
     EXPECT_TRUE(s.step());

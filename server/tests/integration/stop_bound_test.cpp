@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "db/connection.h"
 #include "db/sqlite/sqlite.h"
 #include "demo_clinic.h"
 #include "http_client.h"
 #include "server_process.h"
+#include "test_database.h"
 
 namespace tulpor::testing {
 namespace {
@@ -44,18 +44,34 @@ long cpu_ticks(pid_t pid) {
 
 // Patients written straight into the store (the search index's triggers off for this
 // connection: the search below does not use the index).
-void seed_patients(const std::filesystem::path& file, int count) {
-  db::Connection c = db::sqlite::open(file, db::Connection::Mode::ReadWrite);
-  c.exec("PRAGMA busy_timeout = 10000");
-  ASSERT_EQ(sqlite3_db_config(db::sqlite::handle(c), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr),
-            SQLITE_OK);
+void seed_patients(const std::filesystem::path& data_dir, int count) {
+  auto c = open_store(data_dir, db::Connection::Mode::ReadWrite);
+  if (on_postgres())
+    c.exec("SET session_replication_role = replica");  // no triggers for this session
+  else
+    ASSERT_EQ(sqlite3_db_config(db::sqlite::handle(c), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr),
+              SQLITE_OK);
   c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
          std::to_string(count) +
          ") INSERT INTO patients (id, clinic_id, full_name, search_name) "
          "SELECT 'seeded-' || i, (SELECT id FROM clinics ORDER BY created_at LIMIT 1), "
          "'Abdulla Karimov ' || i, 'abdulla karimov ' || i FROM n");
   // Into the main file now, so the server's stop does not spend its time on it.
-  c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (!on_postgres())
+    c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// Whether the server is deep in the searches: on SQLite it has spent a second of CPU on them
+// (the engine runs in its process); on PostgreSQL they are running in the database.
+bool searching(const ServerProcess& server, const std::filesystem::path& data_dir, long before) {
+  if (!on_postgres())
+    return cpu_ticks(server.pid()) >= before + ::sysconf(_SC_CLK_TCK);
+  auto c = open_store(data_dir);
+  return c.query_text(
+              "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+              "AND state = 'active' AND pid <> pg_backend_pid() AND query LIKE "
+              "'%patients%'")
+             .value_or("0") != "0";
 }
 
 TEST(StopBound, SigtermEndsRequestsStuckInTheDatabase) {
@@ -64,7 +80,7 @@ TEST(StopBound, SigtermEndsRequestsStuckInTheDatabase) {
   clinic::copy_prepared_demo(data, true);
   ServerProcess server(data, {"--demo"});
   const auto tokens = clinic::renew_demo_sessions(server.port());
-  seed_patients(data / "tulpor.db", 1'000'000);
+  seed_patients(data, 1'000'000);
 
   // Every word of the text is short, so the search reads every patient of the clinic and tests
   // each against every word: seconds of work per request, far longer than the stop's grace.
@@ -79,12 +95,10 @@ TEST(StopBound, SigtermEndsRequestsStuckInTheDatabase) {
                               " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
                               tokens.at("receptionist") + "\r\n\r\n");
   }
-  // The searches are running once the server has spent a second of CPU on them.
   const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (cpu_ticks(server.pid()) < before + ::sysconf(_SC_CLK_TCK) &&
-         std::chrono::steady_clock::now() < ceiling)
+  while (!searching(server, data, before) && std::chrono::steady_clock::now() < ceiling)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_GE(cpu_ticks(server.pid()), before + ::sysconf(_SC_CLK_TCK));
+  ASSERT_TRUE(searching(server, data, before));
 
   // The grace passes, the statements are interrupted, the process ends normally.
   EXPECT_EQ(server.stop(SIGTERM, std::chrono::seconds(30)), 0);

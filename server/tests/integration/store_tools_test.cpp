@@ -115,16 +115,16 @@ TEST(StoreTools, ABackupTakenWhileCheckoutsStreamIsOneWholeMomentAndServes) {
   stop = true;
   stream.join();
 
-  const auto live = all_entries(store_file(clinic.data_dir()));
+  const auto live = all_entries(clinic.data_dir());
   std::size_t previous = 0;
   for (const auto& folder : copies) {
     SCOPED_TRACE(folder.string());
-    const auto copied = all_entries(store_file(folder));
+    const auto copied = all_entries(folder);
     // A moment of the live ledger: its first entries exactly, every posting whole.
     ASSERT_LE(copied.size(), live.size());
     EXPECT_GE(copied.size(), previous) << "a later backup holds at least as much";
     EXPECT_TRUE(std::equal(copied.begin(), copied.end(), live.begin()));
-    EXPECT_EQ(unbalanced_postings(store_file(folder)), std::vector<std::string>{});
+    EXPECT_EQ(unbalanced_postings(folder), std::vector<std::string>{});
     previous = copied.size();
   }
   // The last copy restored: a server started on it serves the clinic with those balances.

@@ -1,129 +1,127 @@
-// Two server processes on one store, as behind a load balancer: what a client earns through one
-// instance — a sign-in lock, an address out of attempts, a PIN lock, a session, its logout — holds
-// at the other. Both share the data folder (so the token secret) and the store.
+// Two server instances on one PostgreSQL database, as behind a load balancer: checkouts sent at
+// once through both get distinct tickets that follow the day's count without a gap, every one is
+// booked whole, and the ledger moves by exactly what the bodies paid and owed; a shift opened
+// through one instance is the shift the other one books into.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
+#include <mutex>
+#include <set>
+#include <thread>
 
-#include "demo_clinic.h"
-#include "http_client.h"
-#include "server_process.h"
+#include "ledger_book.h"
+#include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
 
-namespace bhttp = boost::beast::http;
-using bhttp::verb;
+using boost::beast::http::verb;
 using nlohmann::json;
 
-// A password sign-in from client address `from` (both servers trust the loopback proxy).
-Response sign_in(std::uint16_t port, const std::string& email, const std::string& password,
-                 const std::string& from) {
-  return fetch(port, verb::post, "/auth/v1/token?grant_type=password",
-               json{{"email", email}, {"password", password}}.dump(),
-               {{"Content-Type", "application/json"}, {"X-Forwarded-For", from}});
+constexpr std::int64_t kPrice = 35000;
+
+std::int64_t scalar(const DemoClinic& clinic, const std::string& sql) {
+  auto c = open_store(clinic.data_dir());
+  auto s = c.prepare(sql);
+  s.step();
+  return s.column_is_null(0) ? 0 : s.column_int(0);
 }
 
-class TwoInstances : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    const std::vector<std::string> flags = {"--allow-signup", "--trusted-proxy", "127.0.0.1"};
-    a_ = std::make_unique<ServerProcess>(dir_->path() / "data", flags);
-    b_ = std::make_unique<ServerProcess>(dir_->path() / "data", flags);
-  }
-  static void TearDownTestSuite() {
-    b_.reset();
-    a_.reset();
-    dir_.reset();
-  }
-  static std::uint16_t a() { return a_->port(); }
-  static std::uint16_t b() { return b_->port(); }
+TEST(TwoInstancesTest, CheckoutsThroughBothInstancesGetDistinctTicketsAndAnExactLedger) {
+  if (!on_postgres())
+    GTEST_SKIP() << "several instances share a PostgreSQL database; an SQLite file has one server";
+  DemoClinic clinic;
+  const std::uint16_t ports[] = {clinic.port(), clinic.start_instance()};
 
-  static inline std::unique_ptr<TempDir> dir_;
-  static inline std::unique_ptr<ServerProcess> a_, b_;
-};
+  const std::string duty = make_operator(clinic, "Gulnora Yusupova", "1357");
+  const std::string patient = make_patient(clinic, "Ikki Server");
+  const auto service =
+      clinic.as_on(ports[1], "clinic_admin", verb::post, "/api/v1/catalog/services",
+                   {{"name_i18n", {{"uz-Latn", "EKG"}}}, {"price_uzs", kPrice}});
+  ASSERT_EQ(service.status, 201u) << service.body;
+  const auto doctors = clinic.as("receptionist", verb::get, "/api/v1/doctors");
+  ASSERT_FALSE(doctors.body.empty()) << doctors.body;
+  // The shift is opened through the first instance; checkouts through the second book into it.
+  const auto opened =
+      clinic.as_on(ports[0], "cashier", verb::post, "/api/v1/shifts/open",
+                   {{"operator_id", duty}, {"pin", "1357"}, {"opening_cash_uzs", 0}});
+  ASSERT_EQ(opened.status, 201u) << opened.body;
+  const std::string shift = opened.body["id"];
+  const std::string clinic_id =
+      clinic.as("receptionist", verb::get, "/api/v1/patients/" + patient).body["clinic_id"];
 
-TEST_F(TwoInstances, AnAccountLockedThroughOneIsLockedAtTheOther) {
-  ASSERT_EQ(call(a(), verb::post, "/auth/v1/signup",
-                 {{"email", "locked@two.test"}, {"password", "correct horse battery"}}, {})
-                .status,
-            200u);
-  // Five failures spread over both instances lock the account at both.
-  for (int i = 0; i < 5; ++i) {
-    const auto r = sign_in(i % 2 ? b() : a(), "locked@two.test", "guess", "198.51.100.1");
-    ASSERT_EQ(r.result_int(), 400u) << i << ": " << r.body();
-  }
-  for (const auto port : {a(), b()}) {
-    const auto r = sign_in(port, "locked@two.test", "correct horse battery", "198.51.100.2");
-    EXPECT_EQ(r.result_int(), 429u) << port << ": " << r.body();
-    EXPECT_FALSE(std::string(r[bhttp::field::retry_after]).empty());
-  }
-}
-
-TEST_F(TwoInstances, AnAddressOutOfAttemptsThroughOneWaitsAtTheOther) {
-  // The burst is 20 attempts, all spent through A (a few more while the hashes run: the bucket
-  // refills one every 6 s).
-  int spent = 0;
-  for (; spent < 40; ++spent) {
-    const auto r =
-        sign_in(a(), "nobody" + std::to_string(spent) + "@two.test", "guess", "203.0.113.9");
-    if (r.result_int() == 429u)
-      break;
-    ASSERT_EQ(r.result_int(), 400u) << spent << ": " << r.body();
-  }
-  ASSERT_GE(spent, 20);
-  ASSERT_LT(spent, 40) << "A never ran out";
-  // B has no attempts of its own for that address: at most one that refilled meanwhile.
-  int refused = 0;
-  for (int i = 0; i < 3; ++i)
-    refused += sign_in(b(), "other@two.test", "guess", "203.0.113.9").result_int() == 429u;
-  EXPECT_GE(refused, 2);
-  EXPECT_EQ(sign_in(b(), "other@two.test", "guess", "203.0.113.10").result_int(), 400u)
-      << "another address still has its attempts";
-}
-
-TEST_F(TwoInstances, APinLockedThroughOneIsLockedAtTheOther) {
-  const std::string owner = found_clinic(a(), "owner@two.test", "two-pins");
-  const auto made = call(a(), verb::post, "/api/v1/shift-operators",
-                         {{"full_name", "Dilnoza Karimova"}, {"pin", "2468"}}, owner);
-  ASSERT_EQ(made.status, 201u) << made.body;
-  const std::string op = made.body["id"];
-  const auto open_with = [&](std::uint16_t port, const std::string& pin) {
-    return call(port, verb::post, "/api/v1/shifts/open", {{"operator_id", op}, {"pin", pin}},
-                owner);
+  // Client n: n % 4 + 1 services, paid in cash (n even), by card (n % 4 == 1) or half owed.
+  constexpr int kClients = 24;
+  const auto body_of = [&](int n) {
+    const std::int64_t total = (n % 4 + 1) * kPrice;
+    const std::int64_t owed = n % 4 == 3 ? total / 2 : 0;
+    return json{{"patient", {{"id", patient}}},
+                {"doctor_id", doctors.body[0]["id"]},
+                {"items",
+                 {{{"service_id", service.body["id"]},
+                   {"quantity", n % 4 + 1},
+                   {"unit_price_uzs", kPrice},
+                   {"discount_uzs", 0}}}},
+                {"payment_method", n % 4 == 1 ? "card" : "cash"},
+                {"paid_amount_uzs", total - owed},
+                {"debt_uzs", owed},
+                {"add_to_queue", true}};
   };
-  for (int i = 0; i < 5; ++i)
-    ASSERT_EQ(open_with(a(), "1111").status, 403u) << i;
-  const auto refused = open_with(b(), "2468");
-  EXPECT_EQ(refused.status, 423u) << refused.body;
-  EXPECT_EQ(refused.body["error"]["code"], "PIN_LOCKED");
-}
+  LedgerModel model(ledger_book(clinic.data_dir(), clinic_id));
+  std::int64_t cash_sent = 0;
+  for (int n = 0; n < kClients; ++n) {
+    const json body = body_of(n);
+    const std::int64_t paid = body["paid_amount_uzs"], owed = body["debt_uzs"];
+    model.checkout(patient, paid + owed, {{body["payment_method"], paid}}, owed);
+    cash_sent += body["payment_method"] == "cash" ? paid : 0;
+  }
+  const std::int64_t counted_before =
+      scalar(clinic, "SELECT coalesce(sum(last_seq), 0) FROM queue_day_counters");
 
-TEST_F(TwoInstances, ASessionMadeThroughOneLivesAndEndsAtBoth) {
-  const auto up = call(a(), verb::post, "/auth/v1/signup",
-                       {{"email", "session@two.test"}, {"password", "correct horse battery"}}, {});
-  ASSERT_EQ(up.status, 200u) << up.body;
-  // The other instance verifies A's token (one secret) and renews A's refresh token.
-  EXPECT_EQ(call(b(), verb::get, "/auth/v1/user", nullptr, up.body["access_token"]).status, 200u);
-  const auto renewed = call(b(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                            {{"refresh_token", up.body["refresh_token"]}}, {});
-  ASSERT_EQ(renewed.status, 200u) << renewed.body;
-  EXPECT_EQ(call(a(), verb::get, "/auth/v1/user", nullptr, renewed.body["access_token"]).status,
-            200u);
-  // Signed out through A: B refuses the session's tokens.
-  ASSERT_EQ(
-      call(a(), verb::post, "/auth/v1/logout?scope=global", nullptr, renewed.body["access_token"])
-          .status,
-      204u);
-  EXPECT_EQ(call(b(), verb::get, "/auth/v1/user", nullptr, renewed.body["access_token"]).status,
-            403u);
-  EXPECT_EQ(call(b(), verb::post, "/auth/v1/token?grant_type=refresh_token",
-                 {{"refresh_token", renewed.body["refresh_token"]}}, {})
-                .status,
-            400u);
+  std::mutex lock;
+  std::vector<json> answers;
+  std::vector<std::thread> clients;
+  for (int n = 0; n < kClients; ++n)
+    clients.emplace_back([&, n] {
+      const auto r = clinic.as_on(ports[n % 2], "receptionist", verb::post,
+                                  "/api/v1/reception/checkout", body_of(n));
+      std::lock_guard g(lock);
+      answers.push_back(r.status == 201u ? r.body : json{{"failed", r.status}, {"body", r.body}});
+    });
+  for (auto& t : clients)
+    t.join();
+
+  std::set<std::string> tickets;
+  std::set<std::int64_t> seqs;
+  {
+    auto c = open_store(clinic.data_dir());
+    for (const auto& a : answers) {
+      ASSERT_FALSE(a.contains("failed")) << a;
+      tickets.insert(a["ticket_no"].get<std::string>());
+      auto s = c.prepare(
+          "SELECT q.queue_seq, q.ticket_no, t.shift_id FROM queues q JOIN transactions t ON "
+          "t.id = ? WHERE q.id = ?");
+      s.bind(1, a["transaction_id"].get<std::string>());
+      s.bind(2, a["queue_id"].get<std::string>());
+      ASSERT_TRUE(s.step()) << a;
+      EXPECT_EQ(s.column_text(1), a["ticket_no"]);
+      EXPECT_EQ(s.column_text(2), shift) << "booked outside the shift opened on the other instance";
+      seqs.insert(s.column_int(0));
+    }
+  }
+  EXPECT_EQ(tickets.size(), std::size_t{kClients});
+  ASSERT_EQ(seqs.size(), std::size_t{kClients});
+  EXPECT_EQ(*seqs.begin(), counted_before + 1);
+  EXPECT_EQ(*seqs.rbegin(), counted_before + kClients);
+  EXPECT_EQ(book_difference(model.book(), ledger_book(clinic.data_dir(), clinic_id)), "");
+  EXPECT_EQ(unbalanced_postings(clinic.data_dir()), std::vector<std::string>{});
+  // Both instances compute the same expected cash from the same ledger.
+  for (const auto port : ports) {
+    const auto e =
+        clinic.as_on(port, "cashier", verb::get, "/api/v1/shifts/" + shift + "/expected-cash");
+    ASSERT_EQ(e.status, 200u) << e.body;
+    EXPECT_EQ(e.body["expected_cash_uzs"], cash_sent);
+  }
 }
 
 }  // namespace

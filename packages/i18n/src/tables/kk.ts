@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskKk } from "./kk-cash-desk";
+import { printersKk } from "./kk-printers";
 import { queueKk, staffKk } from "./kk-queue";
 import { receptionDeskKk } from "./kk-reception";
 import { receptionPartsKk } from "./kk-reception-parts";
@@ -167,6 +168,7 @@ export const kk: TranslationTable = {
   reception: { ...receptionPartsKk.reception, desk: receptionDeskKk },
   patient: receptionPartsKk.patient,
   queue: queueKk,
+  printers: printersKk,
   staff: staffKk,
   settings: {
     ...cashDeskKk.settings,

@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskKy } from "./ky-cash-desk";
+import { printersKy } from "./ky-printers";
 import { queueKy, staffKy } from "./ky-queue";
 import { receptionDeskKy } from "./ky-reception";
 import { receptionPartsKy } from "./ky-reception-parts";
@@ -167,6 +168,7 @@ export const ky: TranslationTable = {
   reception: { ...receptionPartsKy.reception, desk: receptionDeskKy },
   patient: receptionPartsKy.patient,
   queue: queueKy,
+  printers: printersKy,
   staff: staffKy,
   settings: {
     ...cashDeskKy.settings,

@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskRu } from "./ru-cash-desk";
+import { printersRu } from "./ru-printers";
 import { queueRu, staffRu } from "./ru-queue";
 import { receptionDeskRu } from "./ru-reception";
 import { receptionPartsRu } from "./ru-reception-parts";
@@ -168,6 +169,7 @@ export const ru: TranslationTable = {
   reception: { ...receptionPartsRu.reception, desk: receptionDeskRu },
   patient: receptionPartsRu.patient,
   queue: queueRu,
+  printers: printersRu,
   staff: staffRu,
   settings: {
     ...cashDeskRu.settings,

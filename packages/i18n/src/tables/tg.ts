@@ -1,5 +1,6 @@
 import type { TranslationTable } from "../locales";
 import { cashDeskTg } from "./tg-cash-desk";
+import { printersTg } from "./tg-printers";
 import { queueTg, staffTg } from "./tg-queue";
 import { receptionDeskTg } from "./tg-reception";
 import { receptionPartsTg } from "./tg-reception-parts";
@@ -167,6 +168,7 @@ export const tg: TranslationTable = {
   reception: { ...receptionPartsTg.reception, desk: receptionDeskTg },
   patient: receptionPartsTg.patient,
   queue: queueTg,
+  printers: printersTg,
   staff: staffTg,
   settings: {
     ...cashDeskTg.settings,

@@ -185,7 +185,7 @@ export const uzLatn: TranslationTable = {
     integrations: "Integratsiyalar",
     printer: "Chek printer",
     pharmacyPrinter: "Dorixona chek printeri",
-    thermalPrinters: "Termal printer (silent)",
+    thermalPrinters: "Termal printer (dialogsiz)",
     journalLayout: "Jurnal ko‘rinishi",
     appearance: "Ko‘rinish (shaxsiy)",
     catalogServices: "Xizmatlar",

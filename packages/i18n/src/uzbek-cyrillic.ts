@@ -45,6 +45,10 @@ export const UZ_CYRILLIC_EXCEPTIONS: Readonly<Record<string, string>> = {
   vozvrat: "возврат",
   menejer: "менеджер",
   avtomatik: "автоматик",
+  kompyuter: "компьютер",
+  kompyuterning: "компьютернинг",
+  kompyuterda: "компьютерда",
+  tranzaksiya: "транзакция",
 };
 
 const APOSTROPHES = "ʻʼ‘’'`";

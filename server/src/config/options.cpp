@@ -223,13 +223,7 @@ tulpor::db::DatabaseTarget database_target(const Options& o) {
   if (o.database_url.empty())
     return tulpor::db::sqlite_file(o.data_dir / "tulpor.db");
   try {
-    auto target = tulpor::db::parse_database_url(o.database_url);
-    if (target.engine == tulpor::db::Engine::Postgres) {
-      throw UsageError(
-          "--database-url: PostgreSQL is not supported by this build yet; use SQLite (the "
-          "default)");
-    }
-    return target;
+    return tulpor::db::parse_database_url(o.database_url);
   } catch (const tulpor::db::DatabaseUrlError& e) {
     throw UsageError(std::string("--database-url: ") + e.what());
   }

@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     if (options.create_owner)
       return create_owner(db, options.email);
     if (options.migrate)
-      return tulpor::ops::report_migrations(report, tulpor::db::embedded_migrations(store.engine), std::cout);
+      return tulpor::ops::report_migrations(report, tulpor::db::embedded_migrations(store.engine),
+                                            std::cout);
 
     tulpor::auth::AuthSettings auth_settings;
     auth_settings.access_token_seconds = options.access_token_seconds;

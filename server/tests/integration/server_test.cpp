@@ -555,6 +555,18 @@ struct CliCase {
   std::string err_contains;
 };
 
+// A PostgreSQL server that cannot be reached ends the start with the address, never the password.
+TEST(ServerCommandLine, AnUnreachableDatabaseServerIsNamedWithoutItsPassword) {
+  TempDir dir;
+  const auto r = run_server({"--port", "0", "--data-dir", (dir.path() / "data").string(),
+                             "--database-url", "postgresql://u:Secret-pw@127.0.0.1:1/db"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("cannot connect to postgresql://u:***@127.0.0.1:1/db"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Secret-pw"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Secret-pw"), std::string::npos) << r.out;
+}
+
 TEST(ServerCommandLine, FlagsAndErrors) {
   const std::vector<CliCase> cases = {
       {{"--version"}, 0, "0.1.1", ""},
@@ -564,7 +576,7 @@ TEST(ServerCommandLine, FlagsAndErrors) {
       {{"--port"}, 2, "", "needs a value"},
       {{"--bind", "nowhere"}, 2, "", "invalid --bind"},
       {{"--cors-origin", "*"}, 2, "", "invalid --cors-origin"},
-      {{"--database-url", "postgresql://db/tulpor"}, 2, "", "PostgreSQL"},
+      {{"--database-url", "mysql://db/tulpor"}, 2, "", "unsupported 'mysql://db/tulpor'"},
   };
   for (const auto& k : cases) {
     const auto r = run_server(k.args);

@@ -28,8 +28,7 @@ nlohmann::json checked_receipt_settings(const nlohmann::json& body) {
 
 bool save_receipt_settings(tulpor::db::Connection& c, const std::string& clinic,
                            const nlohmann::json& settings) {
-  auto s = c.prepare(
-      "UPDATE clinics SET receipt_settings = ?1, updated_at = ?3 WHERE id = ?2");
+  auto s = c.prepare("UPDATE clinics SET receipt_settings = ?1, updated_at = ?3 WHERE id = ?2");
   s.bind(1, settings.dump()).bind(2, clinic).bind(3, tulpor::auth::iso_now());
   s.step();
   return c.changes() > 0;

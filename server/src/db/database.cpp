@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -50,10 +51,11 @@ void Database::interrupt() {
 }
 
 void Database::wait_before_retry(int attempt) {
-  // A few milliseconds, growing with the attempt, at random so that the transactions that
-  // collided do not collide again.
+  // A few milliseconds, doubling with the attempt up to a fifth of a second, at random so that
+  // the transactions that collided do not collide again (several instances writing the same
+  // counters and shift rows collide often: the waits must outgrow a checkout's own time).
   thread_local std::minstd_rand random{std::random_device{}()};
-  std::uniform_int_distribution<int> jitter(1, 5 * attempt);
+  std::uniform_int_distribution<int> jitter(1, std::min(4 << std::min(attempt, 6), 200));
   std::this_thread::sleep_for(std::chrono::milliseconds(jitter(random)));
 }
 

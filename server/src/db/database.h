@@ -29,7 +29,7 @@ class ChangeListener;
 
 // How often write() runs a piece of work that lost to a concurrent transaction
 // (ErrorKind::Serialization) before it gives up with that error.
-inline constexpr int kWriteAttempts = 5;
+inline constexpr int kWriteAttempts = 12;
 
 class Database {
  public:

@@ -128,12 +128,7 @@ class AuthTest : public ::testing::Test {
   }
   static fs::path data() { return dir_->path() / "data"; }
   static std::uint16_t port() { return server_->port(); }
-  static std::string key() {
-    std::string k = read_file(data() / "jwt-secret");
-    while (!k.empty() && k.back() == '\n')
-      k.pop_back();
-    return k;
-  }
+  static std::string key() { return signing_key(data()); }
   static json session_of(const std::string& role) {
     auto r = sign_in(port(), role + "@demo.tulpor.uz", passwords_.at(role));
     EXPECT_EQ(r.status, 200u) << r.body;
@@ -609,8 +604,14 @@ TEST_F(AuthTest, SettingsAndAuthorizeWithoutAProvider) {
   EXPECT_TRUE(nowhere[bhttp::field::location].empty());
 }
 
+// The signing secret is an owner-only file on SQLite; on PostgreSQL every instance reads it from
+// the store, and no copy is left in the data folder.
 TEST_F(AuthTest, SecretsAreOwnerOnly) {
-  EXPECT_EQ(mode_of(data() / "jwt-secret"), 0600u);
+  if (on_postgres()) {
+    EXPECT_FALSE(fs::exists(data() / "jwt-secret"));
+  } else {
+    EXPECT_EQ(mode_of(data() / "jwt-secret"), 0600u);
+  }
   EXPECT_EQ(mode_of(data() / "demo-accounts.json"), 0600u);
   EXPECT_GE(key().size(), 64u);
 }
@@ -667,7 +668,9 @@ TEST(AuthDemo, SignUpIsOffWithoutDemo) {
   EXPECT_EQ(r.body["error_code"], "signup_disabled");
   EXPECT_FALSE(fs::exists(dir.path() / "data" / "demo-accounts.json"));
   EXPECT_EQ(sql(dir.path() / "data", "SELECT count(*) FROM users"), "0");
-  EXPECT_EQ(mode_of(dir.path() / "data" / "jwt-secret"), 0600u);
+  if (!on_postgres()) {
+    EXPECT_EQ(mode_of(dir.path() / "data" / "jwt-secret"), 0600u);
+  }
 }
 
 TEST(AuthLifetime, AnAccessTokenPastItsLifetimeIsRefusedButTheSessionRefreshes) {

@@ -82,14 +82,6 @@ const std::map<std::string, std::string>& public_routes() {
   return routes;
 }
 
-std::string signing_key(const std::filesystem::path& data_dir) {
-  std::ifstream in(data_dir / "jwt-secret");
-  std::string k((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!k.empty() && k.back() == '\n')
-    k.pop_back();
-  return k;
-}
-
 // Every row of every table of the store, as text: what a refused request must leave as it was.
 std::string store_snapshot(const std::filesystem::path& data_dir) {
   auto c = open_store(data_dir);

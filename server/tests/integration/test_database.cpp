@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "auth/secret_file.h"
 #include "db/database_url.h"
 
 namespace tulpor::testing {
@@ -168,6 +169,19 @@ void copy_database(const std::string& template_name, const fs::path& data_dir) {
 tulpor::db::Connection open_store(const fs::path& data_dir, tulpor::db::Connection::Mode mode) {
   // The SQLite file as the server opens it (busy timeout, foreign keys), or the folder's database.
   return tulpor::db::connect(tulpor::db::parse_database_url(database_url(data_dir)), mode);
+}
+
+std::string signing_key(const fs::path& data_dir) {
+  if (!on_postgres()) {
+    std::ifstream in(data_dir / "jwt-secret");
+    std::string key;
+    std::getline(in, key);  // one line
+    return trimmed(key);
+  }
+  auto c = open_store(data_dir);
+  auto s = c.prepare("SELECT value FROM server_secrets WHERE name = ?");
+  s.bind(1, std::string(tulpor::auth::kSigningKeySecretName));
+  return s.step() ? s.column_text(0) : std::string();
 }
 
 std::vector<std::string> store_tables(tulpor::db::Connection& c,

@@ -49,6 +49,10 @@ tulpor::db::Connection open_store(
     const std::filesystem::path& data_dir,
     tulpor::db::Connection::Mode mode = tulpor::db::Connection::Mode::ReadOnly);
 
+// The server's token-signing secret: the data folder's jwt-secret file on SQLite, the store's
+// server_secrets row on PostgreSQL ("" when there is none yet).
+std::string signing_key(const std::filesystem::path& data_dir);
+
 // The store's own tables (not its search indexes), by name; only those that have every column of
 // `columns` when given.
 std::vector<std::string> store_tables(tulpor::db::Connection& c,

@@ -1,5 +1,8 @@
 #include "api/queues/entry_record.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "db/connection.h"
 
 namespace tulpor::api::queues {
@@ -65,7 +68,8 @@ std::optional<json> load_entry(tulpor::db::Connection& c, const std::string& cli
 
 json list_entries(tulpor::db::Connection& c, const std::string& clinic_id,
                   const DayFilter& filter) {
-  // An absent filter (NULL) lets every row through; a negative LIMIT is no limit.
+  // An absent filter (NULL) lets every row through; without a limit, the largest LIMIT both
+  // engines take (a negative one is refused by PostgreSQL).
   auto s = c.prepare(std::string(kSelect) +
                      "WHERE q.clinic_id = ?1 AND q.queue_date = ?2 "
                      "AND (CAST(?3 AS TEXT) IS NULL OR q.status = ?3) AND (CAST(?4 AS TEXT) IS "
@@ -74,7 +78,7 @@ json list_entries(tulpor::db::Connection& c, const std::string& clinic_id,
   s.bind(1, clinic_id).bind(2, filter.date);
   s.bind_optional(3, filter.status);
   s.bind_optional(4, filter.doctor_id);
-  s.bind(5, filter.limit.value_or(-1));
+  s.bind(5, filter.limit.value_or(std::numeric_limits<std::int64_t>::max()));
   json out = json::array();
   while (s.step())
     out.push_back(read_row(s));

@@ -96,8 +96,7 @@ ChangeAssembler::Transaction& ChangeAssembler::transaction(std::int64_t xid) {
   if (current_ && current_->xid != xid)
     close_current();
   if (!current_) {
-    current_.emplace();
-    current_->xid = xid;
+    current_ = Transaction{xid, {}, 0, {}};
   }
   return *current_;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "db/dialect.h"
 #include "http/error.h"
 #include "tulpor/validation/validation.h"
 
@@ -53,13 +54,7 @@ std::string query_text(const tulpor::http::RequestContext& ctx, const char* key,
 }
 
 std::string contains_pattern(std::string_view text) {
-  std::string out = "%";
-  for (const char ch : text) {
-    if (ch == '%' || ch == '_' || ch == '\\')
-      out += '\\';
-    out += ch;
-  }
-  return out + "%";
+  return tulpor::db::dialect::like_contains(text);
 }
 
 json checked_body(std::string_view schema, const tulpor::http::RequestContext& ctx) {

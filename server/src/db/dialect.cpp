@@ -32,8 +32,9 @@ std::string fts_phrase(std::string_view column, std::string_view text) {
   return out + '"';
 }
 
-// The text made literal for LIKE ... ESCAPE '\', wrapped in % on both sides.
-std::string contains(std::string_view text) {
+}  // namespace
+
+std::string like_contains(std::string_view text) {
   std::string out = "%";
   for (const char ch : text) {
     if (ch == '%' || ch == '_' || ch == '\\')
@@ -42,8 +43,6 @@ std::string contains(std::string_view text) {
   }
   return out + "%";
 }
-
-}  // namespace
 
 std::string json_member(Engine engine, std::string_view document, std::string_view key) {
   if (key.find('"') != std::string_view::npos)
@@ -77,12 +76,12 @@ PatientIndexLookup patient_index_lookup(Engine engine, std::span<const std::stri
     for (const auto& part : name_parts) {
       names += (names.empty() ? "" : " AND ") + std::string("search_name LIKE ") + parameter(n++) +
                " ESCAPE '\\'";
-      out.binds.push_back(contains(part));
+      out.binds.push_back(like_contains(part));
     }
     out.condition = "((" + names + ")";
     if (!phone_part.empty()) {
       out.condition += " OR phone_digits LIKE " + parameter(n++) + " ESCAPE '\\'";
-      out.binds.push_back(contains(phone_part));
+      out.binds.push_back(like_contains(phone_part));
     }
     out.condition += ")";
     out.clinic_term = "clinic_id = ?1";

@@ -24,6 +24,10 @@
 
 namespace tulpor::db::dialect {
 
+// `text` made literal for LIKE ... ESCAPE '\', wrapped in % on both sides (the same on both
+// engines).
+std::string like_contains(std::string_view text);
+
 // A member of a JSON object kept as text: the member's value as text or number, NULL when the
 // member is missing or null. `key` is a member name (any characters but '"').
 std::string json_member(Engine engine, std::string_view document, std::string_view key);

@@ -172,12 +172,8 @@ tulpor::db::Connection open_store(const fs::path& data_dir, tulpor::db::Connecti
 }
 
 std::string signing_key(const fs::path& data_dir) {
-  if (!on_postgres()) {
-    std::ifstream in(data_dir / "jwt-secret");
-    std::string key;
-    std::getline(in, key);  // one line
-    return trimmed(key);
-  }
+  if (!on_postgres())
+    return tulpor::auth::read_signing_key_file(data_dir).value_or("");
   auto c = open_store(data_dir);
   auto s = c.prepare("SELECT value FROM server_secrets WHERE name = ?");
   s.bind(1, std::string(tulpor::auth::kSigningKeySecretName));

@@ -19,6 +19,7 @@ checks=(
   "sqlite3|cmd sqlite3|sqlite3"
   "python3|cmd python3|python3"
   "initdb, pg_ctl (PostgreSQL tests)|glob /usr/lib/postgresql/*/bin/pg_ctl|postgresql"
+  "pg_dump, pg_restore (PostgreSQL backup test)|cmd pg_restore|postgresql"
   "pg_trgm (PostgreSQL search)|glob /usr/share/postgresql/*/extension/pg_trgm.control|postgresql-contrib"
   "cupsd|file /usr/sbin/cupsd|cups-daemon"
   "CUPS socket backend|file /usr/lib/cups/backend/socket|cups"

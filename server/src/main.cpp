@@ -23,6 +23,7 @@
 #include "auth/service.h"
 #include "config/options.h"
 #include "db/database.h"
+#include "db/retry_drill.h"
 #include "demo/clinic.h"
 #include "http/access_log.h"
 #include "http/dispatcher.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
       prepare_data_dir(store.file.parent_path());
 
     tulpor::db::Database db(store, tulpor::db::embedded_migrations(store.engine));
+    tulpor::db::set_retry_drill(options.store_retry_drill);
     const auto& report = db.migration_report();
     std::cerr << "tulpor-server: database " << store.describe() << " at schema version "
               << report.version_after;

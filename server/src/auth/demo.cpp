@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "auth/crypto.h"
-#include "auth/secret_file.h"
 #include "auth/service.h"
 #include "db/connection.h"
 
@@ -50,14 +49,11 @@ std::vector<DemoAccount> make_demo_accounts(const std::string& mail_domain) {
   return accounts;
 }
 
-std::filesystem::path write_demo_accounts_file(const std::filesystem::path& data_dir,
-                                               const std::vector<DemoAccount>& accounts) {
+nlohmann::json demo_accounts_list(const std::vector<DemoAccount>& accounts) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& a : accounts)
     list.push_back({{"email", a.email}, {"password", a.password}, {"role", a.role}});
-  const auto file = data_dir / kDemoAccountsFile;
-  write_private_file(file, list.dump(2) + "\n");
-  return file;
+  return list;
 }
 
 void add_demo_accounts(tulpor::db::Connection& c, const std::string& clinic_id,

@@ -3,6 +3,7 @@
 // and kept owner-only in <data-dir>/demo-accounts.json. The clinic itself is made by demo/clinic.h.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ struct DemoAccount {
 // New accounts with random passwords and their hashes (slow: call outside the store's writer).
 std::vector<DemoAccount> make_demo_accounts(const std::string& mail_domain);
 
-// Writes the owner-only accounts file and returns its path.
-std::filesystem::path write_demo_accounts_file(const std::filesystem::path& data_dir,
-                                               const std::vector<DemoAccount>& accounts);
+// The accounts file's list (data_dir / kDemoAccountsFile, owner-only): one
+// { "email", "password", "role" } entry per account.
+nlohmann::json demo_accounts_list(const std::vector<DemoAccount>& accounts);
 
 // Creates the users and makes them members of `clinic_id`, inside the caller's transaction.
 void add_demo_accounts(tulpor::db::Connection& c, const std::string& clinic_id,

@@ -209,6 +209,11 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       throw UsageError("invalid TULPOR_PIN_LOCK_SECONDS '" + *lock + "' (expected 1-86400)");
     o.pin_lock_seconds = seconds;
   }
+  if (auto drill = env("TULPOR_STORE_RETRY_DRILL"); drill && !drill->empty()) {
+    if (*drill != "0" && *drill != "1")
+      throw UsageError("invalid TULPOR_STORE_RETRY_DRILL '" + *drill + "' (expected 0 or 1)");
+    o.store_retry_drill = *drill == "1";
+  }
   if (!origins_given)
     o.cors_origins = tulpor::http::default_cors_origins();
   const bool serves = !o.help && !o.version && !o.list_routes;

@@ -44,6 +44,11 @@ class ConnectionBackend {
   virtual void watch_interrupt(const std::atomic<bool>* flag) = 0;
   // Ends the statement running now, if any. Thread-safe: called from another thread.
   virtual void interrupt() = 0;
+
+  // For the retry drill (db/retry_drill.h): whether this connection was opened to write, and
+  // whether its next commit is the one the drill withholds.
+  bool writes = false;
+  bool withhold_next_commit = true;
 };
 
 }  // namespace tulpor::db

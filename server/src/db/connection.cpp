@@ -1,8 +1,10 @@
 #include "db/connection.h"
 
+#include <atomic>
 #include <utility>
 
 #include "db/backend.h"
+#include "db/retry_drill.h"
 
 namespace tulpor::db {
 
@@ -111,7 +113,27 @@ Transaction::~Transaction() {
   }
 }
 
+namespace {
+std::atomic<bool> g_retry_drill{false};
+}  // namespace
+
+void set_retry_drill(bool on) {
+  g_retry_drill.store(on);
+}
+
+bool retry_drill() {
+  return g_retry_drill.load();
+}
+
 void Transaction::commit() {
+  if (auto& b = connection_.backend(); b.writes && g_retry_drill.load()) {
+    b.withhold_next_commit = !b.withhold_next_commit;
+    if (!b.withhold_next_commit) {
+      // The destructor rolls back; Database::write runs the work again, as after a lost race.
+      throw DbError("commit withheld: the work runs again (retry drill)", 0,
+                    ErrorKind::Serialization);
+    }
+  }
   connection_.exec("COMMIT");
   done_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "db/backend.h"
 #include "db/postgres/postgres.h"
 #include "db/sqlite/sqlite.h"
 
@@ -82,9 +83,10 @@ DatabaseTarget parse_database_url(std::string_view url) {
 }
 
 Connection connect(const DatabaseTarget& target, Connection::Mode mode) {
-  if (target.engine == Engine::Sqlite)
-    return sqlite::open(target.file, mode);
-  return postgres::open(target.url, mode);
+  Connection c = target.engine == Engine::Sqlite ? sqlite::open(target.file, mode)
+                                                 : postgres::open(target.url, mode);
+  c.backend().writes = mode == Connection::Mode::ReadWrite;
+  return c;
 }
 
 }  // namespace tulpor::db

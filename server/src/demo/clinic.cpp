@@ -1,6 +1,7 @@
 #include "demo/clinic.h"
 
 #include "auth/crypto.h"
+#include "auth/secret_file.h"
 #include "db/database.h"
 #include "demo/catalog.h"
 #include "demo/shift_operators.h"
@@ -25,8 +26,17 @@ std::vector<tulpor::auth::DemoAccount> create_demo_clinic(tulpor::db::Database& 
   if (!fresh)
     return {};
 
+  // Every password and PIN is made, and the file that keeps them written whole, before the
+  // transaction: the store's work below may run more than once (a retried transaction) and
+  // touches nothing but the store. The file goes again when the clinic is not made; a file left
+  // by a stop in between is overwritten by the next start, which finds the store still fresh.
   auto accounts = tulpor::auth::make_demo_accounts(mail_domain);
-  const auto file = tulpor::auth::write_demo_accounts_file(data_dir, accounts);
+  const auto pins = make_demo_operator_pins();
+  auto list = tulpor::auth::demo_accounts_list(accounts);
+  for (auto& entry : demo_operator_entries(pins))
+    list.push_back(std::move(entry));
+  const auto file = data_dir / tulpor::auth::kDemoAccountsFile;
+  tulpor::auth::write_private_file(file, list.dump(2) + "\n");
 
   try {
     db.write([&](tulpor::db::Connection& c) {
@@ -37,7 +47,7 @@ std::vector<tulpor::auth::DemoAccount> create_demo_clinic(tulpor::db::Database& 
       clinic.step();
       tulpor::auth::add_demo_accounts(c, clinic_id, accounts);
       seed_demo_catalog(c, clinic_id);
-      seed_demo_shift_operators(c, clinic_id, file);
+      seed_demo_shift_operators(c, clinic_id, pins);
       auto mark = c.prepare("INSERT INTO server_settings (key, value) VALUES (?, ?)");
       mark.bind(1, kDemoMarker).bind(2, clinic_id);
       mark.step();

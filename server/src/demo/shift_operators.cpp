@@ -3,14 +3,12 @@
 #include <sodium.h>
 
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "api/shift_operators/record.h"
 #include "api/shift_schedules/record.h"
 #include "auth/crypto.h"
-#include "auth/secret_file.h"
 
 namespace tulpor::demo {
 
@@ -57,21 +55,38 @@ std::string add_schedule(tulpor::db::Connection& c, const std::string& clinic_id
 
 }  // namespace
 
-void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& clinic_id,
-                               const std::filesystem::path& accounts_file) {
+std::vector<DemoOperatorPin> make_demo_operator_pins() {
+  std::vector<DemoOperatorPin> pins;
+  for (const auto& o : kOperators) {
+    DemoOperatorPin p{o.full_name, random_pin(), {}};
+    p.pin_hash = tulpor::auth::hash_password(p.pin);
+    pins.push_back(std::move(p));
+  }
+  return pins;
+}
+
+json demo_operator_entries(const std::vector<DemoOperatorPin>& pins) {
   json entries = json::array();
+  for (const auto& p : pins)
+    entries.push_back({{"operator", p.full_name}, {"pin", p.pin}});
+  return entries;
+}
+
+void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& clinic_id,
+                               const std::vector<DemoOperatorPin>& pins) {
+  if (pins.size() != kOperators.size())
+    throw std::runtime_error("one PIN per demo operator is needed");
   std::vector<std::string> ids;
   int order = 1;
-  for (const auto& o : kOperators) {
-    const std::string pin = random_pin();
+  for (std::size_t i = 0; i < kOperators.size(); ++i) {
+    const auto& o = kOperators[i];
     OperatorFields f;
     f.full_name = o.full_name;
     f.role = o.role;
     f.color = std::optional<std::string>(o.color);
     f.phone = std::optional<std::string>(o.phone);
     f.sort_order = order++;
-    ids.push_back(insert_operator(c, clinic_id, f, tulpor::auth::hash_password(pin)));
-    entries.push_back({{"operator", o.full_name}, {"pin", pin}});
+    ids.push_back(insert_operator(c, clinic_id, f, pins[i].pin_hash));
   }
 
   const std::string day = add_schedule(c, clinic_id, "Kunduzgi smena", "Дневная смена", "KUN",
@@ -81,14 +96,6 @@ void seed_demo_shift_operators(tulpor::db::Connection& c, const std::string& cli
   shift_schedules::assign_operator(c, clinic_id, day, ids[0], true);
   shift_schedules::assign_operator(c, clinic_id, day, ids[1], false);
   shift_schedules::assign_operator(c, clinic_id, night, ids[1], true);
-
-  std::ifstream in(accounts_file);
-  json accounts = json::parse(in, nullptr, false);
-  if (!accounts.is_array())
-    throw std::runtime_error("the demo accounts file is not a JSON list");
-  for (auto& e : entries)
-    accounts.push_back(std::move(e));
-  tulpor::auth::write_private_file(accounts_file, accounts.dump(2) + "\n");
 }
 
 }  // namespace tulpor::demo

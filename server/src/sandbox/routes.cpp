@@ -60,18 +60,23 @@ std::optional<Loaded> load(tulpor::db::Database& db, const tulpor::api::payment_
   changed = false;
   if (!gw.has_local_payment_page() || id.size() > 64)
     return std::nullopt;
-  return db.write([&](tulpor::db::Connection& c) -> std::optional<Loaded> {
+  // The work may run more than once (a retried transaction): what it found and changed is
+  // returned, and only the run that committed is told to the caller.
+  auto result = db.write([&](tulpor::db::Connection& c) -> std::pair<std::optional<Loaded>, bool> {
     tulpor::db::Transaction tx(c);
     auto invoice = tulpor::api::payment_qr::find_invoice_by_id(c, id);
     if (!invoice || invoice->gateway != gw.name())
-      return std::nullopt;
+      return {std::nullopt, false};
     tulpor::api::payment_qr::expire_if_due(c, *invoice);
+    bool settled = false;
     if (outcome && invoice->status == "pending")
-      changed = tulpor::api::payment_qr::settle(c, *invoice, *outcome);
+      settled = tulpor::api::payment_qr::settle(c, *invoice, *outcome);
     Loaded out{*invoice, clinic_name(c, invoice->clinic_id)};
     tx.commit();
-    return out;
+    return {std::move(out), settled};
   });
+  changed = result.second;
+  return std::move(result.first);
 }
 
 Response page(tulpor::db::Database& db, const tulpor::api::payment_qr::Gateway& gw,

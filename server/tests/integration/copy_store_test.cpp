@@ -3,8 +3,7 @@
 // for row and against the ledger the test booked itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <random>
 
@@ -12,6 +11,7 @@
 #include "db/database_url.h"
 #include "ledger_book.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -20,21 +20,14 @@ using boost::beast::http::verb;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// The URL of a new, empty PostgreSQL database on the test cluster (the harness names the file of
-// its URL in TULPOR_TEST_PG_URL_FILE); empty when there is no cluster.
+// The URL of a new, empty PostgreSQL database on the run's test cluster; empty when the run has
+// no cluster.
 std::string new_postgres_database() {
-  const char* file = std::getenv("TULPOR_TEST_PG_URL_FILE");
-  if (!file)
-    return {};
-  std::ifstream in(file);
-  std::string url;
-  std::getline(in, url);
-  if (url.empty())
+  if (!have_cluster())
     return {};
   const std::string name = "copy_" + std::to_string(std::random_device{}());
-  auto admin = db::connect(db::parse_database_url(url), db::Connection::Mode::ReadWrite);
-  admin.exec("CREATE DATABASE " + name);
-  return url.substr(0, url.rfind('/') + 1) + name;
+  cluster_exec("CREATE DATABASE " + name);
+  return postgres_url(name);
 }
 
 std::map<std::string, std::int64_t> row_counts(db::Connection& c,
@@ -45,6 +38,26 @@ std::map<std::string, std::int64_t> row_counts(db::Connection& c,
     out[t] = s.step() ? s.column_int(0) : -1;
   }
   return out;
+}
+
+// Every row of `table`, its `columns` in that order as JSON (NULL as null, any other value as
+// its text), sorted: the same list on both sides means the same rows whatever each engine's
+// order and collations.
+std::vector<std::string> rows_of(db::Connection& c, const std::string& table,
+                                 const std::vector<std::string>& columns) {
+  std::string list;
+  for (const auto& column : columns)
+    list += (list.empty() ? "" : ", ") + ("\"" + column + "\"");
+  auto s = c.prepare("SELECT " + list + " FROM " + table);
+  std::vector<std::string> rows;
+  while (s.step()) {
+    json row = json::array();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+      row.push_back(s.column_is_null(i) ? json(nullptr) : json(s.column_text(i)));
+    rows.push_back(row.dump());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 // The clinic's balances summed from the ledger rows of any store.
@@ -65,6 +78,8 @@ Book balances_of(db::Connection& c, const std::string& clinic_id) {
 // engine: every table's rows, the ledger the test booked, a server on the copy that serves and
 // books on past the copied ids; a second copy into the same target is refused and changes nothing.
 TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
+  // The source is a clinic's SQLite file, on a PostgreSQL run too (which gives the cluster).
+  const SqliteStoresHere sqlite_source;
   DemoClinic clinic;
   const std::string duty = make_operator(clinic, "Malika Karimova", "1357");
   const std::string patient = make_patient(clinic, "Jasur Qodirov");
@@ -103,6 +118,14 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
   }
   const auto counts = row_counts(from, tables);
   ASSERT_GT(counts.at("ledger_entries"), 0);
+  std::map<std::string, std::vector<std::string>> columns, rows;
+  for (const auto& t : tables) {
+    auto s = from.prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    s.bind(1, t);
+    while (s.step())
+      columns[t].push_back(s.column_text(0));
+    rows[t] = rows_of(from, t, columns[t]);
+  }
 
   TempDir out;
   struct Target {
@@ -128,6 +151,8 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
 
     auto to = db::connect(db::parse_database_url(target.url), db::Connection::Mode::ReadOnly);
     EXPECT_EQ(row_counts(to, tables), counts);
+    for (const auto& t : tables)
+      EXPECT_EQ(rows_of(to, t, columns[t]), rows[t]) << t;
     EXPECT_EQ(book_difference(desk.model().book(), balances_of(to, clinic_id)), "");
 
     // Copied again into the same target: refused, nothing changed.
@@ -141,6 +166,11 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
     ServerProcess server(out.path() / (std::string("data-") + target.engine),
                          {"--database-url", target.url});
     const auto tokens = sign_in_demo_accounts(server.port(), clinic.accounts_file());
+    // The copied patient is found by a part of the name (the engine's own search index).
+    const auto found = call(server.port(), verb::get, "/api/v1/patients?q=qodir", nullptr,
+                            tokens.at("receptionist"));
+    ASSERT_EQ(found.status, 200u) << found.body;
+    EXPECT_NE(found.body.dump().find(patient), std::string::npos) << found.body;
     const auto more = call(server.port(), verb::post, "/api/v1/reception/checkout",
                            {{"patient", {{"id", patient}}},
                             {"doctor_id", nullptr},

@@ -90,12 +90,12 @@ class DemoTemplate {
     static std::unique_ptr<DemoTemplate> made;
     std::lock_guard lock(m);
     const std::string key = identity();
-    if (!made || made->key_ != key)
+    if (!made || made->key_ != key || made->postgres_ != on_postgres())
       made = std::make_unique<DemoTemplate>(key);
     return *made;
   }
 
-  explicit DemoTemplate(std::string key) : key_(std::move(key)) {
+  explicit DemoTemplate(std::string key) : key_(std::move(key)), postgres_(on_postgres()) {
     const fs::path root =
         fs::path(kCacheDir) / (on_postgres() ? "demo-template-pg" : "demo-template");
     fs::create_directories(root);
@@ -207,6 +207,7 @@ class DemoTemplate {
   }
 
   std::string key_;
+  bool postgres_ = false;  // the engine it was made for
 };
 
 }  // namespace

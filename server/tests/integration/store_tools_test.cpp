@@ -1,15 +1,17 @@
-// The store's operations through the real binary: `migrate` applies and reports, `backup` copies
-// a live store while checkouts stream into it (the copy is one consistent moment: every posting
-// whole, the ledger a prefix of the live one, and a server started on it serves the clinic), and
-// what each command refuses.
+// The store's operations through the real binary: `migrate` applies and reports, a backup taken
+// while checkouts stream into the live store (`tulpor-server backup` on SQLite, pg_dump and
+// pg_restore on PostgreSQL) is one consistent moment: every posting whole, the ledger a prefix of
+// the live one, and a server started on it serves the clinic; and what each command refuses.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "ledger_book.h"
 #include "money_helpers.h"
+#include "test_database.h"
 
 namespace tulpor::testing::clinic {
 namespace {
@@ -25,7 +27,9 @@ TEST(StoreTools, MigrateAppliesEveryMigrationOnceAndReportsIt) {
   EXPECT_NE(first.out.find("schema version 0 to "), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("  0001 server_settings\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("  0020 shared_sign_in_state\n"), std::string::npos) << first.out;
-  EXPECT_TRUE(fs::exists(dir.path() / "data" / "tulpor.db"));
+  if (!on_postgres()) {
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "tulpor.db"));
+  }
 
   const auto again = run_server({"migrate", "--data-dir", (dir.path() / "data").string()});
   ASSERT_EQ(again.exit_code, 0) << again.err;
@@ -44,20 +48,28 @@ TEST(StoreTools, BackupAndCopyStoreRefuseWhatTheyCannotDoAndTouchNothing) {
     int exit_code;
     const char* message;
   };
-  const std::vector<Case> cases = {
-      {"a backup over an existing file",
-       {"backup", "--to", taken.string(), "--data-dir", data.string()},
-       1,
-       "exists already"},
-      {"a backup of no store",
-       {"backup", "--to", (dir.path() / "b.db").string(), "--data-dir",
-        (dir.path() / "none").string()},
-       1,
-       "no store at"},
+  std::vector<Case> cases = {
       {"a backup without --to", {"backup", "--data-dir", data.string()}, 2, "backup needs --to"},
       {"--from outside copy-store", {"backup", "--from", "sqlite:x", "--to", "y"}, 2, "--from"},
       {"copy-store without --to", {"copy-store", "--from", "sqlite:x"}, 2, "copy-store needs"},
   };
+  if (on_postgres()) {
+    cases.push_back(
+        {"a backup of a PostgreSQL store",
+         {"backup", "--to", (dir.path() / "b.db").string(), "--data-dir", data.string()},
+         2,
+         "pg_dump"});
+  } else {
+    cases.push_back({"a backup over an existing file",
+                     {"backup", "--to", taken.string(), "--data-dir", data.string()},
+                     1,
+                     "exists already"});
+    cases.push_back({"a backup of no store",
+                     {"backup", "--to", (dir.path() / "b.db").string(), "--data-dir",
+                      (dir.path() / "none").string()},
+                     1,
+                     "no store at"});
+  }
   for (const auto& k : cases) {
     const auto r = run_server(k.args);
     EXPECT_EQ(r.exit_code, k.exit_code) << k.what << ": " << r.err;
@@ -67,6 +79,30 @@ TEST(StoreTools, BackupAndCopyStoreRefuseWhatTheyCannotDoAndTouchNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's file");
   EXPECT_FALSE(fs::exists(dir.path() / "b.db"));
   EXPECT_FALSE(fs::exists(dir.path() / "none"));
+}
+
+// The documented PostgreSQL backup: pg_dump of the live database (one snapshot), restored by
+// pg_restore into a new one. On SQLite, `tulpor-server backup`.
+void take_backup(const fs::path& live, const fs::path& folder) {
+  if (!on_postgres()) {
+    const auto r =
+        run_server({"backup", "--to", (folder / "tulpor.db").string(), "--data-dir", live.string()},
+                   std::chrono::seconds(60));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("integrity check ok"), std::string::npos) << r.out;
+    return;
+  }
+  const fs::path dump = folder / "clinic.dump";
+  const fs::path log = folder / "pg.log";
+  const auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+  const std::string dumped = "pg_dump --format=custom --file=" + quoted(dump.string()) + " " +
+                             quoted(database_url(live)) + " 2>" + quoted(log.string());
+  ASSERT_EQ(std::system(dumped.c_str()), 0) << dumped;
+  // database_url() makes the folder's new, empty database.
+  const std::string restored =
+      "pg_restore --no-owner --exit-on-error --single-transaction --dbname=" +
+      quoted(database_url(folder)) + " " + quoted(dump.string()) + " 2>>" + quoted(log.string());
+  ASSERT_EQ(std::system(restored.c_str()), 0) << restored;
 }
 
 TEST(StoreTools, ABackupTakenWhileCheckoutsStreamIsOneWholeMomentAndServes) {
@@ -105,15 +141,14 @@ TEST(StoreTools, ABackupTakenWhileCheckoutsStreamIsOneWholeMomentAndServes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const fs::path folder = out.path() / ("restore" + std::to_string(i));
     fs::create_directories(folder);
-    const auto r = run_server({"backup", "--to", (folder / "tulpor.db").string(), "--data-dir",
-                               clinic.data_dir().string()},
-                              std::chrono::seconds(60));
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("integrity check ok"), std::string::npos) << r.out;
+    take_backup(clinic.data_dir(), folder);
+    if (HasFatalFailure())
+      break;
     copies.push_back(folder);
   }
   stop = true;
   stream.join();
+  ASSERT_EQ(copies.size(), 3u);
 
   const auto live = all_entries(clinic.data_dir());
   std::size_t previous = 0;

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,12 +111,28 @@ bool database_exists(const std::string& name) {
 
 }  // namespace
 
-bool on_postgres() {
+namespace {
+std::atomic<int> sqlite_overrides{0};
+}
+
+bool have_cluster() {
   return !configured_url().empty();
 }
 
+bool on_postgres() {
+  return have_cluster() && sqlite_overrides.load() == 0;
+}
+
+SqliteStoresHere::SqliteStoresHere() {
+  ++sqlite_overrides;
+}
+
+SqliteStoresHere::~SqliteStoresHere() {
+  --sqlite_overrides;
+}
+
 const std::string& cluster_url() {
-  if (!on_postgres())
+  if (!have_cluster())
     throw std::logic_error("this run stores on SQLite: no PostgreSQL cluster");
   return configured_url();
 }

@@ -17,12 +17,25 @@ namespace tulpor::testing {
 
 // Whether this run's servers store on PostgreSQL.
 bool on_postgres();
+// Whether this run has a PostgreSQL cluster (cluster_url()), even while SqliteStoresHere lives.
+bool have_cluster();
+
+// While one lives, this program's servers and demo clinics store on SQLite files even on a
+// PostgreSQL run (on_postgres() is false): for a test whose source must be an SQLite store, such
+// as copy-store's, which still reaches the run's cluster through cluster_url().
+class SqliteStoresHere {
+ public:
+  SqliteStoresHere();
+  ~SqliteStoresHere();
+  SqliteStoresHere(const SqliteStoresHere&) = delete;
+  SqliteStoresHere& operator=(const SqliteStoresHere&) = delete;
+};
 // The engine of this run's stores.
 inline tulpor::db::Engine store_engine() {
   return on_postgres() ? tulpor::db::Engine::Postgres : tulpor::db::Engine::Sqlite;
 }
 
-// The cluster's URL to its maintenance database "postgres" (PostgreSQL runs only).
+// The cluster's URL to its maintenance database "postgres" (runs with a cluster only).
 const std::string& cluster_url();
 
 // The URL of the database `name` in the cluster.

@@ -111,6 +111,15 @@ TEST(Options, PinLockBaseDuration) {
   }
 }
 
+TEST(Options, StoreRetryDrill) {
+  EXPECT_FALSE(parse({}).store_retry_drill);
+  EXPECT_TRUE(parse({}, {{"HOME", "/h"}, {"TULPOR_STORE_RETRY_DRILL", "1"}}).store_retry_drill);
+  EXPECT_FALSE(parse({}, {{"HOME", "/h"}, {"TULPOR_STORE_RETRY_DRILL", "0"}}).store_retry_drill);
+  for (const char* bad : {"yes", "2", " 1"}) {
+    EXPECT_THROW(parse({}, {{"HOME", "/h"}, {"TULPOR_STORE_RETRY_DRILL", bad}}), UsageError) << bad;
+  }
+}
+
 TEST(Options, PublicUrl) {
   EXPECT_EQ(parse({}).public_url, "");
   EXPECT_EQ(parse({"--public-url", "http://192.168.1.10:4000/"}).public_url,

@@ -1,11 +1,11 @@
-// Realtime isolation of row updates and deletes, in-process: a real migrated store in a temporary
-// folder whose writer announces its commits to a real hub, subscribers of two clinics with the
-// rights their roles give, and changes made through Database::write as the routes make them
-// (deletes included, which no route makes yet). Another clinic's subscriber never receives an
-// UPDATE or DELETE of this clinic's rows nor their row before; a member without the right to a
-// table never receives its rows; the clinic's member with the right receives both, with the row
-// before. Absence is judged by a marker change that must arrive after the others (the hub fans
-// out in commit order).
+// Realtime isolation of row updates and deletes, in-process, on each engine: a real migrated
+// store (an SQLite file, or a database of the run's PostgreSQL cluster) whose commits reach a real
+// hub, subscribers of two clinics with the rights their roles give, and changes made through
+// Database::write as the routes make them (deletes included, which no route makes yet). Another
+// clinic's subscriber never receives an UPDATE or DELETE of this clinic's rows nor their row
+// before; a member without the right to a table never receives its rows; the clinic's member with
+// the right receives both, with the row before. Absence is judged by a marker change that must
+// arrive after the others (the hub fans out in commit order).
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -19,7 +19,7 @@
 #include "realtime/change_binding.h"
 #include "realtime/hub.h"
 #include "realtime/table_rights.h"
-#include "scratch_store.h"
+#include "test_engines.h"
 
 namespace tulpor::realtime {
 namespace {
@@ -73,10 +73,13 @@ std::function<bool(const json&)> change_of(const std::string& type, const std::s
   };
 }
 
-class RealtimeIsolationTest : public ::testing::Test {
+// On each engine: SQLite's capture on the writer, PostgreSQL's trigger and LISTEN connection.
+class RealtimeIsolationTest : public ::testing::TestWithParam<tulpor::db::Engine> {
  protected:
   void SetUp() override {
-    db_ = tulpor::testing::migrated_store(dir_);
+    TULPOR_REQUIRE_STORE(store_);
+    db_ =
+        std::make_unique<Database>(store_.target(), tulpor::db::embedded_migrations(GetParam()), 1);
     db_->write([&](Connection& c) {
       c.exec(
           "INSERT INTO clinics (id, name, slug) VALUES ('clinic-a', 'Klinika A', 'klinika-a'), "
@@ -94,6 +97,8 @@ class RealtimeIsolationTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    if (!db_)
+      return;
     db_->set_change_sink({});
     hub_.reset();
     db_.reset();
@@ -141,7 +146,7 @@ class RealtimeIsolationTest : public ::testing::Test {
     db_->write([&](Connection& c) { c.exec(sql); });
   }
 
-  tulpor::testing::ScratchFolder dir_{"rt-iso"};
+  tulpor::testing::EngineStore store_{GetParam()};
   std::unique_ptr<Database> db_;
   std::unique_ptr<Hub> hub_;
   std::vector<std::shared_ptr<Recorder>> outlets_;
@@ -149,7 +154,7 @@ class RealtimeIsolationTest : public ::testing::Test {
 
 const json kEverything = json::array({{{"event", "*"}, {"schema", "public"}}});
 
-TEST_F(RealtimeIsolationTest, UpdatesAndDeletesReachOnlyTheClinicsMembersWithTheRight) {
+TEST_P(RealtimeIsolationTest, UpdatesAndDeletesReachOnlyTheClinicsMembersWithTheRight) {
   // The clinic's cashier (the till, no queue), its nurse (the queue, no till), and the other
   // clinic's owner listening to everything, to the first clinic's id and to its rows by id.
   const auto till = subscriber("cashier", "clinic-a", kEverything);
@@ -204,7 +209,7 @@ TEST_F(RealtimeIsolationTest, UpdatesAndDeletesReachOnlyTheClinicsMembersWithThe
 // A row an update moves to another clinic (no route does so; a repair or a future move might):
 // the clinic it moved to sees the row as it is now, never the row as it was in the first clinic,
 // and the first clinic sees nothing of the other clinic's row.
-TEST_F(RealtimeIsolationTest, TheRowBeforeAnUpdateNeverReachesAnotherClinic) {
+TEST_P(RealtimeIsolationTest, TheRowBeforeAnUpdateNeverReachesAnotherClinic) {
   const auto mine = subscriber("clinic_owner", "clinic-a", kEverything);
   const auto other = subscriber("clinic_owner", "clinic-b", kEverything);
 
@@ -223,6 +228,13 @@ TEST_F(RealtimeIsolationTest, TheRowBeforeAnUpdateNeverReachesAnotherClinic) {
   for (const auto& c : mines)
     EXPECT_EQ(c.dump().find("clinic-b"), std::string::npos) << c.dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeIsolationTest,
+                         ::testing::Values(tulpor::db::Engine::Sqlite,
+                                           tulpor::db::Engine::Postgres),
+                         [](const auto& param_info) {
+                           return tulpor::testing::engine_name(param_info.param);
+                         });
 
 }  // namespace
 }  // namespace tulpor::realtime

@@ -13,6 +13,7 @@
 
 #include "db/connection.h"
 #include "db/database.h"
+#include "db/retry_drill.h"
 #include "test_engines.h"
 
 namespace {
@@ -270,6 +271,63 @@ TEST_P(StoreConformance, InterruptEndsRunningAndLaterStatements) {
   } catch (const DbError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::Interrupted) << e.what();
   }
+}
+
+// The retry drill: the first commit of a write is withheld, so the work runs twice and only the
+// second run's effects stay; the next write is drilled again; work that commits nothing runs
+// once; with the drill off, work runs once.
+TEST_P(StoreConformance, RetryDrillRunsEachWriteAgainAndKeepsOnlyTheSecondRun) {
+  EngineStore store(GetParam());
+  TULPOR_REQUIRE_STORE(store);
+  Database db(store.target(), {}, 1);
+  db.write([](Connection& c) { c.exec(kSchema); });
+  struct Drill {
+    Drill() { tulpor::db::set_retry_drill(true); }
+    ~Drill() { tulpor::db::set_retry_drill(false); }
+  } drill;
+
+  int runs = 0;
+  const auto insert = [&](const std::string& name) {
+    runs = 0;
+    return db.write([&](Connection& c) {
+      ++runs;
+      tulpor::db::Transaction tx(c);
+      auto s = c.prepare("INSERT INTO items (name, amount_uzs) VALUES (?, ?) RETURNING id");
+      s.bind(1, name + " run " + std::to_string(runs)).bind(2, std::int64_t{runs});
+      s.step();
+      const auto made = s.column_int(0);
+      while (s.step()) {
+      }
+      tx.commit();
+      return made;
+    });
+  };
+  const auto name_of = [&](std::int64_t id) {
+    return db.read([&](Connection& c) {
+      return c.query_text("SELECT name FROM items WHERE id = " + std::to_string(id));
+    });
+  };
+  const auto first = insert("first");
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(name_of(first), "first run 2");
+  const auto second = insert("second");
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(name_of(second), "second run 2");
+  EXPECT_EQ(db.write_retries(), 2u);
+  EXPECT_EQ(db.read([](Connection& c) { return c.query_text("SELECT count(*) FROM items"); }), "2");
+
+  // No transaction committed: nothing withheld.
+  runs = 0;
+  db.write([&](Connection& c) {
+    ++runs;
+    c.exec("UPDATE items SET note = 'plain'");
+  });
+  EXPECT_EQ(runs, 1);
+
+  tulpor::db::set_retry_drill(false);
+  insert("third");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(db.write_retries(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreConformance,

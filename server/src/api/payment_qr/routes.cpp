@@ -67,14 +67,17 @@ Invoice current_invoice(tulpor::db::Database& db, const std::string& clinic_id,
   auto invoice = db.read([&](tulpor::db::Connection& c) { return find_invoice(c, clinic_id, id); });
   if (!invoice)
     throw invoice_not_found();
-  if (is_due(*invoice, tulpor::auth::iso_now())) {
-    db.write([&](tulpor::db::Connection& c) {
-      tulpor::db::Transaction tx(c);
-      expire_if_due(c, *invoice);
-      tx.commit();
-    });
-  }
-  return *invoice;
+  if (!is_due(*invoice, tulpor::auth::iso_now()))
+    return *invoice;
+  // The work may run more than once (a retried transaction): each run starts from the invoice as
+  // read above and answers the invoice as its own transaction left it.
+  return db.write([&](tulpor::db::Connection& c) {
+    tulpor::db::Transaction tx(c);
+    Invoice now = *invoice;
+    expire_if_due(c, now);
+    tx.commit();
+    return now;
+  });
 }
 
 struct CreateBody {
@@ -240,15 +243,15 @@ Response verify_pass(tulpor::db::Database& db, Gateway* configured, RequestConte
     throw conflict("Bu to‘lov Pass kod bilan tasdiqlanmaydi: bemor QR kodni skanerlaydi");
 
   const PassCheck check = provider(configured).verify_pass(invoice, token);
-  db.write([&](tulpor::db::Connection& c) {
+  invoice = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
-    if (auto fresh = find_invoice(c, clinic, invoice.id))
-      invoice = std::move(*fresh);
+    Invoice now = find_invoice(c, clinic, invoice.id).value_or(invoice);
     if (check == PassCheck::Accepted)
-      settle(c, invoice, Outcome::Succeeded);
+      settle(c, now, Outcome::Succeeded);
     else
-      count_wrong_pass(c, invoice);
+      count_wrong_pass(c, now);
     tx.commit();
+    return now;
   });
   json out = {{"status", invoice.status},
               {"paid_at", invoice.paid_at ? json(*invoice.paid_at) : json(nullptr)}};
@@ -264,10 +267,12 @@ Response cancel(tulpor::db::Database& db, Gateway* gateway, RequestContext& ctx)
     // Without a provider (the server restarted without it) the invoice is only closed here.
     if (gateway)
       gateway->cancel_invoice(invoice);
-    db.write([&](tulpor::db::Connection& c) {
+    invoice = db.write([&](tulpor::db::Connection& c) {
       tulpor::db::Transaction tx(c);
-      settle(c, invoice, Outcome::Canceled);
+      Invoice now = invoice;
+      settle(c, now, Outcome::Canceled);
       tx.commit();
+      return now;
     });
   }
   if (invoice.status == "succeeded")

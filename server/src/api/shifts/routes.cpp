@@ -292,22 +292,25 @@ Response verify_pin(tulpor::db::Database& db, RequestContext& ctx) {
   if (!held)
     throw no_open_shift();
   const auto proof = shift_operators::prove_operator_pin(db, clinic, held->operator_id, *pin);
-  std::optional<ApiError> refusal;
-  db.write([&](tulpor::db::Connection& c) {
-    tulpor::db::Transaction tx(c);
-    const auto shift = open_shift(c, clinic, register_);
-    if (!shift)
-      throw no_open_shift();
-    auto check_for = proof;
-    if (shift->operator_id != proof.operator_id)
-      check_for = {shift->operator_id, *pin, {}, false};
-    const auto check = shift_operators::record_pin_check(c, clinic, check_for);
-    if (check.verdict == shift_operators::PinVerdict::ok)
-      grant_pin_pass(c, clinic, who.session_id, shift->id);
-    else
-      refusal = shift_operators::pin_refusal(check);
-    tx.commit();
-  });
+  // The verdict of the run that committed (the work may run again after a lost race).
+  const std::optional<ApiError> refusal =
+      db.write([&](tulpor::db::Connection& c) -> std::optional<ApiError> {
+        tulpor::db::Transaction tx(c);
+        const auto shift = open_shift(c, clinic, register_);
+        if (!shift)
+          throw no_open_shift();
+        auto check_for = proof;
+        if (shift->operator_id != proof.operator_id)
+          check_for = {shift->operator_id, *pin, {}, false};
+        const auto check = shift_operators::record_pin_check(c, clinic, check_for);
+        std::optional<ApiError> refused;
+        if (check.verdict == shift_operators::PinVerdict::ok)
+          grant_pin_pass(c, clinic, who.session_id, shift->id);
+        else
+          refused = shift_operators::pin_refusal(check);
+        tx.commit();
+        return refused;
+      });
   if (refusal)
     throw *refusal;
   return Response::json({{"ok", true}, {"expires_in_seconds", kPinPassSeconds}});

@@ -44,6 +44,20 @@ async function wallSeconds(fn, total, parallel) {
   return Number(process.hrtime.bigint() - t0) / 1e9;
 }
 
+// Checkouts answered 503 STORE_BUSY (the store's write still losing to concurrent ones after
+// its bounded retries), by figure: they are not counted as done (a desk sends them again).
+const busy = {};
+// Checkouts per second of `total` sent by `parallel` callers of `send(k)`, the busy ones left out.
+async function checkoutRate(label, send, total, parallel) {
+  busy[label] = 0;
+  const seconds = await wallSeconds(async (k) => {
+    const r = await send(k);
+    if (r.status === 503 && r.body?.error?.code === 'STORE_BUSY') busy[label] += 1;
+    else if (r.status < 200 || r.status >= 300) throw new Error(`checkout: ${r.status} ${JSON.stringify(r.body)}`);
+  }, total, parallel);
+  return (total - busy[label]) / seconds;
+}
+
 // A checkout body of the demo clinic for `api` as `token`.
 async function checkoutBody(api, token) {
   const get = (path) => ok(api.request('GET', path, { token }), path);
@@ -111,7 +125,7 @@ try {
     run('cp', [join(dataDir, 'demo-accounts.json'), dir], 'copy');
   }
 
-  const measure = async (server, dir) => {
+  const measure = async (server, dir, engine) => {
     const api = client(server.port, CLIENTS);
     const token = await signIn(api, dir, 'receptionist');
     const search = (q) => async () => {
@@ -124,14 +138,14 @@ try {
     const phoneS = await medianSeconds(search(phoneQuery), SEARCHES);
     await openDemoShift(api, dir, token);
     const body = await checkoutBody(api, token);
-    const checkout = () => ok(api.request('POST', '/api/v1/reception/checkout', { token, body }), 'checkout');
-    await wallSeconds(checkout, 20, 1);
-    const one = await wallSeconds(checkout, CHECKOUTS, 1);
-    const many = await wallSeconds(checkout, CHECKOUTS, CLIENTS);
+    const checkout = () => api.request('POST', '/api/v1/reception/checkout', { token, body });
+    await checkoutRate(`${engine} warm-up`, checkout, 20, 1);
+    const one = await checkoutRate(`${engine}, 1 connection`, checkout, CHECKOUTS, 1);
+    const many = await checkoutRate(`${engine}, ${CLIENTS} connections`, checkout, CHECKOUTS, CLIENTS);
     return { api, token, body, healthS, nameS, phoneS, one, many };
   };
-  const a = await measure(lite, dataDir);
-  const b = await measure(pg, pgDataDir);
+  const a = await measure(lite, dataDir, 'SQLite');
+  const b = await measure(pg, pgDataDir, 'PostgreSQL');
   a.api.close();
 
   // A second instance on the same database: 4 + 4 connections against 8 to one.
@@ -140,16 +154,13 @@ try {
   const api2 = client(pg2.port, CLIENTS / 2);
   const token2 = await signIn(api2, pgDataDir2, 'receptionist');
   const apiHalf = client(pg.port, CLIENTS / 2);
-  const viaOne = () => ok(b.api.request('POST', '/api/v1/reception/checkout', { token: b.token, body: b.body }), 'checkout');
+  const viaOne = () => b.api.request('POST', '/api/v1/reception/checkout', { token: b.token, body: b.body });
   const viaTwo = (k) =>
-    ok(
-      k % 2 === 0
-        ? apiHalf.request('POST', '/api/v1/reception/checkout', { token: b.token, body: b.body })
-        : api2.request('POST', '/api/v1/reception/checkout', { token: token2, body: b.body }),
-      'checkout',
-    );
-  const oneInstance = await wallSeconds(viaOne, CHECKOUTS, CLIENTS);
-  const twoInstances = await wallSeconds(viaTwo, CHECKOUTS, CLIENTS);
+    k % 2 === 0
+      ? apiHalf.request('POST', '/api/v1/reception/checkout', { token: b.token, body: b.body })
+      : api2.request('POST', '/api/v1/reception/checkout', { token: token2, body: b.body });
+  const oneInstance = await checkoutRate(`PostgreSQL, one instance, ${CLIENTS} connections`, viaOne, CHECKOUTS, CLIENTS);
+  const twoInstances = await checkoutRate(`PostgreSQL, two instances, ${CLIENTS / 2} + ${CLIENTS / 2} connections`, viaTwo, CHECKOUTS, CLIENTS);
   b.api.close();
   api2.close();
   apiHalf.close();
@@ -157,9 +168,11 @@ try {
   const f = (x) => x.toFixed(2);
   console.log(`postgresql: search "${NAME_QUERY}": PostgreSQL / SQLite = ${f(b.nameS / a.nameS)} (each / its health round trip: ${f(b.nameS / b.healthS)}, ${f(a.nameS / a.healthS)})`);
   console.log(`postgresql: search phone "${phoneQuery}": PostgreSQL / SQLite = ${f(b.phoneS / a.phoneS)} (each / its health round trip: ${f(b.phoneS / b.healthS)}, ${f(a.phoneS / a.healthS)})`);
-  console.log(`postgresql: checkouts per second, 1 connection: PostgreSQL / SQLite = ${f(a.one / b.one)}`);
-  console.log(`postgresql: checkouts per second, ${CLIENTS} connections: PostgreSQL / SQLite = ${f(a.many / b.many)}`);
-  console.log(`postgresql: checkouts per second, ${CLIENTS} connections: two instances / one instance = ${f(oneInstance / twoInstances)}`);
+  console.log(`postgresql: checkouts per second, 1 connection: PostgreSQL / SQLite = ${f(b.one / a.one)}`);
+  console.log(`postgresql: checkouts per second, ${CLIENTS} connections: PostgreSQL / SQLite = ${f(b.many / a.many)}`);
+  console.log(`postgresql: checkouts per second, ${CLIENTS} connections: two instances / one instance = ${f(twoInstances / oneInstance)}`);
+  for (const [label, n] of Object.entries(busy))
+    if (n > 0) console.log(`postgresql: ${label}: ${n} checkouts answered 503 STORE_BUSY (left out of its rate)`);
 } finally {
   for (const s of servers) await stopServer(s);
   if (ownCluster) spawnSync('scripts/pg-test-cluster.sh', ['stop', clusterDir]);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 
+#include "auth/secret_file.h"
 #include "db/connection.h"
 #include "db/database_url.h"
 #include "ledger_book.h"
@@ -147,12 +148,32 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
                    std::chrono::seconds(120));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("every account's sum equal on both sides"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("tulpor:"), std::string::npos) << "no password printed: " << r.out;
+    if (const auto at = target.url.find('@'); at != std::string::npos) {
+      const auto colon = target.url.rfind(':', at);
+      const std::string password = target.url.substr(colon + 1, at - colon - 1);
+      ASSERT_FALSE(password.empty());
+      EXPECT_EQ(r.out.find(password), std::string::npos) << "no password printed: " << r.out;
+      EXPECT_NE(r.out.find(":***@"), std::string::npos) << r.out;
+    }
 
     auto to = db::connect(db::parse_database_url(target.url), db::Connection::Mode::ReadOnly);
-    EXPECT_EQ(row_counts(to, tables), counts);
-    for (const auto& t : tables)
-      EXPECT_EQ(rows_of(to, t, columns[t]), rows[t]) << t;
+    // Every row as it was; on PostgreSQL one more: the token secret of the clinic's data folder,
+    // which PostgreSQL keeps in the store (so the clinic's sessions carry on).
+    auto expected = counts;
+    const bool postgres = std::string(target.engine) == "postgresql";
+    if (postgres) {
+      expected["server_secrets"] += 1;
+      auto secret = to.prepare("SELECT value FROM server_secrets WHERE name = ?");
+      secret.bind(1, std::string(auth::kSigningKeySecretName));
+      ASSERT_TRUE(secret.step());
+      EXPECT_EQ(secret.column_text(0), auth::read_signing_key_file(clinic.data_dir()).value_or(""));
+    }
+    EXPECT_EQ(row_counts(to, tables), expected);
+    for (const auto& t : tables) {
+      if (!(postgres && t == "server_secrets")) {
+        EXPECT_EQ(rows_of(to, t, columns[t]), rows[t]) << t;
+      }
+    }
     EXPECT_EQ(book_difference(desk.model().book(), balances_of(to, clinic_id)), "");
 
     // Copied again into the same target: refused, nothing changed.
@@ -160,7 +181,7 @@ TEST(StoreTools, CopyStoreCarriesAClinicWithItsLedgerIntoANewStore) {
         run_server({"copy-store", "--from", "sqlite:" + source.string(), "--to", target.url},
                    std::chrono::seconds(120));
     EXPECT_EQ(again.exit_code, 1) << again.out;
-    EXPECT_EQ(row_counts(to, tables), counts);
+    EXPECT_EQ(row_counts(to, tables), expected);
 
     // A server on the copy serves the clinic and books on past the copied ids.
     ServerProcess server(out.path() / (std::string("data-") + target.engine),

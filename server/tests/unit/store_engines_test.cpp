@@ -287,19 +287,15 @@ TEST_P(StoreConformance, RetryDrillRunsEachWriteAgainAndKeepsOnlyTheSecondRun) {
   } drill;
 
   int runs = 0;
-  const auto insert = [&](const std::string& name) {
+  const auto insert = [&](std::int64_t id, const std::string& name) {
     runs = 0;
-    return db.write([&](Connection& c) {
+    db.write([&](Connection& c) {
       ++runs;
       tulpor::db::Transaction tx(c);
-      auto s = c.prepare("INSERT INTO items (name, amount_uzs) VALUES (?, ?) RETURNING id");
-      s.bind(1, name + " run " + std::to_string(runs)).bind(2, std::int64_t{runs});
+      auto s = c.prepare("INSERT INTO items (id, name, amount_uzs) VALUES (?, ?, ?)");
+      s.bind(1, id).bind(2, name + " run " + std::to_string(runs)).bind(3, std::int64_t{runs});
       s.step();
-      const auto made = s.column_int(0);
-      while (s.step()) {
-      }
       tx.commit();
-      return made;
     });
   };
   const auto name_of = [&](std::int64_t id) {
@@ -307,12 +303,12 @@ TEST_P(StoreConformance, RetryDrillRunsEachWriteAgainAndKeepsOnlyTheSecondRun) {
       return c.query_text("SELECT name FROM items WHERE id = " + std::to_string(id));
     });
   };
-  const auto first = insert("first");
+  insert(1, "first");
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(name_of(first), "first run 2");
-  const auto second = insert("second");
+  EXPECT_EQ(name_of(1), "first run 2");
+  insert(2, "second");
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(name_of(second), "second run 2");
+  EXPECT_EQ(name_of(2), "second run 2");
   EXPECT_EQ(db.write_retries(), 2u);
   EXPECT_EQ(db.read([](Connection& c) { return c.query_text("SELECT count(*) FROM items"); }), "2");
 
@@ -325,7 +321,7 @@ TEST_P(StoreConformance, RetryDrillRunsEachWriteAgainAndKeepsOnlyTheSecondRun) {
   EXPECT_EQ(runs, 1);
 
   tulpor::db::set_retry_drill(false);
-  insert("third");
+  insert(3, "third");
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(db.write_retries(), 2u);
 }

@@ -125,6 +125,43 @@ TEST_F(RetryDrillTest, AnInvoicePastItsExpiryIsStoredExpired) {
   EXPECT_EQ(scalar("SELECT status FROM payment_qr_invoices WHERE id = ?", id), "expired");
 }
 
+// A wrong PIN and a wrong customer pass code are counted once each although their write ran
+// twice, and the verdict answered is the one of the run that committed.
+TEST_F(RetryDrillTest, AWrongPinAndAWrongPassCodeCountOnce) {
+  json duty;
+  std::string pin;
+  for (const auto& entry : accounts_)
+    if (entry.contains("operator") && duty.is_null()) {
+      duty = entry["operator"];
+      pin = entry["pin"].get<std::string>();
+    }
+  ASSERT_EQ(open_shift("cashier", "reception", duty).status, 201u);
+  const std::string wrong = pin == "0000" ? "1111" : "0000";
+  const auto refused =
+      as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", wrong}});
+  EXPECT_EQ(refused.status, 403u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["details"]["attempts_left"], 4) << refused.body;
+  EXPECT_EQ(scalar("SELECT max(failed_pin_attempts) FROM shift_operators"), "1");
+  const auto passed = as("cashier", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", pin}});
+  EXPECT_EQ(passed.status, 200u) << passed.body;
+  EXPECT_EQ(scalar("SELECT count(*) FROM shift_pin_passes"), "1");
+
+  const auto made = as("cashier", verb::post, "/api/v1/payment-qr",
+                       {{"provider", "payme"}, {"amount_uzs", 5000}, {"flow", "customer_scan"}});
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const std::string id = made.body["id"];
+  const std::string code = scalar("SELECT pass_code FROM payment_qr_invoices WHERE id = ?", id);
+  const auto miss = as("cashier", verb::post, "/api/v1/payment-qr/" + id + "/verify-pass",
+                       {{"customer_token", code == "9999" ? "8888" : "9999"}});
+  EXPECT_EQ(miss.body["status"], "pending") << miss.body;
+  EXPECT_EQ(miss.body["attempts_left"], 4) << miss.body;
+  EXPECT_EQ(scalar("SELECT pass_attempts FROM payment_qr_invoices WHERE id = ?", id), "1");
+  const auto paid = as("cashier", verb::post, "/api/v1/payment-qr/" + id + "/verify-pass",
+                       {{"customer_token", code}});
+  EXPECT_EQ(paid.body["status"], "succeeded") << paid.body;
+  EXPECT_EQ(scalar("SELECT status FROM payment_qr_invoices WHERE id = ?", id), "succeeded");
+}
+
 // Checkouts (ticket counter, ledger posting, visit and queue row in one transaction) run twice
 // each: every answer names what is stored, tickets follow one another, the ledger is exact.
 TEST_F(RetryDrillTest, CheckoutsKeepTheirTicketsAndAnExactLedger) {

@@ -12,14 +12,14 @@ export interface PaymentLeg {
 }
 
 /** The methods a payment can be split over, in the order they are offered. */
-export const SPLIT_METHODS: readonly { code: string; label: string }[] = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Plastik" },
-  { code: "transfer", label: "O'tkazma" },
-  { code: "humo", label: "Humo" },
-  { code: "uzcard", label: "Uzcard" },
-  { code: "click", label: "Click" },
-  { code: "payme", label: "Payme" },
+export const SPLIT_METHODS: readonly { code: string; labelKey: string; label: string }[] = [
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
+  { code: "humo", labelKey: "reception.desk.method.humo", label: "Humo" },
+  { code: "uzcard", labelKey: "reception.desk.method.uzcard", label: "Uzcard" },
+  { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
+  { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
 ];
 
 /** The label of a split method; an unknown code is shown as it is. */
@@ -87,7 +87,7 @@ export function PaymentSplitEditor({ legs, onChange, target, onRefused }: Paymen
               )}
               {SPLIT_METHODS.map((method) => (
                 <option key={method.code} value={method.code}>
-                  {method.label}
+                  {t(method.labelKey, method.label)}
                 </option>
               ))}
             </select>

@@ -13,4 +13,4 @@ export {
 } from "./locales";
 export { TRANSLATIONS } from "./tables";
 export { SHARED_LATIN_TERMS, uzbekToCyrillic } from "./uzbek-cyrillic";
-export { longDayText, MONEY_UNITS, moneyUnit } from "./formats";
+export { groupDigits, longDayText, MONEY_UNITS, moneyText, moneyUnit } from "./formats";

@@ -1,5 +1,5 @@
 import { Button, FIELD_CLASS } from "@tulpor/ui-web";
-import { formatUzs } from "@tulpor/utils";
+import { groupDigits } from "@tulpor/i18n";
 import { Plus, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { AmountInput } from "./amount-input";
@@ -50,7 +50,7 @@ export interface PaymentSplitEditorProps {
 
 /** Rows of method and amount, with the sum against the target beneath them. */
 export function PaymentSplitEditor({ legs, onChange, target, onRefused }: PaymentSplitEditorProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [refusedRows, setRefusedRows] = useState<ReadonlySet<number>>(new Set());
   const markRow = useCallback((index: number, refused: boolean) => {
     setRefusedRows((rows) => {
@@ -126,17 +126,17 @@ export function PaymentSplitEditor({ legs, onChange, target, onRefused }: Paymen
           {t("reception.split.add", "To'lov turi qo'shish")}
         </Button>
         <p className="text-sm tabular-nums" data-testid="split-summary">
-          {t("reception.split.sum", "Jami: {{sum}}", { sum: formatUzs(sum) })}
-          {target !== undefined && ` / ${formatUzs(target)}`}
+          {t("reception.split.sum", "Jami: {{sum}}", { sum: groupDigits(sum, i18n.language) })}
+          {target !== undefined && ` / ${groupDigits(target, i18n.language)}`}
           {remaining !== 0 && " "}
           {remaining > 0 && (
             <span className="text-amber-600 dark:text-amber-400">
-              {t("reception.split.missing", "(qoldi {{amount}})", { amount: formatUzs(remaining) })}
+              {t("reception.split.missing", "(qoldi {{amount}})", { amount: groupDigits(remaining, i18n.language) })}
             </span>
           )}
           {remaining < 0 && (
             <span className="text-red-600 dark:text-red-400">
-              {t("reception.split.over", "(ortiqcha {{amount}})", { amount: formatUzs(-remaining) })}
+              {t("reception.split.over", "(ortiqcha {{amount}})", { amount: groupDigits(-remaining, i18n.language) })}
             </span>
           )}
         </p>

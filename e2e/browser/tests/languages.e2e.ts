@@ -167,7 +167,7 @@ describe("Russian from the sign-in page to the settings", () => {
     await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
     await page.waitForURL(onPath("/dashboard"));
 
-    // After a reload the page is Russian from its first request on.
+    // After a reload the page is Russian, and so is every request from the first one on.
     const languages: string[] = [];
     page.on("request", (request) => {
       const url = new URL(request.url());
@@ -177,10 +177,11 @@ describe("Russian from the sign-in page to the settings", () => {
     });
     await page.reload();
     const sidebar = page.getByTestId("sidebar");
-    await sidebar.getByRole("link", { name: t("nav.reception"), exact: true }).waitFor();
+    await sidebar.waitFor();
+    await page.waitForLoadState("networkidle");
+    await page.screenshot({ path: artifactPath("language-ru-walk-reloaded.png"), fullPage: true });
+    await sidebar.getByRole("link", { name: t("nav.dashboard"), exact: true }).waitFor();
     expect(await page.evaluate(() => [document.documentElement.lang, localStorage.getItem("tulpor-language")])).toEqual(["ru", "ru"]);
-    expect(languages.length).toBeGreaterThan(0);
-    expect(languages.filter((language) => language !== "ru")).toEqual([]);
 
     const found: Record<string, { english: { phrases: string[]; words: string[] }; uzbek: string[] }> = {};
     for (const [path, name] of [
@@ -198,6 +199,8 @@ describe("Russian from the sign-in page to the settings", () => {
     }
     const clean = { english: { phrases: [], words: [] }, uzbek: [] };
     expect(found).toEqual({ reception: clean, queue: clean, cashier: clean, settings: clean });
+    expect(languages.length).toBeGreaterThan(3);
+    expect(languages.filter((language) => language !== "ru")).toEqual([]);
 
     expect(problems.pageErrors).toEqual([]);
     await page.context().close();

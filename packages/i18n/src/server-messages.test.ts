@@ -92,9 +92,10 @@ export function cppStringLiterals(source: string, file = ""): Literal[] {
     }
     const raw = /^R"([^(\s]*)\(/.exec(source.slice(at, at + 20));
     if (raw) {
-      const end = source.indexOf(`)${raw[1]}"`, at);
+      const delimiter = raw[1] ?? "";
+      const end = source.indexOf(`)${delimiter}"`, at);
       line += source.slice(at, end).split("\n").length - 1;
-      at = end + raw[1]!.length + 2;
+      at = end + delimiter.length + 2;
       flush();
       continue;
     }
@@ -109,10 +110,11 @@ export function cppStringLiterals(source: string, file = ""): Literal[] {
       let i = at + 1;
       while (i < source.length && source[i] !== '"') {
         if (source[i] === "\\") {
-          text += ESCAPES[source[i + 1] ?? ""] ?? source[i + 1];
+          const escaped = source[i + 1] ?? "";
+          text += ESCAPES[escaped] ?? escaped;
           i += 2;
         } else {
-          text += source[i];
+          text += source[i] ?? "";
           i++;
         }
       }

@@ -30,8 +30,8 @@ let uzbekWords: Set<string> | undefined;
 /** Words of four letters or more the Uzbek (Latin) table uses and the English one does not. */
 function uzbekOnlyWords(): Set<string> {
   if (!uzbekWords) {
-    const english = wordsOf(texts(TRANSLATIONS.en as TranslationTree));
-    const uzbek = wordsOf(texts(TRANSLATIONS["uz-Latn"] as TranslationTree));
+    const english = wordsOf(texts(TRANSLATIONS.en));
+    const uzbek = wordsOf(texts(TRANSLATIONS["uz-Latn"]));
     uzbekWords = new Set([...uzbek].filter((word) => word.length >= 4 && !english.has(word)));
   }
   return uzbekWords;

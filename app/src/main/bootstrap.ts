@@ -6,15 +6,18 @@ import { createQueryClient } from "../lib/query-client";
 import { maybeResetSessionForDemo } from "./demo-session-reset";
 import { unregisterLegacyServiceWorkers } from "./unregister-legacy-service-workers";
 
-// The authentication client and everything that uses it are loaded only after step 2, so the
+// The authentication client and everything that uses it are loaded only after step 3, so the
 // client starts after a demo link has replaced the stored session, never before.
 
 /** Start-up, run once when the entry script is evaluated. */
 export async function bootstrap(): Promise<void> {
-  // 1. Stale offline caches of older builds.
+  // 1. Languages first: the page and its first request use the language chosen last.
+  setupLanguages();
+
+  // 2. Stale offline caches of older builds.
   await unregisterLegacyServiceWorkers();
 
-  // 2. A demo link replaces whatever session the browser held.
+  // 3. A demo link replaces whatever session the browser held.
   await maybeResetSessionForDemo({
     location: window.location,
     history: window.history,
@@ -23,11 +26,8 @@ export async function bootstrap(): Promise<void> {
     setSession: setSessionFromTokens,
   });
 
-  // 3. Telemetry: no analytics client is started. Pages send their events with trackEvent
+  // 4. Telemetry: no analytics client is started. Pages send their events with trackEvent
   //    (lib/analytics), which uses an analytics object only when the page has one.
-
-  // 4. Languages.
-  setupLanguages();
 
   // 5. The shared cache of server reads.
   const queryClient = createQueryClient();

@@ -1,4 +1,5 @@
-import { TRANSLATIONS, SHARED_LATIN_TERMS, type Locale, type TranslationTree } from "@tulpor/i18n";
+import { looksUzbekLatin, TRANSLATIONS, SHARED_LATIN_TERMS, type Locale, type TranslationTree } from "@tulpor/i18n";
+import serverMessages from "../../../packages/i18n/src/server-messages.json";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { demoAccounts, serverUrl } from "../fixtures/clinic";
@@ -125,6 +126,81 @@ describe("the interface in another language", () => {
     await page.getByTestId("queue-card").filter({ hasText: lastName }).first().waitFor();
     await page.screenshot({ path: artifactPath(`language-${file}-queue.png`), fullPage: true });
     expect(await englishOn(page)).toEqual({ phrases: [], words: [] });
+
+    expect(problems.pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});
+
+/**
+ * Texts of the demo clinic's data (names of people, services, schedules and the clinic), which stay
+ * as the clinic wrote them whatever the page's language.
+ */
+const CLINIC_DATA = [/Demo/, /Karimov|Dilshod|Rustamovich|Yusupova|Malika|Anvarovna|Jasur|Toshmatov|Dilnoza|Karimova/, /Kunduzgi smena|Tungi smena/, /konsultatsiya|tahlil|Terapevt|Kardiolog|Nevrolog|Pediatr|EKG|UZI|rentgen/i];
+
+/** Lines of the page's visible text that read as Uzbek in Latin letters, the clinic's data aside. */
+async function uzbekLatinOn(page: Page): Promise<string[]> {
+  const text = (await page.locator("body").innerText()).replace(/\S+@\S+/g, " ");
+  return text
+    .split("\n")
+    .map((line) => line.trim())
+    .filter((line) => line !== "" && looksUzbekLatin(line) && !CLINIC_DATA.some((data) => data.test(line)));
+}
+
+describe("Russian from the sign-in page to the settings", () => {
+  it("answers a failed sign-in in Russian, keeps Russian across a reload and shows no English or Uzbek Latin on the desk's pages", async () => {
+    const t = (key: string) => text("ru", key);
+    const { page, problems } = await openPage(browser(), serverUrl(), { timezoneId: "Asia/Tashkent" });
+    await page.goto("/login");
+    const card = page.getByTestId("login-page");
+    await card.waitFor();
+    await page.getByRole("group", { name: "Til" }).getByRole("button", { name: "Русский" }).click();
+    const owner = accountOf(demoAccounts(), "clinic_owner");
+
+    // The sign-in service's refusal, in Russian.
+    await card.getByLabel(t("auth.email")).fill(owner.email);
+    await card.getByLabel(t("auth.password")).fill(`${owner.password}-wrong`);
+    await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
+    await toastWith(page, serverMessages.exact["Email yoki parol noto‘g‘ri"].ru).waitFor();
+
+    await card.getByLabel(t("auth.password")).fill(owner.password);
+    await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
+    await page.waitForURL(onPath("/dashboard"));
+
+    // After a reload the page is Russian, and so is every request from the first one on.
+    const languages: string[] = [];
+    page.on("request", (request) => {
+      const url = new URL(request.url());
+      if (url.pathname.startsWith("/api/") || url.pathname.startsWith("/auth/") || url.pathname.startsWith("/rest/")) {
+        languages.push(request.headers()["accept-language"] ?? "");
+      }
+    });
+    await page.reload();
+    const sidebar = page.getByTestId("sidebar");
+    await sidebar.waitFor();
+    await page.waitForLoadState("networkidle");
+    await page.screenshot({ path: artifactPath("language-ru-walk-reloaded.png"), fullPage: true });
+    await sidebar.getByRole("link", { name: t("nav.dashboard"), exact: true }).waitFor();
+    expect(await page.evaluate(() => [document.documentElement.lang, localStorage.getItem("tulpor-language")])).toEqual(["ru", "ru"]);
+
+    const found: Record<string, { english: { phrases: string[]; words: string[] }; uzbek: string[] }> = {};
+    for (const [path, name] of [
+      ["/reception", "reception"],
+      ["/queue", "queue"],
+      ["/cashier", "cashier"],
+      ["/settings", "settings"],
+    ] as const) {
+      await page.goto(path);
+      await page.waitForURL(onPath(path));
+      await page.getByRole("heading", { level: 1 }).first().waitFor();
+      await page.waitForLoadState("networkidle");
+      await page.screenshot({ path: artifactPath(`language-ru-walk-${name}.png`), fullPage: true });
+      found[name] = { english: await englishOn(page), uzbek: await uzbekLatinOn(page) };
+    }
+    const clean = { english: { phrases: [], words: [] }, uzbek: [] };
+    expect(found).toEqual({ reception: clean, queue: clean, cashier: clean, settings: clean });
+    expect(languages.length).toBeGreaterThan(3);
+    expect(languages.filter((language) => language !== "ru")).toEqual([]);
 
     expect(problems.pageErrors).toEqual([]);
     await page.context().close();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { longDayText, moneyUnit } from "./formats";
+import { groupDigits, longDayText, moneyText, moneyUnit } from "./formats";
 import { LOCALES } from "./locales";
 
 // Tuesday, 15 December 2026, in the local time zone.
@@ -29,5 +29,21 @@ describe("dates and the money unit by language", () => {
         expect(text, `${locale} ${month}`).toMatch(/^\p{L}+, \d+[- ]\p{L}+$/u);
       }
     }
+  });
+});
+
+describe("amounts by language", () => {
+  it.each([
+    ["uz-Latn", 604000, "604\u00a0000", "604\u00a0000 so‘m"],
+    ["ru", 1250000, "1\u00a0250\u00a0000", "1\u00a0250\u00a0000 сум"],
+    ["kk", 999, "999", "999 сум"],
+    ["ky", 1000, "1\u00a0000", "1\u00a0000 сом"],
+    ["tg", -45000, "-45\u00a0000", "-45\u00a0000 сӯм"],
+    ["uz-Cyrl", 0, "0", "0 сўм"],
+    ["en", 1250000, "1,250,000", "1,250,000 so'm"],
+    ["fr", 604000, "604\u00a0000", "604\u00a0000 so‘m"],
+  ])("%s writes %d as %s", (language, amount, digits, money) => {
+    expect(groupDigits(amount, language)).toBe(digits);
+    expect(moneyText(amount, language)).toBe(money);
   });
 });

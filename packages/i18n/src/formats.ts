@@ -1,9 +1,8 @@
 import { isLocale, type Locale } from "./locales";
 
-// Dates and the money unit in each locale's own words, built by hand: engines with reduced locale
-// data (Debian's Chromium among them) know few of these locales and would show English forms.
-// Digits and their grouping are the same in every locale ("604 000"); printed receipts keep the
-// clinic's receipt language and do not use these.
+// Dates, digit grouping and the money unit in each locale's own forms, built by hand: engines with
+// reduced locale data (Debian's Chromium among them) know few of these locales and would show
+// English forms. Printed receipts keep the clinic's receipt language and do not use these.
 
 /** The so'm as each language writes it after an amount. */
 export const MONEY_UNITS: Readonly<Record<Locale, string>> = {
@@ -14,6 +13,20 @@ export const MONEY_UNITS: Readonly<Record<Locale, string>> = {
   ky: "сом",
   tg: "сӯм",
   en: "so'm",
+};
+
+/**
+ * What separates groups of three digits: a no-break space in Uzbek, Russian, Kazakh, Kyrgyz and
+ * Tajik ("604 000"), a comma in English ("604,000").
+ */
+const GROUP_SEPARATORS: Readonly<Record<Locale, string>> = {
+  "uz-Latn": "\u00a0",
+  "uz-Cyrl": "\u00a0",
+  ru: "\u00a0",
+  kk: "\u00a0",
+  ky: "\u00a0",
+  tg: "\u00a0",
+  en: ",",
 };
 
 /** Sunday first, as Date.getDay counts. */
@@ -45,6 +58,20 @@ function localeOf(language: string): Locale {
 /** The unit written after an amount of so'm in `language` (Uzbek Latin for an unknown one). */
 export function moneyUnit(language: string): string {
   return MONEY_UNITS[localeOf(language)];
+}
+
+/** A whole number with its digits grouped as `language` writes them: 604000 → "604 000", "604,000". */
+export function groupDigits(amount: number, language: string): string {
+  const whole = Math.trunc(amount);
+  const digits = String(Math.abs(whole));
+  const groups: string[] = [];
+  for (let end = digits.length; end > 0; end -= 3) groups.unshift(digits.slice(Math.max(0, end - 3), end));
+  return `${whole < 0 ? "-" : ""}${groups.join(GROUP_SEPARATORS[localeOf(language)])}`;
+}
+
+/** An amount of so'm as `language` writes it: "604 000 so‘m", "604 000 сум", "604,000 so'm". */
+export function moneyText(amount: number, language: string): string {
+  return `${groupDigits(amount, language)} ${moneyUnit(language)}`;
 }
 
 /** The weekday and the day of the month in `language`: "seshanba, 15-dekabr", "вторник, 15 декабря". */

@@ -13,4 +13,5 @@ export {
 } from "./locales";
 export { TRANSLATIONS } from "./tables";
 export { SHARED_LATIN_TERMS, uzbekToCyrillic } from "./uzbek-cyrillic";
-export { longDayText, MONEY_UNITS, moneyUnit } from "./formats";
+export { looksUzbekLatin } from "./uzbek-text";
+export { groupDigits, longDayText, MONEY_UNITS, moneyText, moneyUnit } from "./formats";

@@ -17,6 +17,8 @@ export const SHARED_LATIN_TERMS = [
   "Google",
   "Click",
   "Payme",
+  "Humo",
+  "Uzcard",
   "Customer",
   "Pass",
   "Argon2id",

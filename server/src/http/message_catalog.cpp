@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <vector>
 
 namespace tulpor::http {
@@ -63,24 +64,114 @@ double weight_of(std::string_view params) {
   return end == value.c_str() ? 1.0 : std::clamp(w, 0.0, 1.0);
 }
 
-struct Catalog {
-  nlohmann::json exact;
-  nlohmann::json prefix;
-};
-
-const Catalog& catalog() {
-  static const Catalog c = [] {
-    const auto doc = nlohmann::json::parse(detail::server_messages_json());
-    return Catalog{doc.at("exact"), doc.at("prefix")};
-  }();
-  return c;
-}
-
 std::optional<std::string> text_in(const nlohmann::json& texts, std::string_view language) {
   const auto it = texts.find(std::string(language));
   if (it == texts.end() || !it->is_string())
     return std::nullopt;
   return it->get<std::string>();
+}
+
+// A message the server composes: its fixed words with {name} where a part is filled in.
+struct Pattern {
+  std::regex matcher;              // the whole message, each filled-in part captured
+  std::vector<std::string> names;  // the parts' names, in capture order
+  std::size_t fixed_length = 0;    // bytes of fixed words: longer patterns are tried first
+  nlohmann::json texts;
+};
+
+struct Catalog {
+  nlohmann::json exact;
+  std::vector<Pattern> patterns;
+};
+
+const std::regex kPlaceholder(R"(\{(\w+)\})");
+
+Pattern compile(const std::string& key, nlohmann::json texts) {
+  Pattern p;
+  p.texts = std::move(texts);
+  std::string expression;
+  auto add_fixed = [&](std::string_view fixed) {
+    p.fixed_length += fixed.size();
+    for (char c : fixed) {
+      if (std::isalnum(static_cast<unsigned char>(c)) == 0 && static_cast<unsigned char>(c) < 0x80)
+        expression += '\\';
+      expression += c;
+    }
+  };
+  std::size_t at = 0;
+  for (std::sregex_iterator it(key.begin(), key.end(), kPlaceholder), end; it != end; ++it) {
+    add_fixed(std::string_view(key).substr(at, static_cast<std::size_t>(it->position()) - at));
+    expression += "(.+?)";
+    p.names.push_back((*it)[1].str());
+    at = static_cast<std::size_t>(it->position() + it->length());
+  }
+  add_fixed(std::string_view(key).substr(at));
+  p.matcher = std::regex(expression);
+  return p;
+}
+
+const Catalog& catalog() {
+  static const Catalog c = [] {
+    const auto doc = nlohmann::json::parse(detail::server_messages_json());
+    Catalog out{doc.at("exact"), {}};
+    for (const auto& [key, texts] : doc.at("pattern").items())
+      out.patterns.push_back(compile(key, texts));
+    std::stable_sort(
+        out.patterns.begin(), out.patterns.end(),
+        [](const Pattern& a, const Pattern& b) { return a.fixed_length > b.fixed_length; });
+    return out;
+  }();
+  return c;
+}
+
+// Parts filled into a composed message are looked up too ("15 daqiqa", a state's name), to this
+// depth; a number or a name stays as it is.
+constexpr int kMaxDepth = 3;
+// Longer messages are not matched against patterns (the matcher's cost grows with the text); the
+// server's own messages are far shorter.
+constexpr std::size_t kMaxPatternInput = 1024;
+
+std::string translate(std::string_view message, std::string_view language, int depth);
+
+std::optional<std::string> fill(const Pattern& p, const std::smatch& parts,
+                                std::string_view language, int depth) {
+  const auto found = p.texts.find(std::string(language));
+  if (found == p.texts.end() || !found->is_string())
+    return std::nullopt;
+  const std::string& text = found->get_ref<const std::string&>();
+  std::string out;
+  std::size_t at = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), kPlaceholder), end; it != end; ++it) {
+    out.append(text, at, static_cast<std::size_t>(it->position()) - at);
+    const auto name = std::find(p.names.begin(), p.names.end(), (*it)[1].str());
+    if (name != p.names.end()) {
+      const auto index = static_cast<std::size_t>(name - p.names.begin()) + 1;
+      out += translate(parts[index].str(), language, depth + 1);
+    }
+    at = static_cast<std::size_t>(it->position() + it->length());
+  }
+  out.append(text, at);
+  return out;
+}
+
+std::string translate(std::string_view message, std::string_view language, int depth) {
+  const Catalog& c = catalog();
+  const auto exact = c.exact.find(std::string(message));
+  if (exact != c.exact.end()) {
+    if (auto text = text_in(*exact, language))
+      return *text;
+  }
+  if (depth < kMaxDepth && message.size() <= kMaxPatternInput) {
+    const std::string whole(message);
+    std::smatch parts;
+    for (const Pattern& p : c.patterns) {
+      if (std::regex_match(whole, parts, p.matcher)) {
+        if (auto text = fill(p, parts, language, depth))
+          return *text;
+      }
+    }
+  }
+  return std::string(message);
 }
 
 void translate_in_place(nlohmann::json& value, std::string_view language) {
@@ -118,19 +209,7 @@ std::string answer_language(std::string_view accept_language) {
 std::string translate_message(std::string_view message, std::string_view language) {
   if (language == kDefaultLanguage)
     return std::string(message);
-  const Catalog& c = catalog();
-  const auto exact = c.exact.find(std::string(message));
-  if (exact != c.exact.end()) {
-    if (auto text = text_in(*exact, language))
-      return *text;
-  }
-  for (const auto& [start, texts] : c.prefix.items()) {
-    if (message.starts_with(start)) {
-      if (auto text = text_in(texts, language))
-        return *text + std::string(message.substr(start.size()));
-    }
-  }
-  return std::string(message);
+  return translate(message, language, 0);
 }
 
 std::string translate_error_body(const std::string& body, std::string_view language) {

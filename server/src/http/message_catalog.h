@@ -14,8 +14,10 @@ namespace tulpor::http {
 // ("ru-RU" → "ru", "uz" → "uz-Latn"), letter case ignored.
 std::string answer_language(std::string_view accept_language);
 
-// `message` in `language`: the catalog's text for the whole message, or for its start with the
-// rest kept ("PIN noto‘g‘ri. Qolgan urinishlar: 2"); otherwise the message unchanged.
+// `message` in `language`: the catalog's text for the whole message, or for a composed message
+// the pattern's text with its filled-in parts kept or, when the catalog has them, translated too
+// ("PIN noto‘g‘ri. Qolgan urinishlar: 2", "Yo‘llanmani bekor qilib bo‘lmaydi: u yakunlangan");
+// otherwise the message unchanged.
 std::string translate_message(std::string_view message, std::string_view language);
 
 // An error answer's body with its texts in `language`: the clinic API's error.message and

@@ -96,6 +96,21 @@ TEST_F(MessageLanguageTest, TheSignInServiceAnswersInTheAskedLanguage) {
   }
 }
 
+TEST_F(MessageLanguageTest, EveryRefusalOfTheSignInServiceIsTranslated) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ru", "grant_type может быть только password или refresh_token"},
+      {"kk", "grant_type тек password немесе refresh_token болуы мүмкін"},
+      {"", "grant_type faqat password yoki refresh_token bo‘lishi mumkin"},
+  };
+  for (const auto& [language, message] : cases) {
+    SCOPED_TRACE("Accept-Language: " + language);
+    const auto [status, body] =
+        ask(bhttp::verb::post, "/auth/v1/token?grant_type=magic", language, "{}");
+    EXPECT_EQ(status, 400u);
+    EXPECT_EQ(body["msg"], message);
+  }
+}
+
 TEST_F(MessageLanguageTest, AValidationAnswerKeepsItsShapeInAnotherLanguage) {
   const auto [status, body] =
       ask(bhttp::verb::post, "/auth/v1/token?grant_type=password", "ru", "{not json");

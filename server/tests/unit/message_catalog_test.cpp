@@ -1,10 +1,12 @@
-// The message catalog: which offered language a header asks for, and texts looked up whole or by
-// their start.
+// The message catalog: which offered language a header asks for, and texts looked up whole or as
+// composed messages with their filled-in parts.
 #include "http/message_catalog.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <tuple>
 
 namespace tulpor::http {
 namespace {
@@ -29,13 +31,38 @@ TEST(MessageCatalog, AnswerLanguageOfAHeader) {
     EXPECT_EQ(answer_language(header), language) << header;
 }
 
-TEST(MessageCatalog, TranslatesWholeMessagesAndKnownStarts) {
-  EXPECT_EQ(translate_message("Bemor topilmadi", "ru"), "Пациент не найден");
-  EXPECT_EQ(translate_message("Bemor topilmadi", "uz-Latn"), "Bemor topilmadi");
-  EXPECT_EQ(translate_message("PIN noto‘g‘ri. Qolgan urinishlar: 2", "en"),
-            "Wrong PIN. Attempts left: 2");
-  EXPECT_EQ(translate_message("Bemor topilmadi!", "ru"), "Bemor topilmadi!");
-  EXPECT_EQ(translate_message("Bemor topilmadi", "fr"), "Bemor topilmadi");
+TEST(MessageCatalog, TranslatesWholeMessagesAndComposedOnes) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"Bemor topilmadi", "ru", "Пациент не найден"},
+      {"Bemor topilmadi", "uz-Latn", "Bemor topilmadi"},
+      {"Bemor topilmadi!", "ru", "Bemor topilmadi!"},
+      {"Bemor topilmadi", "fr", "Bemor topilmadi"},
+      {"PIN noto‘g‘ri. Qolgan urinishlar: 2", "en", "Wrong PIN. Attempts left: 2"},
+      // a part in the middle, and one the pattern puts elsewhere in the other language
+      {"Parol kamida 8 belgidan iborat bo‘lishi kerak", "ru",
+       "Пароль должен содержать не менее 8 символов"},
+      {"Sana 2026-01-01 dan 2026-02-01 gacha bo‘lishi kerak", "en",
+       "The date must be from 2026-01-01 to 2026-02-01"},
+      // filled-in parts the catalog knows are translated as well
+      {"Yo‘llanmani bekor qilib bo‘lmaydi: u yakunlangan", "ru",
+       "Направление нельзя отменить: оно завершено"},
+      {"Bemorni chaqirib bo‘lmaydi: navbat holati “Qabulda”", "ru",
+       "Пациента нельзя вызвать: статус в очереди «На приёме»"},
+      {"“Ko‘z: tekshiruv” xizmatining narxi o‘zgargan: hozirgi narxi 120 000 so‘m. Savatni "
+       "yangilab, qayta urinib ko‘ring",
+       "ru",
+       "Цена услуги «Ko‘z: tekshiruv» изменилась: сейчас 120 000 сум. Обновите корзину и "
+       "повторите"},
+      // the fixed words must all be there
+      {"Parol kamida 8 belgidan iborat", "ru", "Parol kamida 8 belgidan iborat"},
+  };
+  for (const auto& [uzbek, language, expected] : cases)
+    EXPECT_EQ(translate_message(uzbek, language), expected) << uzbek << " / " << language;
+}
+
+TEST(MessageCatalog, LeavesAnOverlongComposedMessageAsItIs) {
+  const std::string message = "Noma’lum to‘lov usuli: " + std::string(5000, 'x');
+  EXPECT_EQ(translate_message(message, "ru"), message);
 }
 
 TEST(MessageCatalog, TranslatesAnErrorBodysTextsOnly) {

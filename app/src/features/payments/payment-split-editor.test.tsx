@@ -36,7 +36,7 @@ describe("split methods", () => {
     expect(SPLIT_METHODS.map((m) => `${m.code}:${m.label}`)).toEqual([
       "cash:Naqd",
       "card:Plastik",
-      "transfer:O'tkazma",
+      "transfer:O‘tkazma",
       "humo:Humo",
       "uzcard:Uzcard",
       "click:Click",

@@ -1,5 +1,5 @@
 import { Button, FIELD_CLASS } from "@tulpor/ui-web";
-import { formatUzs } from "@tulpor/utils";
+import { groupDigits } from "@tulpor/i18n";
 import { Plus, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { AmountInput } from "./amount-input";
@@ -12,14 +12,14 @@ export interface PaymentLeg {
 }
 
 /** The methods a payment can be split over, in the order they are offered. */
-export const SPLIT_METHODS: readonly { code: string; label: string }[] = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Plastik" },
-  { code: "transfer", label: "O'tkazma" },
-  { code: "humo", label: "Humo" },
-  { code: "uzcard", label: "Uzcard" },
-  { code: "click", label: "Click" },
-  { code: "payme", label: "Payme" },
+export const SPLIT_METHODS: readonly { code: string; labelKey: string; label: string }[] = [
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
+  { code: "humo", labelKey: "reception.desk.method.humo", label: "Humo" },
+  { code: "uzcard", labelKey: "reception.desk.method.uzcard", label: "Uzcard" },
+  { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
+  { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
 ];
 
 /** The label of a split method; an unknown code is shown as it is. */
@@ -50,7 +50,7 @@ export interface PaymentSplitEditorProps {
 
 /** Rows of method and amount, with the sum against the target beneath them. */
 export function PaymentSplitEditor({ legs, onChange, target, onRefused }: PaymentSplitEditorProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [refusedRows, setRefusedRows] = useState<ReadonlySet<number>>(new Set());
   const markRow = useCallback((index: number, refused: boolean) => {
     setRefusedRows((rows) => {
@@ -87,7 +87,7 @@ export function PaymentSplitEditor({ legs, onChange, target, onRefused }: Paymen
               )}
               {SPLIT_METHODS.map((method) => (
                 <option key={method.code} value={method.code}>
-                  {method.label}
+                  {t(method.labelKey, method.label)}
                 </option>
               ))}
             </select>
@@ -126,17 +126,17 @@ export function PaymentSplitEditor({ legs, onChange, target, onRefused }: Paymen
           {t("reception.split.add", "To'lov turi qo'shish")}
         </Button>
         <p className="text-sm tabular-nums" data-testid="split-summary">
-          {t("reception.split.sum", "Jami: {{sum}}", { sum: formatUzs(sum) })}
-          {target !== undefined && ` / ${formatUzs(target)}`}
+          {t("reception.split.sum", "Jami: {{sum}}", { sum: groupDigits(sum, i18n.language) })}
+          {target !== undefined && ` / ${groupDigits(target, i18n.language)}`}
           {remaining !== 0 && " "}
           {remaining > 0 && (
             <span className="text-amber-600 dark:text-amber-400">
-              {t("reception.split.missing", "(qoldi {{amount}})", { amount: formatUzs(remaining) })}
+              {t("reception.split.missing", "(qoldi {{amount}})", { amount: groupDigits(remaining, i18n.language) })}
             </span>
           )}
           {remaining < 0 && (
             <span className="text-red-600 dark:text-red-400">
-              {t("reception.split.over", "(ortiqcha {{amount}})", { amount: formatUzs(-remaining) })}
+              {t("reception.split.over", "(ortiqcha {{amount}})", { amount: groupDigits(-remaining, i18n.language) })}
             </span>
           )}
         </p>

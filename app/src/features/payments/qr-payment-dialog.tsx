@@ -1,6 +1,6 @@
 import type { QrFlow, QrInvoice, QrInvoiceStatus, QrProvider, QrStatus } from "@tulpor/api-client";
 import { Button, Dialog, FIELD_CLASS, cn } from "@tulpor/ui-web";
-import { formatUzs } from "@tulpor/utils";
+import { groupDigits } from "@tulpor/i18n";
 import { CircleCheck } from "lucide-react";
 import { QRCodeSVG } from "qrcode.react";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
@@ -40,7 +40,7 @@ export function QrPaymentDialog(props: QrPaymentDialogProps) {
 type Busy = "create" | "verify" | "cancel" | null;
 
 function OpenQrPayment({ onOpenChange, provider, amountUzs, patientId, shiftId, onPaid }: QrPaymentDialogProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { name, colour } = QR_PROVIDERS[provider];
   const [flow, setFlow] = useState<QrFlow>("merchant_qr");
   const [invoice, setInvoice] = useState<QrInvoice | null>(null);
@@ -185,7 +185,7 @@ function OpenQrPayment({ onOpenChange, provider, amountUzs, patientId, shiftId, 
           {t("reception.qr.title", "{{provider}} orqali to‘lov", { provider: name })}
         </span>
       }
-      description={t("reception.qr.amount", "Jami: {{amount}} so‘m", { amount: formatUzs(amountUzs) })}
+      description={t("reception.qr.amount", "Jami: {{amount}} so‘m", { amount: groupDigits(amountUzs, i18n.language) })}
       footer={
         <>
           <Button variant="outline" onClick={() => onOpenChange(false)}>

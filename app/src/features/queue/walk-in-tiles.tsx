@@ -1,7 +1,6 @@
 import type { BookableService, Doctor } from "@tulpor/api-client";
-import { moneyUnit } from "@tulpor/i18n";
+import { moneyText } from "@tulpor/i18n";
 import { cn } from "@tulpor/ui-web";
-import { formatUzs } from "@tulpor/utils";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { staffRoleLabel } from "../../lib/role-labels";
@@ -60,7 +59,7 @@ export function ServiceTiles({
       {services.map((service) => (
         <Tile key={service.id} chosen={service.id === serviceId} onClick={() => onChoose(service.id)}>
           <span className="font-medium">{serviceLabel(service)}</span>
-          {service.price_uzs > 0 && <span className="text-xs text-muted-foreground">{`${formatUzs(service.price_uzs)} ${moneyUnit(i18n.language)}`}</span>}
+          {service.price_uzs > 0 && <span className="text-xs text-muted-foreground">{moneyText(service.price_uzs, i18n.language)}</span>}
         </Tile>
       ))}
     </div>

@@ -42,7 +42,7 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, o
         <div className="flex items-center gap-2 rounded-lg bg-primary/10 px-3 py-2 text-sm" data-testid="cart-doctor">
           <div className="min-w-0 flex-1">
             <div className="truncate font-medium">{doctor.full_name}</div>
-            <div className="text-xs text-muted-foreground">{chosenDoctorCaption(doctor)}</div>
+            <div className="text-xs text-muted-foreground">{chosenDoctorCaption(doctor, t)}</div>
           </div>
           <Button variant="ghost" size="icon" title={t("reception.desk.clearDoctor", "Shifokorni bekor qilish")} aria-label={t("reception.desk.clearDoctor", "Shifokorni bekor qilish")} onClick={onClearDoctor}>
             <X className="h-4 w-4" aria-hidden />
@@ -100,7 +100,7 @@ export function CartPanel({ cart, doctor, onClearDoctor, onQuantity, onRemove, o
       {priceChanges.length > 0 && (
         <ul className="flex flex-col gap-1 rounded-lg bg-amber-100 px-3 py-2 text-sm text-amber-900 dark:bg-amber-900/40 dark:text-amber-200" data-testid="price-changes" aria-label={t("reception.desk.priceChanges", "Narxi o‘zgargan xizmatlar")}>
           {priceChanges.map((change) => (
-            <li key={change.serviceId}>{priceChangeText(change)}</li>
+            <li key={change.serviceId}>{priceChangeText(change, t)}</li>
           ))}
         </ul>
       )}

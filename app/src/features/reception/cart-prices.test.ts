@@ -12,7 +12,7 @@ describe("re-reading the cart's prices", () => {
       ["b", 20_000, 1, 0],
     ]);
     expect(cartTotal(next)).toBe(130_000);
-    expect(changes.map(priceChangeText).map((text) => text.replaceAll("\u00a0", " "))).toEqual([
+    expect(changes.map((change) => priceChangeText(change, (_key, fallback, values) => fallback.replace("{{name}}", values.name ?? ""))).map((text) => text.replaceAll("\u00a0", " "))).toEqual([
       "Xizmat a: 50 000 so‘m → 60 000 so‘m",
       "Xizmat c: ro‘yxatda yo‘q, savatdan olib tashlandi",
     ]);

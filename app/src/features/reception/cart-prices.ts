@@ -33,8 +33,10 @@ export function repriceCart(cart: readonly CartItem[], catalogue: readonly Booka
   return { cart: next, changes };
 }
 
-/** "Konsultatsiya: 50 000 so‘m → 60 000 so‘m", or "… — ro‘yxatdan olib tashlangan" for a gone service. */
-export function priceChangeText(change: PriceChange): string {
-  if (change.newPrice === null) return `${change.name}: ro‘yxatda yo‘q, savatdan olib tashlandi`;
+type Translate = (key: string, fallback: string, values: Record<string, string>) => string;
+
+/** "Konsultatsiya: 50 000 so‘m → 60 000 so‘m", or "…: ro‘yxatda yo‘q, …" for a gone service. */
+export function priceChangeText(change: PriceChange, t: Translate): string {
+  if (change.newPrice === null) return t("reception.desk.priceGone", "{{name}}: ro‘yxatda yo‘q, savatdan olib tashlandi", { name: change.name });
   return `${change.name}: ${currency(change.oldPrice)} → ${currency(change.newPrice)}`;
 }

@@ -54,7 +54,7 @@ export function OpenDebtsPanel({ patientId, patientName, cashierName, shiftOpen,
             className={cn("rounded-md border px-2 py-1 text-xs font-medium", method === option.code ? "border-primary text-primary" : "border-border")}
             onClick={() => setMethod(option.code)}
           >
-            {option.label}
+            {t(option.labelKey, option.label)}
           </button>
         ))}
       </div>

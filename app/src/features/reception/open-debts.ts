@@ -4,9 +4,9 @@ import type { ReceiptData } from "./receipt";
 
 /** The methods a debt is paid in at the desk (a QR payment belongs to a checkout). */
 export const DEBT_METHODS = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Plastik" },
-  { code: "transfer", label: "O‘tkazma" },
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
 ] as const;
 
 export type DebtMethod = (typeof DEBT_METHODS)[number]["code"];

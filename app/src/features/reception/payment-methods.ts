@@ -3,17 +3,18 @@ export type DeskPaymentMethod = "cash" | "card" | "transfer" | "click" | "payme"
 
 export interface DeskPaymentMethodOption {
   code: DeskPaymentMethod;
+  labelKey: string;
   label: string;
   accent: string;
 }
 
 export const PAYMENT_METHODS: readonly DeskPaymentMethodOption[] = [
-  { code: "cash", label: "Naqd", accent: "hsl(142 70% 45%)" },
-  { code: "card", label: "Plastik", accent: "hsl(221 83% 53%)" },
-  { code: "transfer", label: "O‘tkazma", accent: "hsl(262 83% 58%)" },
-  { code: "click", label: "Click QR", accent: "hsl(199 89% 48%)" },
-  { code: "payme", label: "Payme QR", accent: "hsl(160 84% 39%)" },
-  { code: "debt", label: "Qarz", accent: "hsl(0 84% 60%)" },
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd", accent: "hsl(142 70% 45%)" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik", accent: "hsl(221 83% 53%)" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma", accent: "hsl(262 83% 58%)" },
+  { code: "click", labelKey: "reception.desk.method.clickQr", label: "Click QR", accent: "hsl(199 89% 48%)" },
+  { code: "payme", labelKey: "reception.desk.method.paymeQr", label: "Payme QR", accent: "hsl(160 84% 39%)" },
+  { code: "debt", labelKey: "reception.desk.method.debt", label: "Qarz", accent: "hsl(0 84% 60%)" },
 ];
 
 export function isDeskPaymentMethod(value: unknown): value is DeskPaymentMethod {

@@ -76,7 +76,7 @@ export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplet
                 style={chosen ? { borderColor: method.accent, color: method.accent } : undefined}
                 onClick={() => dispatch({ type: "setMethod", method: method.code })}
               >
-                {method.label}
+                {t(method.labelKey, method.label)}
               </button>
             );
           })}

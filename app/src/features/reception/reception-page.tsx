@@ -156,7 +156,7 @@ export function ReceptionPage() {
       setPriceChanges(changes);
       setPricesStale(false);
       if (changes.length === 0) toast.info(t("reception.desk.pricesSame", "Narxlar o‘zgarmagan"));
-      else toast.warning(t("reception.desk.pricesUpdated", "Narxlar yangilandi"), { description: changes.map(priceChangeText).join("\n") });
+      else toast.warning(t("reception.desk.pricesUpdated", "Narxlar yangilandi"), { description: changes.map((change) => priceChangeText(change, t)).join("\n") });
     } catch (error) {
       toastError(error, t("reception.desk.pricesFailed", "Narxlarni o‘qib bo‘lmadi"));
     } finally {

@@ -55,7 +55,7 @@ export function ServicePicker({ services, onAdd }: ServicePickerProps) {
             onClick={() => setSort(option.mode)}
           >
             {option.mode === "popular" && <Flame className="-ml-0.5 mr-1 inline h-3.5 w-3.5 align-[-2px]" aria-hidden />}
-            {option.label}
+            {t(option.labelKey, option.label)}
           </button>
         ))}
       </div>

@@ -9,12 +9,12 @@ export type ServiceUsage = Readonly<Record<string, number>>;
 export type ServiceSort = "popular" | "name-asc" | "name-desc" | "price-asc" | "price-desc";
 
 /** The sort buttons; "popular" is drawn with the interface's flame icon before its label. */
-export const SERVICE_SORTS: readonly { mode: ServiceSort; label: string }[] = [
-  { mode: "popular", label: "Eng ko‘p" },
-  { mode: "name-asc", label: "A → Z" },
-  { mode: "name-desc", label: "Z → A" },
-  { mode: "price-asc", label: "Arzon" },
-  { mode: "price-desc", label: "Qimmat" },
+export const SERVICE_SORTS: readonly { mode: ServiceSort; labelKey: string; label: string }[] = [
+  { mode: "popular", labelKey: "reception.desk.sortBy.popular", label: "Eng ko‘p" },
+  { mode: "name-asc", labelKey: "reception.desk.sortBy.nameAsc", label: "A → Z" },
+  { mode: "name-desc", labelKey: "reception.desk.sortBy.nameDesc", label: "Z → A" },
+  { mode: "price-asc", labelKey: "reception.desk.sortBy.priceAsc", label: "Arzon" },
+  { mode: "price-desc", labelKey: "reception.desk.sortBy.priceDesc", label: "Qimmat" },
 ];
 
 /** Tiles shown at most while searching and otherwise. */

@@ -8,6 +8,7 @@ import { receptionPartsEn } from "./en-reception-parts";
 // The fallback language: looked up for any key the current language lacks.
 export const en: TranslationTable = {
   app: {
+    errorFallback: "Something went wrong",
     name: "Tulpor",
     language: "Language",
     title: "Tulpor — Clinic management",

@@ -8,6 +8,7 @@ import { receptionPartsKk } from "./kk-reception-parts";
 // Kazakh texts of the interface.
 export const kk: TranslationTable = {
   app: {
+    errorFallback: "Қате орын алды",
     name: "Tulpor",
     language: "Тіл",
     title: "Tulpor — Клиниканы басқару",

@@ -8,6 +8,7 @@ import { receptionPartsKy } from "./ky-reception-parts";
 // Kyrgyz texts of the interface.
 export const ky: TranslationTable = {
   app: {
+    errorFallback: "Ката кетти",
     name: "Tulpor",
     language: "Тил",
     title: "Tulpor — Клиниканы башкаруу",

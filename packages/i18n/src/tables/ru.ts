@@ -9,6 +9,7 @@ import { receptionPartsRu } from "./ru-reception-parts";
 // cash desk ("касса", "смена", "инкассация", "сейф"), the patient is "пациент".
 export const ru: TranslationTable = {
   app: {
+    errorFallback: "Произошла ошибка",
     name: "Tulpor",
     language: "Язык",
     title: "Tulpor — Управление клиникой",

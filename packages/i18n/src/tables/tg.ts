@@ -8,6 +8,7 @@ import { receptionPartsTg } from "./tg-reception-parts";
 // Tajik texts of the interface.
 export const tg: TranslationTable = {
   app: {
+    errorFallback: "Хато рух дод",
     name: "Tulpor",
     language: "Забон",
     title: "Tulpor — Идоракунии клиника",

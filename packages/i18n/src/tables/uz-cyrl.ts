@@ -5,6 +5,7 @@ import type { TranslationTable } from "../locales";
 
 export const uzCyrl: TranslationTable = {
   "app": {
+    "errorFallback": "Хатолик юз берди",
     "name": "Tulpor",
     "language": "Тил",
     "title": "Tulpor — Клиника бошқаруви",
@@ -393,6 +394,44 @@ export const uzCyrl: TranslationTable = {
       "sum": "Жами: {{sum}}"
     },
     "desk": {
+      "method": {
+        "cash": "Нақд",
+        "card": "Пластик",
+        "transfer": "Ўтказма",
+        "humo": "Humo",
+        "uzcard": "Uzcard",
+        "click": "Click",
+        "payme": "Payme",
+        "clickQr": "Click QR",
+        "paymeQr": "Payme QR",
+        "debt": "Қарз"
+      },
+      "position": {
+        "doctor": "Шифокор",
+        "nurse": "Ҳамшира",
+        "administrator": "Администратор",
+        "pharmacist": "Дорихоначи",
+        "lab_tech": "Лаб ходими",
+        "manager": "Менеджер",
+        "cleaner": "Фаррош",
+        "clinic_admin": "Администратор",
+        "clinic_owner": "Клиника эгаси"
+      },
+      "priceGone": "{{name}}: рўйхатда йўқ, саватдан олиб ташланди",
+      "sortBy": {
+        "popular": "Энг кўп",
+        "nameAsc": "А → З",
+        "nameDesc": "З → А",
+        "priceAsc": "Арзон",
+        "priceDesc": "Қиммат"
+      },
+      "source": {
+        "billboard": "Реклама",
+        "word_of_mouth": "Танишлар",
+        "doctor": "Шифокор тавсияси",
+        "returning": "Қайта мурожаат",
+        "other": "Бошқа"
+      },
       "addPatient": "Янги бемор қўшиш",
       "back": "Ортга",
       "badAmount": "Суммани тўғри киритинг",

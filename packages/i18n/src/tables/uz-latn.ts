@@ -8,6 +8,7 @@ import { receptionPartsUzLatn } from "./uz-latn-reception-parts";
 // The source language: every text the interface shows has its Uzbek (Latin) form here.
 export const uzLatn: TranslationTable = {
   app: {
+    errorFallback: "Xatolik yuz berdi",
     name: "Tulpor",
     language: "Til",
     title: "Tulpor — Klinika boshqaruvi",

@@ -130,7 +130,7 @@ function OpenNewPatientDialog({ onOpenChange, onCreated }: NewPatientDialogProps
           {REFERRAL_OPTIONS.map((option) => (
             <SourceChip
               key={option.value}
-              label={option.label}
+              label={option.labelKey ? t(option.labelKey, option.label) : option.label}
               chosen={form.referral_source === option.value}
               // A second press on the chosen chip takes the choice back.
               onToggle={() => set("referral_source", form.referral_source === option.value ? null : option.value)}

@@ -1,0 +1,40 @@
+// Google sign-in in the desktop window (loaded after page-driver.js and window.tulporE2eConfig):
+// "Google bilan davom etish" opens the consent address in the system browser (the test's stand-in
+// browser), which comes back through the tulpor:// link; the running window signs in and shows the
+// dashboard. Then the queue page's "Ekran ko'rinishi" opens the waiting-room display.
+(function () {
+  "use strict";
+  var e2e = window.tulporE2e;
+  var cfg = window.tulporE2eConfig;
+
+  e2e.run([
+    [
+      "start Google sign-in",
+      async function () {
+        var card = await e2e.waitFor("the sign-in page", function () {
+          return document.querySelector("[data-testid=login-page]");
+        });
+        await e2e.click("Google bilan davom etish", function () { return e2e.button("Google bilan davom etish", card); });
+      },
+    ],
+    [
+      "signed in by the link",
+      async function () {
+        await e2e.waitFor(
+          "the dashboard",
+          function () { return location.pathname === "/dashboard" && e2e.containing("a", "Navbat"); },
+          240000,
+        );
+        var session = JSON.parse(localStorage.getItem("tulpor.auth") || "null");
+        e2e.log("signed in as: " + (session && session.user ? session.user.email : "(nobody)"));
+      },
+    ],
+    [
+      "open the waiting-room display",
+      async function () {
+        await e2e.click("Navbat", function () { return e2e.containing("a", "Navbat"); });
+        await e2e.click("Ekran ko'rinishi", function () { return e2e.button("Ekran ko'rinishi"); });
+      },
+    ],
+  ]);
+})();

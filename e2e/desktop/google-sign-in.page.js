@@ -1,11 +1,10 @@
-// Google sign-in in the desktop window (loaded after page-driver.js and window.tulporE2eConfig):
+// Google sign-in in the desktop window (loaded after page-driver.js):
 // "Google bilan davom etish" opens the consent address in the system browser (the test's stand-in
 // browser), which comes back through the tulpor:// link; the running window signs in and shows the
 // dashboard. Then the queue page's "Ekran ko'rinishi" opens the waiting-room display.
 (function () {
   "use strict";
   var e2e = window.tulporE2e;
-  var cfg = window.tulporE2eConfig;
 
   e2e.run([
     [

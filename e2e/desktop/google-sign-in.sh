@@ -125,10 +125,7 @@ printf '[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n
   >"$XDG_CONFIG_HOME/mimeapps.list"
 
 # --- the window ---------------------------------------------------------------------------------
-{
-  python3 -c 'import json,sys; print("window.tulporE2eConfig = %s;" % json.dumps({"adminEmail": sys.argv[1]}))' "$ADMIN_EMAIL"
-  cat "$HERE/page-driver.js" "$HERE/google-sign-in.page.js"
-} >"$WORK/page.js"
+cat "$HERE/page-driver.js" "$HERE/google-sign-in.page.js" >"$WORK/page.js"
 desktop_display "$WORK"
 TULPOR_DESKTOP_LOG=1 TULPOR_DESKTOP_CONSOLE_LOG=1 TULPOR_DESKTOP_RUN_SCRIPT="$WORK/page.js" \
   setsid "$BIN" >"$WORK/app.out" 2>"$WORK/app.err" &

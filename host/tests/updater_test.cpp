@@ -21,6 +21,7 @@
 
 #include "application.h"
 #include "fake_shell.h"
+#include "host_config.h"
 #include "http_fetch.h"
 #include "plugins.h"
 
@@ -391,6 +392,58 @@ TEST_F(UpdaterTest, TheBridgeCommandsReportProgressAndInstall) {
   EXPECT_EQ(shell.events.back().second["downloaded"], bytes.size());
   EXPECT_EQ(shell.events.back().second["total"], bytes.size());
   EXPECT_LE(shell.events.size(), 101u) << "one event per percent at most";
+}
+
+}  // namespace
+}  // namespace tulpor::host
+
+namespace tulpor::host {
+namespace {
+
+// The clinic's update source over the build's settings; a malformed source turns updates off
+// instead of falling back to the build's address.
+TEST(UpdateSettingsTest, TheUpdateSourceFileOverridesTheBuild) {
+  const std::string key(152, 'A');
+  const HostConfig config = build_host_config(
+      {"0.1.1", "https://updates.example/download/latest.json", key, "default-src 'self'"});
+  const fs::path dir = fs::temp_directory_path() / ("tulpor-source-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path source = dir / "update-source.json";
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no file
+    std::string url, key;             // expected; empty url: updates off
+  };
+  const std::string other_key(152, 'B');
+  const std::vector<Case> cases = {
+      {"no file: the build's settings", std::nullopt,
+       "https://updates.example/download/latest.json", key},
+      {"the clinic's server over http",
+       json{{"manifest_url", "http://192.168.1.10:4000/download/latest.json"}}.dump(),
+       "http://192.168.1.10:4000/download/latest.json", key},
+      {"another key", json{{"public_key", other_key}}.dump(),
+       "https://updates.example/download/latest.json", other_key},
+      {"not the manifest path",
+       json{{"manifest_url", "http://192.168.1.10:4000/latest.json"}}.dump(), "", ""},
+      {"not a key", json{{"public_key", "short"}}.dump(), "", ""},
+      {"a scheme other than http(s)", json{{"manifest_url", "ftp://h/download/latest.json"}}.dump(),
+       "", ""},
+      {"not JSON", "{", "", ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(source);
+    if (c.file)
+      write_file(source, *c.file);
+    const UpdaterSettings s = updater_settings(config, "/opt/tulpor/tulpor-desktop", dir, source);
+    EXPECT_EQ(s.manifest_url, c.url) << c.name;
+    EXPECT_EQ(s.public_key, c.key) << c.name;
+    EXPECT_EQ(s.form, InstallForm::ReplaceProgram) << c.name;
+  }
+  EXPECT_EQ(updater_settings(config, "/usr/bin/tulpor-desktop", dir, source).form,
+            InstallForm::SystemPackage);
+  EXPECT_EQ(platform_key(InstallForm::SystemPackage),
+            platform_key(InstallForm::ReplaceProgram) + "-deb");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -526,6 +526,8 @@ void LinuxShell::create_main_window() {
                      auto* shell = static_cast<LinuxShell*>(self);
                      shell->window_ = nullptr;
                      shell->view_ = nullptr;
+                     // The program is its main window: windows it opened (the display) end too.
+                     shell->quit();
                    }),
                    this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

@@ -32,7 +32,11 @@
       "open the waiting-room display",
       async function () {
         await e2e.click("Navbat", function () { return e2e.containing("a", "Navbat"); });
-        await e2e.click("Ekran ko'rinishi", function () { return e2e.button("Ekran ko'rinishi"); });
+        // A page may open a window only from a person's click: the test clicks with the pointer
+        // (xdotool) at the place logged here, in the window's own coordinates.
+        var display = await e2e.waitFor("Ekran ko'rinishi", function () { return e2e.button("Ekran ko'rinishi"); });
+        var rect = display.getBoundingClientRect();
+        e2e.log("display button at: " + Math.round(rect.left + rect.width / 2) + " " + Math.round(rect.top + rect.height / 2));
       },
     ],
   ]);

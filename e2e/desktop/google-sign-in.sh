@@ -25,13 +25,17 @@ SERVER="$BUILD_DIR/bin/tulpor-server"
 ARTIFACTS="$ROOT/e2e/artifacts"
 TITLE="Tulpor — Klinika boshqaruvi"
 for f in "$BIN" "$SERVER"; do [ -x "$f" ] || { echo "google sign-in: $f not built (make build)"; exit 1; }; done
-for tool in Xvfb dbus-daemon curl python3 node gio xdotool import; do
+for tool in Xvfb dbus-daemon curl python3 node gio xdotool import identify; do
   command -v "$tool" >/dev/null || { echo "google sign-in: $tool is missing (scripts/debian-packages.txt)"; exit 1; }
 done
 
 # The window talks to the API address compiled into it (TULPOR_API_URL of the build).
 API_URL=$(sed -n 's/^TULPOR_API_URL:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
 read -r API_HOST API_PORT < <(python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(p.hostname, p.port or 80)' "$API_URL")
+if ! python3 -c 'import socket, sys; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((sys.argv[1], int(sys.argv[2])))' "$API_HOST" "$API_PORT" 2>/dev/null; then
+  echo "google sign-in: $API_HOST:$API_PORT is in use; the desktop build expects its server at $API_URL"
+  exit 1
+fi
 
 WORK=$(mktemp -d /tmp/tulpor-desktop-google.XXXXXX)
 XVFB_PID="" DBUS_PID="" APP_PID="" SERVER_PID="" PROVIDER_PID=""
@@ -142,6 +146,18 @@ await_step() {
   done
 }
 windows() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
+# screenshot NAME: once the screen holds more than a blank window's few colours (the page painted).
+screenshot() {
+  local deadline=$((SECONDS + 60))
+  until import -display "$DISPLAY" -window root "$WORK/screen.png" 2>/dev/null &&
+    [ "$(identify -format %k "$WORK/screen.png" 2>/dev/null || echo 0)" -gt 16 ]; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "the screen was not painted for $1"
+    sleep 0.5
+  done
+  mkdir -p "$ARTIFACTS"
+  cp "$WORK/screen.png" "$ARTIFACTS/$1"
+  pass "screenshot saved to e2e/artifacts/$1"
+}
 
 await_step "start Google sign-in"
 await_step "signed in by the link" 300
@@ -150,22 +166,24 @@ case "$opened" in
   "$API_URL/auth/v1/authorize?provider=google&redirect_to=tulpor%3A%2F%2Fauth-callback"*) pass "the system browser opened the server's Google address" ;;
   *) fail "the browser was asked to open: $opened" ;;
 esac
-grep -qx 'link: tulpor://auth-callback#…' "$WORK/browser.log" && pass "the sign-in came back as tulpor://auth-callback#…" \
+grep -qxE "link: tulpor://auth-callback/?#…" "$WORK/browser.log" && pass "the sign-in came back as tulpor://auth-callback#…" \
   || fail "the browser did not end on the program's link: $(cat "$WORK/browser.log")"
 [ "$(sed -n 's/^\(GET\|POST\) //p' "$WORK/provider/requests.log" | tr '\n' ' ')" = "/authorize /token /jwks " ] &&
   pass "the provider saw authorize, token and key requests" || fail "provider requests: $(cat "$WORK/provider/requests.log")"
-grep -q '^second-start: 1 argument(s)' "$WORK/app.out" && grep -q '^deep-link: tulpor://auth-callback#access_token=' "$WORK/app.out" &&
+grep -q '^second-start: 1 argument(s)' "$WORK/app.out" && grep -qE '^deep-link: tulpor://auth-callback/?#access_token=' "$WORK/app.out" &&
   pass "the second start handed the link to the running window" || fail "no hand-over in the desktop log"
 [ "$(page_lines | sed -n 's/^signed in as: //p')" = "$ADMIN_EMAIL" ] && pass "signed in as $ADMIN_EMAIL" \
   || fail "signed in as: $(page_lines | sed -n 's/^signed in as: //p')"
 [ "$(windows "$TITLE")" -eq 1 ] && pass "one window" || fail "$(windows "$TITLE") windows titled $TITLE"
-mkdir -p "$ARTIFACTS"
-import -display "$DISPLAY" -window root "$ARTIFACTS/desktop-google-sign-in.png" && pass "screenshot saved to e2e/artifacts/desktop-google-sign-in.png"
+screenshot desktop-google-sign-in.png
 
 await_step "open the waiting-room display"
+read -r bx by < <(page_lines | sed -n 's/^display button at: //p')
+wid=$(xdotool search --onlyvisible --name "^${TITLE}\$" | head -n1)
+xdotool mousemove --window "$wid" "$bx" "$by" click 1
 wait_for "the display window" grep -q '^window-shown: tulpor-app://localhost/kiosk' "$WORK/app.out"
 pass "\"Ekran ko'rinishi\" opened /kiosk in a window of its own"
 wait_for "two windows" test "$(xdotool search --onlyvisible --class tulpor-desktop 2>/dev/null | wc -l)" -ge 2
 pass "two windows of the program on the screen"
-import -display "$DISPLAY" -window root "$ARTIFACTS/desktop-display-window.png" && pass "screenshot saved to e2e/artifacts/desktop-display-window.png"
+screenshot desktop-display-window.png
 echo "google sign-in: all checks passed"

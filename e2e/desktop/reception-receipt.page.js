@@ -63,7 +63,9 @@
       "choose this computer's printer on the settings page",
       async function () {
         await e2e.click("Sozlamalar", function () { return e2e.containing("a", "Sozlamalar"); });
-        await e2e.click("Termal printer (silent)", function () { return e2e.containing("a", "Termal printer (silent)"); });
+        // The settings frame first shows its first page; the printer link is used after that.
+        await e2e.waitFor("the first settings page", function () { return location.pathname === "/settings/clinic"; });
+        await e2e.click("Termal printer", function () { return e2e.containing("a", "Termal printer"); });
         var card = await e2e.waitFor("the desktop printer card", function () {
           return document.querySelector("[data-testid=desktop-printer-card]");
         });
@@ -74,9 +76,10 @@
         });
         e2e.log("printer choices: " + Array.prototype.map.call(select.options, function (o) { return o.value || "(none)"; }).join(", "));
         e2e.fill(select, cfg.queue);
-        await e2e.waitFor("the confirmation toast", function () {
-          return e2e.containing("[data-sonner-toast]", "Desktop printer: " + cfg.queue);
+        var toast = await e2e.waitFor("the confirmation toast", function () {
+          return e2e.containing("[data-sonner-toast]", cfg.queue);
         });
+        e2e.log("choice toast: " + e2e.text(toast));
         if (localStorage.getItem(DESKTOP_PRINTER_KEY) !== cfg.queue) throw new Error("the choice was not kept");
       },
     ],

@@ -41,7 +41,7 @@ DOCTOR="Demo Shifokor"
 CONTINUE_LINK='tulpor://e2e/continue'
 ARTIFACTS="$ROOT/e2e/artifacts"
 for f in "$BIN" "$PRINT" "$SERVER"; do [ -x "$f" ] || { echo "reception receipt: $f not built (make build)"; exit 1; }; done
-for tool in Xvfb dbus-daemon curl python3 lpadmin import; do
+for tool in Xvfb dbus-daemon curl python3 lpadmin import identify; do
   command -v "$tool" >/dev/null || { echo "reception receipt: $tool is missing (scripts/debian-packages.txt)"; exit 1; }
 done
 
@@ -187,8 +187,20 @@ await_step "choose this computer's printer on the settings page"
 choices=$(page_lines | sed -n 's/^printer choices: //p')
 [ "$choices" = "(none), $QUEUE" ] && pass "the settings page listed this computer's queues: $choices" \
   || fail "the settings page's printer list: $choices"
+page_lines | grep -qxF "choice toast: Kompyuter printeri: $QUEUE" && pass "the page confirmed the choice: $(page_lines | sed -n 's/^choice toast: //p')" \
+  || fail "the choice's toast: $(page_lines | sed -n 's/^choice toast: //p')"
+# A second start without arguments raises the window (the screen under Xvfb shows its latest
+# frame once it is presented); the settings page with its menu and the card has many colours.
+setsid "$BIN" >"$WORK/raise.out" 2>&1 || fail "a second start without arguments"
+wait_for "the window to be presented" grep -q '^present: main' "$WORK/app.out"
 mkdir -p "$ARTIFACTS"
-import -display "$DISPLAY" -window root "$ARTIFACTS/desktop-printer-choice.png" || fail "screenshot of the settings page"
+shot_deadline=$((SECONDS + 60))
+until import -display "$DISPLAY" -window root "$WORK/screen.png" 2>/dev/null &&
+  [ "$(identify -format %k "$WORK/screen.png" 2>/dev/null || echo 0)" -gt 200 ]; do
+  [ "$SECONDS" -ge "$shot_deadline" ] && fail "the settings page was not painted"
+  sleep 0.5
+done
+cp "$WORK/screen.png" "$ARTIFACTS/desktop-printer-choice.png"
 pass "screenshot saved to e2e/artifacts/desktop-printer-choice.png"
 # The page signs out once it receives this link (a second start hands it over and exits 0).
 setsid "$BIN" "$CONTINUE_LINK" >"$WORK/second.out" 2>&1 || fail "the second start that hands over $CONTINUE_LINK"

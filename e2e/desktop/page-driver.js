@@ -89,7 +89,12 @@ window.tulporE2e = (function () {
 
   /** Types into a (React-controlled) field: the native value setter, then an input event. */
   function fill(control, value) {
-    var proto = control instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    var proto =
+      control instanceof HTMLTextAreaElement
+        ? HTMLTextAreaElement.prototype
+        : control instanceof HTMLSelectElement
+          ? HTMLSelectElement.prototype
+          : HTMLInputElement.prototype;
     var setter = Object.getOwnPropertyDescriptor(proto, "value").set;
     control.focus();
     setter.call(control, value);
@@ -105,6 +110,25 @@ window.tulporE2e = (function () {
     });
     element.click();
     return element;
+  }
+
+  /** Opens a menu whose trigger reacts to the pointer going down (not to a click). */
+  async function openMenu(what, find) {
+    var trigger = await waitFor(what, find);
+    trigger.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, cancelable: true, button: 0, pointerType: "mouse" }));
+    return trigger;
+  }
+
+  /** Resolves when the host hands the page the link `link` (a second start of the program). */
+  function linkHandedOver(link) {
+    return new Promise(function (resolve) {
+      var stop = window.__TULPOR_HOST__.listen("deep_link.opened", function (links) {
+        if (Array.isArray(links) && links.indexOf(link) >= 0) {
+          stop();
+          resolve();
+        }
+      });
+    });
   }
 
   /** Runs the steps in order, logging each; the first failure is logged as FAIL and ends the run. */
@@ -132,6 +156,8 @@ window.tulporE2e = (function () {
     dialog: dialog,
     fill: fill,
     click: click,
+    openMenu: openMenu,
+    linkHandedOver: linkHandedOver,
     run: run,
   };
 })();

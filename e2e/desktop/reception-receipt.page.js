@@ -1,5 +1,7 @@
 // The reception desk's receipt, driven in the desktop window (loaded after page-driver.js and the
-// shell's settings, window.tulporE2eConfig): sign in as the receptionist, open a cash shift, find
+// shell's settings, window.tulporE2eConfig): an administrator signs in, opens the thermal printers
+// page and picks this computer's CUPS queue, then signs out (once the test has taken its
+// screenshot and handed over cfg.continueLink); then sign in as the receptionist, open a cash shift, find
 // the patient (registered by the test through the API), pick a doctor and two services (one of
 // them twice), complete with a receipt and press "Chop etish" three times — with the desktop
 // printer set, with a printer that is gone (the clinic's network printer takes it), and with
@@ -31,6 +33,15 @@
     return response.json();
   }
 
+  async function signIn(email, password) {
+    var card = await e2e.waitFor("the sign-in page", function () {
+      return document.querySelector("[data-testid=login-page]");
+    });
+    e2e.fill(await e2e.waitFor("Elektron pochta", function () { return e2e.field("Elektron pochta", card); }), email);
+    e2e.fill(e2e.field("Parol", card), password);
+    await e2e.click("Kirish", function () { return e2e.button("Kirish", card); });
+  }
+
   function pressPrint() {
     return e2e.click("Chop etish", function () {
       var dialog = receiptDialog();
@@ -40,20 +51,54 @@
 
   e2e.run([
     [
-      "choose the desktop printer",
+      "sign in as the administrator",
       async function () {
-        localStorage.setItem(DESKTOP_PRINTER_KEY, cfg.queue);
+        await signIn(cfg.adminEmail, cfg.adminPassword);
+        await e2e.waitFor("the administrator's first page", function () {
+          return location.pathname !== "/login" && e2e.containing("a", "Sozlamalar");
+        });
+      },
+    ],
+    [
+      "choose this computer's printer on the settings page",
+      async function () {
+        await e2e.click("Sozlamalar", function () { return e2e.containing("a", "Sozlamalar"); });
+        // The settings frame first shows its first page; the printer link is used after that.
+        await e2e.waitFor("the first settings page", function () { return location.pathname === "/settings/clinic"; });
+        await e2e.click("Termal printer", function () { return e2e.containing("a", "Termal printer"); });
+        var card = await e2e.waitFor("the desktop printer card", function () {
+          return document.querySelector("[data-testid=desktop-printer-card]");
+        });
+        var select = await e2e.waitFor("the queue " + cfg.queue + " in the list", function () {
+          var control = e2e.field("Bu kompyuterning printeri", card);
+          if (!control || control.disabled) return null;
+          return Array.prototype.some.call(control.options, function (o) { return o.value === cfg.queue; }) ? control : null;
+        });
+        e2e.log("printer choices: " + Array.prototype.map.call(select.options, function (o) { return o.value || "(none)"; }).join(", "));
+        e2e.fill(select, cfg.queue);
+        var toast = await e2e.waitFor("the confirmation toast", function () {
+          return e2e.containing("[data-sonner-toast]", cfg.queue);
+        });
+        e2e.log("choice toast: " + e2e.text(toast));
+        if (localStorage.getItem(DESKTOP_PRINTER_KEY) !== cfg.queue) throw new Error("the choice was not kept");
+      },
+    ],
+    [
+      "sign out",
+      async function () {
+        // The test takes its screenshot of the settings page, then hands over this link.
+        await e2e.linkHandedOver(cfg.continueLink);
+        await e2e.openMenu("the user menu", function () {
+          return document.querySelector("button[aria-label='" + cfg.adminEmail + "']");
+        });
+        await e2e.click("Chiqish", function () { return e2e.containing("[role=menuitem]", "Chiqish"); });
+        await e2e.waitFor("the sign-in page", function () { return document.querySelector("[data-testid=login-page]"); });
       },
     ],
     [
       "sign in",
       async function () {
-        var card = await e2e.waitFor("the sign-in page", function () {
-          return document.querySelector("[data-testid=login-page]");
-        });
-        e2e.fill(await e2e.waitFor("Elektron pochta", function () { return e2e.field("Elektron pochta", card); }), cfg.email);
-        e2e.fill(e2e.field("Parol", card), cfg.password);
-        await e2e.click("Kirish", function () { return e2e.button("Kirish", card); });
+        await signIn(cfg.email, cfg.password);
         await e2e.waitFor("the reception desk", function () {
           return location.pathname === "/reception" && document.querySelector("[data-testid=shift-bar]");
         });

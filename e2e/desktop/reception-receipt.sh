@@ -4,10 +4,13 @@
 # private CUPS with a raw queue whose device is a fake network printer, and a second fake printer
 # registered on the server as the clinic's default network (lan) printer.
 # The test registers a patient through the API; a script the host evaluates in the page
-# (TULPOR_DESKTOP_RUN_SCRIPT; reception-receipt.page.js with page-driver.js) then uses the page as
-# the receptionist does: signs in, opens a shift, finds the patient, picks a doctor and two
+# (TULPOR_DESKTOP_RUN_SCRIPT; reception-receipt.page.js with page-driver.js) then uses the page:
+#   0. the clinic's administrator signs in, opens "Termal printerlar" and picks the CUPS queue in
+#      this computer's printer list (screenshot e2e/artifacts/desktop-printer-choice.png), signs
+#      out;
+# then as the receptionist does: signs in, opens a shift, finds the patient, picks a doctor and two
 # services, completes with a receipt and presses "Chop etish":
-#   1. with `tulpor.desktop.printer` naming the CUPS queue: the queue's printer receives exactly
+#   1. with the queue chosen on the settings page: the queue's printer receives exactly
 #      the bytes `tulpor-print render` makes of the desk's receipt document (header = clinic name,
 #      "TO'LOV CHEKI", "Sana: …", "Chek №: …", "Bemor: …", "Navbat: …", "Kassir: …",
 #      "To'lov usuli: Naqd", the items, totals, footer, cut), and
@@ -35,8 +38,10 @@ CLINIC="Demo klinika"
 LAST_NAME=Sinovov
 FIRST_NAME=Aziz
 DOCTOR="Demo Shifokor"
+CONTINUE_LINK='tulpor://e2e/continue'
+ARTIFACTS="$ROOT/e2e/artifacts"
 for f in "$BIN" "$PRINT" "$SERVER"; do [ -x "$f" ] || { echo "reception receipt: $f not built (make build)"; exit 1; }; done
-for tool in Xvfb dbus-daemon curl python3 lpadmin; do
+for tool in Xvfb dbus-daemon curl python3 lpadmin import identify; do
   command -v "$tool" >/dev/null || { echo "reception receipt: $tool is missing (scripts/debian-packages.txt)"; exit 1; }
 done
 
@@ -102,8 +107,10 @@ PY
 wait_for "the demo operators" sh -c "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' '$WORK/server/demo-accounts.json' 2>/dev/null"
 read -r RECEPTION_EMAIL RECEPTION_PASSWORD < <(demo role receptionist)
 read -r OWNER_EMAIL OWNER_PASSWORD < <(demo role clinic_owner)
+read -r ADMIN_EMAIL ADMIN_PASSWORD < <(demo role clinic_admin)
 IFS=$'\t' read -r OPERATOR_PIN OPERATOR_NAME < <(demo operator first)
-[ -n "$RECEPTION_EMAIL" ] && [ -n "$OWNER_EMAIL" ] && [ -n "$OPERATOR_PIN" ] || fail "the demo clinic lacks the receptionist, owner or shift operator"
+[ -n "$RECEPTION_EMAIL" ] && [ -n "$OWNER_EMAIL" ] && [ -n "$ADMIN_EMAIL" ] && [ -n "$OPERATOR_PIN" ] ||
+  fail "the demo clinic lacks the receptionist, owner, administrator or shift operator"
 
 # api METHOD PATH [BODY]: the clinic owner's request; the answer on stdout, HTTP errors fail
 owner_token() {
@@ -136,9 +143,11 @@ pass "network printer registered on the server (127.0.0.1:$LAN_PORT, default, la
 # --- the window and the page script -------------------------------------------------------------
 {
   python3 - "$API_URL" "$RECEPTION_EMAIL" "$RECEPTION_PASSWORD" "$OPERATOR_PIN" "$OPERATOR_NAME" \
-    "$QUEUE" "$MISSING_QUEUE" "$LAST_NAME" "$FIRST_NAME" "$DOCTOR" <<'PY'
+    "$QUEUE" "$MISSING_QUEUE" "$LAST_NAME" "$FIRST_NAME" "$DOCTOR" "$ADMIN_EMAIL" "$ADMIN_PASSWORD" \
+    "$CONTINUE_LINK" <<'PY'
 import json, sys
-keys = ["apiUrl", "email", "password", "pin", "operator", "queue", "missingQueue", "lastName", "firstName", "doctor"]
+keys = ["apiUrl", "email", "password", "pin", "operator", "queue", "missingQueue", "lastName", "firstName", "doctor",
+        "adminEmail", "adminPassword", "continueLink"]
 config = dict(zip(keys, sys.argv[1:]))
 config["services"] = ["Terapevt konsultatsiyasi", "Umumiy qon tahlili", "Umumiy qon tahlili"]
 print("window.tulporE2eConfig = %s;" % json.dumps(config, ensure_ascii=False))
@@ -173,6 +182,31 @@ await_step() {
   done
 }
 
+await_step "sign in as the administrator" 300
+await_step "choose this computer's printer on the settings page"
+choices=$(page_lines | sed -n 's/^printer choices: //p')
+[ "$choices" = "(none), $QUEUE" ] && pass "the settings page listed this computer's queues: $choices" \
+  || fail "the settings page's printer list: $choices"
+page_lines | grep -qxF "choice toast: Kompyuter printeri: $QUEUE" && pass "the page confirmed the choice: $(page_lines | sed -n 's/^choice toast: //p')" \
+  || fail "the choice's toast: $(page_lines | sed -n 's/^choice toast: //p')"
+# A second start without arguments raises the window (the screen under Xvfb shows its latest
+# frame once it is presented); the settings page with its menu and the card has many colours.
+setsid "$BIN" >"$WORK/raise.out" 2>&1 || fail "a second start without arguments"
+wait_for "the window to be presented" grep -q '^present: main' "$WORK/app.out"
+mkdir -p "$ARTIFACTS"
+shot_deadline=$((SECONDS + 60))
+until import -display "$DISPLAY" -window root "$WORK/screen.png" 2>/dev/null &&
+  [ "$(identify -format %k "$WORK/screen.png" 2>/dev/null || echo 0)" -gt 200 ]; do
+  [ "$SECONDS" -ge "$shot_deadline" ] && fail "the settings page was not painted"
+  sleep 0.5
+done
+cp "$WORK/screen.png" "$ARTIFACTS/desktop-printer-choice.png"
+pass "screenshot saved to e2e/artifacts/desktop-printer-choice.png"
+# The page signs out once it receives this link (a second start hands it over and exits 0).
+setsid "$BIN" "$CONTINUE_LINK" >"$WORK/second.out" 2>&1 || fail "the second start that hands over $CONTINUE_LINK"
+await_step "sign out"
+[ "$(grep -c '^invoke: print_thermal ' "$WORK/app.out")" -eq 0 ] && pass "choosing the printer printed nothing" \
+  || fail "print_thermal was called while choosing the printer"
 await_step "sign in" 300
 await_step "open a shift"
 await_step "find the patient"

@@ -14,9 +14,12 @@
 #       minimised window and focuses it
 #   and the tulpor scheme is registered for the (temporary) user.
 #   (6) printing from the page through the bridge to a private CUPS: e2e/desktop/printing.sh
-#   (7) the reception desk's receipt against the real server: desktop printer, the clinic's network
-#       printer, the print frame: e2e/desktop/reception-receipt.sh
+#   (7) the reception desk's receipt against the real server: the administrator picks the desktop
+#       printer on the settings page, then the desktop printer, the clinic's network printer, the
+#       print frame: e2e/desktop/reception-receipt.sh
 #   (8) the window answers while the print spooler hangs: e2e/desktop/slow-spooler.sh
+#   (9) Google sign-in through the system browser and the tulpor:// link, and the display window:
+#       e2e/desktop/google-sign-in.sh
 #
 # Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
 #        TULPOR_E2E_KEEP=1 keeps the logs of a passing run; a failing run always keeps them)
@@ -281,5 +284,6 @@ if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "the program en
 "$ROOT/e2e/desktop/printing.sh" || fail "desktop printing (e2e/desktop/printing.sh)"
 "$ROOT/e2e/desktop/reception-receipt.sh" || fail "the reception desk's receipt (e2e/desktop/reception-receipt.sh)"
 "$ROOT/e2e/desktop/slow-spooler.sh" || fail "a hung print spooler (e2e/desktop/slow-spooler.sh)"
+"$ROOT/e2e/desktop/google-sign-in.sh" || fail "Google sign-in by link (e2e/desktop/google-sign-in.sh)"
 
 [ "$FAILED" -eq 0 ] && echo "desktop e2e: all checks passed" || { echo "desktop e2e: FAILED"; exit 1; }

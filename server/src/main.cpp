@@ -230,17 +230,19 @@ int main(int argc, char** argv) {
     } stop_capture{db};
     tulpor::realtime::Endpoint realtime(*hub, auth);
 
-    tulpor::api::Services services{db,
-                                   auth,
-                                   google ? &*google : nullptr,
-                                   options.cors_origins,
-                                   qr_sandbox ? &*qr_sandbox : nullptr,
-                                   options.public_url,
-                                   &printer_link,
-                                   hub.get(),
-                                   nullptr,  // the password pool, set once the server exists
-                                   options.trusted_proxies,
-                                   nullptr};
+    tulpor::api::Services services{
+        db,
+        auth,
+        google ? &*google : nullptr,
+        options.cors_origins,
+        qr_sandbox ? &*qr_sandbox : nullptr,
+        options.public_url,
+        &printer_link,
+        hub.get(),
+        nullptr,  // the password pool, set once the server exists
+        options.trusted_proxies,
+        nullptr,
+        options.releases_dir.empty() ? options.data_dir / "releases" : options.releases_dir};
     // Google's signing keys, fetched when the first ID token needs them.
     std::optional<tulpor::auth::JwksCache> google_keys;
     if (google) {

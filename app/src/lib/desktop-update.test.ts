@@ -80,6 +80,42 @@ describe("update check", () => {
     expect(toast.success).toHaveBeenCalledWith("Yangilandi — qayta ishga tushmoqda…", { id: "toast-1" });
   });
 
+  it("shows the download's progress in the same toast and stops listening afterwards", async () => {
+    const handlers = new Map<string, (payload: unknown) => void>();
+    const unlisten = vi.fn();
+    const progress = [
+      { downloaded: 0, total: null },
+      { downloaded: 250, total: 1000 },
+      { downloaded: 259, total: 1000 },
+      { downloaded: 1000, total: 1000 },
+    ];
+    const bridge: TulporHostBridge = {
+      invoke: vi.fn((command: string) => {
+        if (command === "updater.check") return Promise.resolve({ version: "0.2.0" });
+        if (command === "updater.download_and_install") {
+          for (const p of progress) handlers.get("updater.progress")?.(p);
+          return Promise.resolve(null);
+        }
+        return Promise.resolve(null);
+      }),
+      listen: vi.fn((event: string, handler: (payload: unknown) => void) => {
+        handlers.set(event, handler);
+        return unlisten;
+      }),
+    };
+    window.__TULPOR_HOST__ = bridge;
+    await checkForUpdates();
+    offeredAction().onClick();
+    await vi.waitFor(() => expect(toast.success).toHaveBeenCalled());
+    // An unknown size shows no figure; each whole percent once.
+    expect(toast.loading.mock.calls).toEqual([
+      ["Yangilanmoqda…"],
+      ["Yangilanmoqda… 25%", { id: "toast-1" }],
+      ["Yangilanmoqda… 100%", { id: "toast-1" }],
+    ]);
+    await vi.waitFor(() => expect(unlisten).toHaveBeenCalledOnce());
+  });
+
   it("reports a failed installation in the same toast and does not restart", async () => {
     const invoke = installBridge({
       "updater.check": () => Promise.resolve({ version: "0.2.0" }),

@@ -1,7 +1,13 @@
 import { toast } from "sonner";
 import { errorText } from "./error-text";
 import { i18n } from "./i18n";
-import { invoke, isDesktopHost } from "./platform";
+import { invoke, isDesktopHost, listen, type UpdateProgress } from "./platform";
+
+/** Whole percent of a download, or null when its size is not known. */
+export function progressPercent(progress: UpdateProgress | undefined): number | null {
+  if (!progress || typeof progress.downloaded !== "number" || typeof progress.total !== "number" || progress.total <= 0) return null;
+  return Math.min(100, Math.floor((progress.downloaded * 100) / progress.total));
+}
 
 function offeredVersion(offer: unknown): string | null {
   if (typeof offer !== "object" || offer === null || !("version" in offer)) return null;
@@ -9,7 +15,16 @@ function offeredVersion(offer: unknown): string | null {
 }
 
 async function installUpdate(): Promise<void> {
-  const id = toast.loading(i18n.t("app.update.installing", "Yangilanmoqda…"));
+  const installing = i18n.t("app.update.installing", "Yangilanmoqda…");
+  const id = toast.loading(installing);
+  // The host reports the download as it arrives; the same toast shows the percentage.
+  let shown: number | null = null;
+  const stop = listen("updater.progress", (progress) => {
+    const percent = progressPercent(progress);
+    if (percent === null || percent === shown) return;
+    shown = percent;
+    toast.loading(`${installing} ${percent}%`, { id });
+  });
   try {
     await invoke("updater.download_and_install");
     toast.success(i18n.t("app.update.installed", "Yangilandi — qayta ishga tushmoqda…"), { id });
@@ -17,6 +32,8 @@ async function installUpdate(): Promise<void> {
   } catch (error) {
     console.warn("[update] install failed", errorText(error));
     toast.error(i18n.t("app.update.failed", "Yangilashda xato. Keyinroq urinib ko'ring."), { id });
+  } finally {
+    stop();
   }
 }
 

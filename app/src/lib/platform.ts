@@ -17,6 +17,12 @@ export interface UpdateOffer {
   version: string;
 }
 
+/** The updater's download progress; `total` is null when the size is not known. */
+export interface UpdateProgress {
+  downloaded: number;
+  total: number | null;
+}
+
 /** Host commands with their arguments and results, as the desktop program answers them. */
 export interface HostCommands {
   "deep_link.get_current": { args: undefined; result: string[] | null };
@@ -33,6 +39,7 @@ export interface HostCommands {
 /** Host events with their payloads. */
 export interface HostEvents {
   "deep_link.opened": string[];
+  "updater.progress": UpdateProgress;
 }
 
 export type HostCommand = keyof HostCommands;

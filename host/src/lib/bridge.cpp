@@ -120,6 +120,8 @@ void Bridge::set_permissions(std::string window_label, PermissionSet permissions
 
 bool Bridge::runs_off_window_thread(std::string_view command) const {
   const Command* found = program_.find(command);
+  for (auto it = facilities_.begin(); found == nullptr && it != facilities_.end(); ++it)
+    found = it->find(command);
   return found != nullptr && found->off_window_thread;
 }
 

@@ -49,7 +49,7 @@ struct Command {
   CommandFn run;
   // The command may wait on something slow outside the program (the print spooler): the shell
   // runs it on a worker thread and replies when it is done, so the window never waits. Such a
-  // command must not touch the Shell.
+  // command may only call Shell::emit (which the shell delivers from its own thread).
   bool off_window_thread = false;
 };
 
@@ -96,7 +96,8 @@ class Bridge {
   // command's own exceptions: they become an error reply.
   CommandResult invoke(std::string_view window_label, std::string_view command,
                        const nlohmann::json& args, Shell& shell) const;
-  // True when `command` is a program command marked off_window_thread.
+  // True when the command that a call of `command` reaches (program or facility) is marked
+  // off_window_thread.
   bool runs_off_window_thread(std::string_view command) const;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "dev_options.h"
+#include "http_fetch.h"
 #include "platform/platform.h"
 #include "plugins.h"
 #include "printing.h"
@@ -43,7 +44,12 @@ int run_main(int argc, char** argv) {
         }))
         .plugin(std::move(deep_links))
         .plugin(opener_plugin())
-        .plugin(updater_plugin())
+        .plugin(updater_plugin([](const HostConfig& config) {
+          return std::make_unique<Updater>(
+              updater_settings(config, platform::program_file(), platform::user_cache_dir(),
+                               update_source_file()),
+              http_get, platform::install_system_package);
+        }))
         .plugin(process_plugin());
 
     // 3. Set-up hook: register every deep-link scheme for the current user; failures ignored.

@@ -16,16 +16,22 @@ bool is_base64_char(char c) {
          c == '/' || c == '=';
 }
 
-void check_updater(const UpdaterConfig& updater) {
+constexpr std::string_view kManifestPath = "/download/latest.json";
+
+bool is_manifest_url(std::string_view url, std::string_view scheme) {
+  return url.starts_with(scheme) && url.size() > scheme.size() + kManifestPath.size() &&
+         url.ends_with(kManifestPath) &&
+         url.find('/', scheme.size()) == url.size() - kManifestPath.size();
+}
+
+void check_updater(const UpdaterConfig& updater, bool allow_http = false) {
   if (updater.endpoints.size() != 1)
     throw ConfigError("updater: exactly one endpoint expected");
   const std::string& url = updater.endpoints.front();
-  constexpr std::string_view kHttps = "https://";
-  constexpr std::string_view kPath = "/download/latest.json";
-  if (!url.starts_with(kHttps) || url.size() <= kHttps.size() + kPath.size() ||
-      !url.ends_with(kPath) || url.find('/', kHttps.size()) != url.size() - kPath.size()) {
-    throw ConfigError("updater: endpoint must be https://<host>/download/latest.json, got \"" +
-                      url + "\"");
+  if (!is_manifest_url(url, "https://") && !(allow_http && is_manifest_url(url, "http://"))) {
+    throw ConfigError(std::string("updater: endpoint must be ") +
+                      (allow_http ? "http(s)" : "https") +
+                      "://<host>/download/latest.json, got \"" + url + "\"");
   }
   const std::string& key = updater.public_key;
   if (key.empty())
@@ -39,6 +45,21 @@ void check_updater(const UpdaterConfig& updater) {
 }
 
 }  // namespace
+
+UpdaterConfig apply_update_source(UpdaterConfig base, const nlohmann::json& source) {
+  if (!source.is_object())
+    throw ConfigError("update source: a JSON object expected");
+  for (const char* field : {"manifest_url", "public_key"}) {
+    if (source.contains(field) && !source[field].is_string())
+      throw ConfigError(std::string("update source: ") + field + " must be text");
+  }
+  if (source.contains("manifest_url"))
+    base.endpoints = {source["manifest_url"].get<std::string>()};
+  if (source.contains("public_key"))
+    base.public_key = source["public_key"].get<std::string>();
+  check_updater(base, true);
+  return base;
+}
 
 HostConfig build_host_config(const BuildInputs& in) {
   HostConfig c;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ class ThreadError : public std::runtime_error {
 
 inline constexpr std::size_t kConfigThreadStack = 8u * 1024u * 1024u;
 inline constexpr std::string_view kThreadErrorText = "unable to create thread with 8MiB stack";
+
+// The clinic's own update source, a JSON object {"manifest_url", "public_key"} (both optional),
+// over the build's settings: desktops on a network without the internet update from the
+// clinic's server. The address may be http here (the server on the clinic's own network; the
+// package signature is what is trusted); it must end in /download/latest.json. Throws
+// ConfigError.
+UpdaterConfig apply_update_source(UpdaterConfig base, const nlohmann::json& source);
 
 // Assembles and checks the record; throws ConfigError.
 HostConfig build_host_config(const BuildInputs& inputs);

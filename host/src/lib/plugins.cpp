@@ -69,17 +69,81 @@ class OpenerPlugin : public Plugin {
 
 class UpdaterPlugin : public Plugin {
  public:
+  explicit UpdaterPlugin(UpdaterFactory make) : make_(std::move(make)) {}
   std::string_view name() const override { return "updater"; }
+  void setup(Shell&, const HostConfig& config, const CommandLine&) override {
+    if (make_)
+      updater_ = make_(config);
+  }
   CommandTable commands() override {
     CommandTable t;
-    for (const char* name :
-         {"updater.check", "updater.download", "updater.install", "updater.download_and_install"}) {
-      t.add({name, {}, [](const nlohmann::json&, Shell&) {
-               return CommandResult::failure(std::string(kUpdatesUnavailable));
-             }});
-    }
+    // Network and disk work: every operation runs off the window's thread.
+    t.add({"updater.check", {}, [this](const nlohmann::json&, Shell&) { return check(); }, true});
+    t.add({"updater.download",
+           {},
+           [this](const nlohmann::json&, Shell& shell) { return download(shell); },
+           true});
+    t.add(
+        {"updater.install", {}, [this](const nlohmann::json&, Shell&) { return install(); }, true});
+    t.add({"updater.download_and_install",
+           {},
+           [this](const nlohmann::json&, Shell& shell) {
+             CommandResult r = download(shell);
+             return r.ok ? install() : r;
+           },
+           true});
     return t;
   }
+
+ private:
+  CommandResult check() {
+    if (!updater_)
+      return CommandResult::failure(std::string(kUpdatesOff));
+    auto result = updater_->check();
+    if (const auto* error = std::get_if<std::string>(&result))
+      return CommandResult::failure(*error);
+    const auto& offer = std::get<std::optional<ReleaseOffer>>(result);
+    if (!offer)
+      return CommandResult::success(nullptr);
+    nlohmann::json value = {{"version", offer->version}};
+    if (!offer->notes.empty())
+      value["notes"] = offer->notes;
+    if (!offer->pub_date.empty())
+      value["pub_date"] = offer->pub_date;
+    return CommandResult::success(value);
+  }
+
+  CommandResult download(Shell& shell) {
+    if (!updater_)
+      return CommandResult::failure(std::string(kUpdatesOff));
+    // One event per whole percent (or per MiB when the size is unknown), and the last one.
+    std::int64_t last_step = -1;
+    auto error = updater_->download([&](const DownloadProgress& p) {
+      const bool known = p.total && *p.total > 0;
+      const std::int64_t step = known ? static_cast<std::int64_t>(p.downloaded * 100 / *p.total)
+                                      : static_cast<std::int64_t>(p.downloaded >> 20);
+      if (step == last_step)
+        return;
+      last_step = step;
+      shell.emit(kUpdateProgressEvent,
+                 {{"downloaded", p.downloaded},
+                  {"total", known ? nlohmann::json(*p.total) : nlohmann::json()}});
+    });
+    if (error)
+      return CommandResult::failure(*error);
+    return CommandResult::success();
+  }
+
+  CommandResult install() {
+    if (!updater_)
+      return CommandResult::failure(std::string(kUpdatesOff));
+    if (auto error = updater_->install())
+      return CommandResult::failure(*error);
+    return CommandResult::success();
+  }
+
+  UpdaterFactory make_;
+  std::unique_ptr<Updater> updater_;
 };
 
 class ProcessPlugin : public Plugin {
@@ -152,8 +216,8 @@ bool is_openable_url(std::string_view url) {
   return false;
 }
 
-std::unique_ptr<Plugin> updater_plugin() {
-  return std::make_unique<UpdaterPlugin>();
+std::unique_ptr<Plugin> updater_plugin(UpdaterFactory make) {
+  return std::make_unique<UpdaterPlugin>(std::move(make));
 }
 
 std::unique_ptr<Plugin> process_plugin() {

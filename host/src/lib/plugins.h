@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application.h"
+#include "updater.h"
 
 namespace tulpor::host {
 
@@ -38,9 +39,13 @@ class DeepLinkPlugin : public Plugin {
 std::unique_ptr<Plugin> opener_plugin();
 bool is_openable_url(std::string_view url);
 
-// Updater: until signed updates land, every operation refuses with kUpdatesUnavailable.
-std::unique_ptr<Plugin> updater_plugin();
-inline constexpr std::string_view kUpdatesUnavailable = "Yangilanishlar hali mavjud emas";
+// Updater: updater.check, updater.download, updater.install, updater.download_and_install, all
+// off the window's thread; the download reports "updater.progress" events ({downloaded,
+// total}). `make` builds the updater once the configuration is known; without it (or when it
+// returns null) every operation refuses with kUpdatesOff.
+using UpdaterFactory = std::function<std::unique_ptr<Updater>(const HostConfig&)>;
+std::unique_ptr<Plugin> updater_plugin(UpdaterFactory make = {});
+inline constexpr std::string_view kUpdateProgressEvent = "updater.progress";
 
 // Process: process.exit (optional numeric code), process.restart.
 std::unique_ptr<Plugin> process_plugin();

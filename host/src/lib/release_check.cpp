@@ -146,12 +146,31 @@ std::variant<std::optional<ReleaseOffer>, std::string> read_manifest(const nlohm
       !(*entry)["url"].is_string() || !entry->contains("signature") ||
       !(*entry)["signature"].is_string())
     return "Yangilanishda bu platforma uchun paket yo'q: " + std::string(platform);
-  ReleaseOffer offer{version, (*entry)["url"].get<std::string>(),
-                     (*entry)["signature"].get<std::string>(), ""};
+  ReleaseOffer offer;
+  offer.version = version;
+  offer.url = (*entry)["url"].get<std::string>();
+  offer.signature = (*entry)["signature"].get<std::string>();
   if (offer.url.rfind("https://", 0) != 0 && offer.url.rfind("http://", 0) != 0)
     return "Yangilanish paketi manzili noto'g'ri: " + offer.url;
+  if (entry->contains("size")) {
+    const auto& size = (*entry)["size"];
+    if (!size.is_number_unsigned() || size.get<std::uint64_t>() == 0)
+      return std::string("Yangilanish paketi hajmi noto'g'ri");
+    offer.size = size.get<std::uint64_t>();
+  }
+  if (entry->contains("sha256")) {
+    const auto& hash = (*entry)["sha256"];
+    std::string hex = hash.is_string() ? hash.get<std::string>() : std::string();
+    for (char& c : hex)
+      c = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (hex.size() != 64 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+      return std::string("Yangilanish paketi xeshi noto'g'ri");
+    offer.sha256 = hex;
+  }
   if (m.contains("notes") && m["notes"].is_string())
     offer.notes = m["notes"].get<std::string>();
+  if (m.contains("pub_date") && m["pub_date"].is_string())
+    offer.pub_date = m["pub_date"].get<std::string>();
   return std::optional<ReleaseOffer>(std::move(offer));
 }
 
@@ -172,7 +191,8 @@ std::variant<MinisignKey, std::string> parse_minisign_key(std::string_view text)
 }
 
 std::optional<std::string> verify_minisign(const MinisignKey& key, std::string_view data,
-                                           std::string_view signature) {
+                                           std::string_view signature,
+                                           std::string* trusted_comment) {
   if (sodium_init() < 0)
     return "libsodium ishga tushmadi";
   const std::string file = file_text(signature);
@@ -211,7 +231,23 @@ std::optional<std::string> verify_minisign(const MinisignKey& key, std::string_v
   if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(),
                                   key.key.data()) != 0)
     return "Imzoning ishonchli izohi tasdiqlanmadi";
+  if (trusted_comment != nullptr)
+    *trusted_comment = std::string(comment);
   return std::nullopt;
+}
+
+bool comment_names_version(std::string_view comment, std::string_view version) {
+  if (version.empty())
+    return false;
+  while (!comment.empty()) {
+    const auto space = comment.find_first_of(" \t");
+    if (comment.substr(0, space) == version)
+      return true;
+    if (space == std::string_view::npos)
+      break;
+    comment.remove_prefix(space + 1);
+  }
+  return false;
 }
 
 }  // namespace tulpor::host

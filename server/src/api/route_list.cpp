@@ -59,7 +59,8 @@ std::vector<RouteShape> server_routes(std::span<const tulpor::db::Migration> mig
     // The key signs nothing: no request is ever handled.
     tulpor::auth::AuthService auth(db, "route-list-only", {});
     payment_qr::SandboxGateway sandbox;
-    Services services{db, auth, nullptr, {}, &sandbox, {}, nullptr, nullptr, nullptr, {}, nullptr};
+    Services services{db,      auth,    nullptr, {}, &sandbox, {},
+                      nullptr, nullptr, nullptr, {}, nullptr,  {}};
     tulpor::http::Router router;
     register_all(router, services);
     shapes = route_shapes(router);

@@ -8,6 +8,7 @@ namespace tulpor::api {
 
 void register_all(tulpor::http::Router& router, Services& services) {
   auth_service::register_routes(router, services);
+  releases::register_routes(router, services);
   // The sandbox provider's payment page (/sandbox/pay/:id), public: the invoice id is its key.
   // Only when the server runs the sandbox; otherwise the paths are unknown (404).
   if (services.qr_gateway && services.qr_gateway->has_local_payment_page())

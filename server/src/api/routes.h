@@ -71,6 +71,10 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace queues {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+// /download, the desktop program's releases.
+namespace releases {
+void register_routes(tulpor::http::Router& router, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

@@ -4,6 +4,7 @@
 namespace tulpor::db {
 class Database;
 }
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Services {
   std::vector<std::string> trusted_proxies;
   // The provider's signing keys for Google's ID tokens; null when Google is off.
   tulpor::auth::JwksCache* google_keys = nullptr;
+  // The desktop program's releases (/download/...); empty: none are published.
+  std::filesystem::path releases_dir;
 };
 
 }  // namespace tulpor::api

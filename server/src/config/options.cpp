@@ -119,6 +119,11 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       if (dir.empty())
         throw UsageError("invalid --data-dir '' (expected a folder)");
       o.data_dir = dir;
+    } else if (name == "--releases-dir") {
+      const std::string dir = value();
+      if (dir.empty())
+        throw UsageError("invalid --releases-dir '' (expected a folder)");
+      o.releases_dir = dir;
     } else if (name == "--database-url") {
       o.database_url = value();
       if (o.database_url.empty())
@@ -249,6 +254,8 @@ Options:
   --port N              port to listen on (default 4000; 0 picks a free port)
   --data-dir DIR        data folder (default $XDG_DATA_HOME/tulpor, else ~/.local/share/tulpor)
   --database-url URL    store (default: the SQLite file DIR/tulpor.db; sqlite:PATH for another)
+  --releases-dir DIR    the desktop program's signed releases, served at /download/ (manifest
+                        latest.json and the packages; default DIR/releases of the data folder)
   --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
                         tulpor-app://localhost, to which development builds add
                         http://localhost:5173 and http://127.0.0.1:5173)

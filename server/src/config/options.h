@@ -31,6 +31,9 @@ struct Options {
   std::filesystem::path data_dir;
   // Where the clinic data lives; see database_target().
   std::string database_url;
+  // --releases-dir: the desktop program's releases served at /download/ (default:
+  // <data-dir>/releases, resolved by main).
+  std::filesystem::path releases_dir;
   std::vector<std::string> cors_origins;  // the default list unless --cors-origin was given
   // --trusted-proxy: reverse proxies whose X-Forwarded-For is believed (none by default).
   std::vector<std::string> trusted_proxies;

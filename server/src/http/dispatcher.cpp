@@ -18,8 +18,8 @@ namespace tulpor::http {
 namespace bhttp = boost::beast::http;
 
 bool is_service_path(std::string_view path) {
-  static constexpr std::array<std::string_view, 6> kPrefixes = {"/api",     "/auth", "/realtime",
-                                                                "/storage", "/rest", "/sandbox"};
+  static constexpr std::array<std::string_view, 7> kPrefixes = {
+      "/api", "/auth", "/realtime", "/storage", "/rest", "/sandbox", "/download"};
   for (std::string_view p : kPrefixes) {
     if (path.starts_with(p) && (path.size() == p.size() || path[p.size()] == '/'))
       return true;

@@ -260,11 +260,12 @@ TEST_F(RouteTablesTest, EveryClinicRouteRefusesAMissingOrBadToken) {
                         found->method == "GET" ? json(nullptr) : json::object(), "");
     EXPECT_NE(r.status, 401u) << route_key << " (" << reason << ")";
   }
-  // Outside /api/v1 only the sign-in service (its own protocol) and the sandbox provider's
-  // payment page (the invoice id is its key) are served; a new prefix must be looked at here.
+  // Outside /api/v1 only the sign-in service (its own protocol), the sandbox provider's
+  // payment page (the invoice id is its key) and the desktop program's published releases (signed
+  // files, no clinic data) are served; a new prefix must be looked at here.
   for (const auto& route : server_routes()) {
     EXPECT_TRUE(is_api(route) || route.pattern.starts_with("/auth/v1/") ||
-                route.pattern.starts_with("/sandbox/pay/"))
+                route.pattern.starts_with("/sandbox/pay/") || route.pattern == "/download/:file")
         << key_of(route);
   }
 }

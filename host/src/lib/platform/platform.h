@@ -4,8 +4,11 @@
 // name a platform API; the core talks to the running window shell through `Shell` (shell.h).
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tulpor::host {
 class Application;
@@ -31,5 +34,16 @@ int run_application(Application& app, const CommandLine& command_line, const Dev
 // The system's printers (CUPS on Linux). Every call asks the spooler afresh and keeps no
 // connection open afterwards.
 std::unique_ptr<PrinterAccess> system_printers();
+
+// The running program's file, as it was at the first call (an update may replace the file
+// later; the restart starts the new one from the same place).
+std::filesystem::path program_file();
+
+// The user's cache folder (XDG_CACHE_HOME on Linux).
+std::filesystem::path user_cache_dir();
+
+// Installs a package file with the system's package manager (dpkg; through pkexec when the
+// program does not run as root, so an administrator authorises it). An error text on failure.
+std::optional<std::string> install_system_package(const std::filesystem::path& package);
 
 }  // namespace tulpor::host::platform

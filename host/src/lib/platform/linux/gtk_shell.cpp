@@ -49,12 +49,35 @@ class LinuxShell final : public Shell {
   const DevOptions& dev() const { return dev_; }
 
   // ---- Shell -----------------------------------------------------------------------------
+  // Safe from any thread: a worker-thread command (the updater's progress) has its event
+  // delivered by the main loop.
   void emit(std::string_view event, const nlohmann::json& payload) override {
+    std::string script = "window.__TULPOR_HOST__ && window.__TULPOR_HOST__.__emit(" +
+                         nlohmann::json(std::string(event)).dump() + ", " +
+                         payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                         ");";
+    if (g_main_context_is_owner(g_main_context_default())) {
+      evaluate(script);
+      return;
+    }
+    struct Pending {
+      LinuxShell* shell;
+      std::string script;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+          auto* pending = static_cast<Pending*>(data);
+          pending->shell->evaluate(pending->script);
+          return G_SOURCE_REMOVE;
+        },
+        new Pending{this, std::move(script)},
+        +[](gpointer data) { delete static_cast<Pending*>(data); });
+  }
+
+  void evaluate(const std::string& script) {
     if (view_ == nullptr)
       return;
-    const std::string script = "window.__TULPOR_HOST__ && window.__TULPOR_HOST__.__emit(" +
-                               nlohmann::json(std::string(event)).dump() + ", " + payload.dump() +
-                               ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
@@ -163,6 +186,9 @@ class LinuxShell final : public Shell {
   }
 
   void create_main_window();
+  void watch_view(WebKitWebView* view);
+  GtkWidget* create_view(WebKitWebView* parent, WebKitNavigationAction* action);
+  void show_view_window(WebKitWebView* view);
   std::string start_uri() const;
   void serve(WebKitURISchemeRequest* request);
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
@@ -339,6 +365,10 @@ gboolean LinuxShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
                       uri.rfind("data:", 0) == 0;
   if (inside && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
     return FALSE;
+  // A page of the interface opened in a new window (the waiting-room display): its own window,
+  // made by create_view.
+  if (inside && uri.compare(0, kOrigin.size() + 1, std::string(kOrigin) + "/") == 0)
+    return FALSE;
   // Anything else never loads inside the window (it would reach the bridge): web links that the
   // user clicked go to the system browser.
   webkit_policy_decision_ignore(decision);
@@ -349,6 +379,70 @@ gboolean LinuxShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
       host_log("open-failed: " + uri + ": " + *error);
   }
   return TRUE;
+}
+
+// Policy and new-window handling, for window "main"'s view and every view it opens.
+void LinuxShell::watch_view(WebKitWebView* view) {
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                     return static_cast<LinuxShell*>(self)->decide_policy(decision, type);
+                   }),
+                   this);
+  g_signal_connect(view, "create",
+                   G_CALLBACK(+[](WebKitWebView* parent, WebKitNavigationAction* action,
+                                  gpointer self) -> GtkWidget* {
+                     return static_cast<LinuxShell*>(self)->create_view(parent, action);
+                   }),
+                   this);
+}
+
+// window.open of a page of the private origin. The new view is related to its opener (same web
+// process, settings and bridge script); it gets its own window once WebKit says it is ready.
+GtkWidget* LinuxShell::create_view(WebKitWebView* parent, WebKitNavigationAction* action) {
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = raw ? raw : "";
+  if (uri.compare(0, kOrigin.size() + 1, std::string(kOrigin) + "/") != 0)
+    return nullptr;
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(parent));
+  watch_view(view);
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* v, gpointer self) {
+                     static_cast<LinuxShell*>(self)->show_view_window(v);
+                   }),
+                   this);
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+                     if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
+                         GTK_IS_WINDOW(top))
+                       gtk_widget_destroy(top);
+                   }),
+                   nullptr);
+  host_log("window-open: " + uri);
+  return GTK_WIDGET(view);
+}
+
+void LinuxShell::show_view_window(WebKitWebView* view) {
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(gapp_));
+  const WindowConfig& wc = app_.config().main_window;
+  int width = wc.width, height = wc.height;
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+  if (geometry.width > 0 && geometry.height > 0) {
+    width = geometry.width;
+    height = geometry.height;
+  }
+  gtk_window_set_default_size(window, width, height);
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(window, title && *title ? title : wc.title.c_str());
+  g_signal_connect(view, "notify::title", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer w) {
+                     const char* t = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
+                     if (t && *t)
+                       gtk_window_set_title(GTK_WINDOW(w), t);
+                   }),
+                   window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(GTK_WIDGET(window));
+  const char* uri = webkit_web_view_get_uri(view);
+  host_log(std::string("window-shown: ") + (uri ? uri : ""));
 }
 
 void LinuxShell::create_main_window() {
@@ -403,12 +497,7 @@ void LinuxShell::create_main_window() {
   if (dev_.console_log)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
-  g_signal_connect(view_, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
-                     return static_cast<LinuxShell*>(self)->decide_policy(decision, type);
-                   }),
-                   this);
+  watch_view(view_);
   g_signal_connect(view_, "notify::uri", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
                      const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
                      host_log(std::string("uri: ") + (uri ? uri : ""));
@@ -437,6 +526,8 @@ void LinuxShell::create_main_window() {
                      auto* shell = static_cast<LinuxShell*>(self);
                      shell->window_ = nullptr;
                      shell->view_ = nullptr;
+                     // The program is its main window: windows it opened (the display) end too.
+                     shell->quit();
                    }),
                    this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -487,7 +578,8 @@ void LinuxShell::exec_again(const CommandLine& command_line) {
       g_variant_unref(r);
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
-  const std::string exe = linux_backend::program_path();
+  // The file of the start (an update may have replaced it; the new program starts from there).
+  const std::string exe = program_file().string();
   std::vector<std::string> args = {exe};
   for (const auto& a : command_line.args) {
     // The links of this start were handled already; do not sign in with them again.

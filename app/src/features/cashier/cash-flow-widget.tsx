@@ -33,7 +33,7 @@ export function CashFlowWidget({ register }: { register: CashRegister }) {
   const period = periodOf(kind, now);
   const flow = useQuery({
     queryKey: ["cashier", "cash-flow", register, kind, period.from],
-    queryFn: () => api.cashier.cashFlow({ from: period.from, to: period.to, register }),
+    queryFn: () => api.cashier.cashFlow({ from: period.from, to: period.to }, register),
     refetchInterval: 60_000,
   });
   const rows = flow.data ?? [];

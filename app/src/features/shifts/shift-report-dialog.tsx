@@ -233,7 +233,7 @@ export function ShiftReportDialog({ request, onClose }: { request: ShiftReportRe
         <>
           <Button variant="outline" disabled={!data || print.isPending} title={t("shiftReport.a4Title", "A4 hujjat — PDF yuklab olish")} onClick={() => print.mutate("a4")}>
             <FileDown className="h-4 w-4" aria-hidden />
-            {t("shiftReport.a4", "A4 PDF")}
+            A4 PDF
           </Button>
           <Button variant="outline" disabled={!data} title={t("shiftReport.80Title", "Termal chek printer 80mm")} onClick={() => print.mutate("80mm")}>
             <Printer className="h-4 w-4" aria-hidden />

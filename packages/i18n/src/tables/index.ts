@@ -6,17 +6,23 @@ import { ru } from "./ru";
 import { tg } from "./tg";
 import { uzCyrl } from "./uz-cyrl";
 import { uzLatn } from "./uz-latn";
+import { cashierAreaEn } from "./en-cashier";
+import { cashierAreaKk } from "./kk-cashier";
+import { cashierAreaKy } from "./ky-cashier";
+import { cashierAreaRu } from "./ru-cashier";
+import { cashierAreaTg } from "./tg-cashier";
+import { cashierAreaUzLatn } from "./uz-latn-cashier";
 
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": uzLatn,
+  "uz-Latn": { ...uzLatn, ...cashierAreaUzLatn },
   "uz-Cyrl": uzCyrl,
-  ru,
-  kk,
-  ky,
-  tg,
-  en,
+  ru: { ...ru, ...cashierAreaRu },
+  kk: { ...kk, ...cashierAreaKk },
+  ky: { ...ky, ...cashierAreaKy },
+  tg: { ...tg, ...cashierAreaTg },
+  en: { ...en, ...cashierAreaEn },
 };

@@ -41,7 +41,7 @@ const AREAS: Area[] = [
   {
     name: "cash desk page and reports",
     paths: ["cashier", "shifts/shift-report-dialog.tsx", "payments/cash-change.tsx"],
-    keys: /^(cashierPage|shiftReport)\./,
+    keys: /^cashier\.(page|report)\./,
     atLeast: 150,
   },
 ];

@@ -60,7 +60,7 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
       });
     },
     onSuccess: async () => {
-      toast.success(t("cashierPage.adjust.done", "Tuzatish kiritildi va audit log saqlandi"));
+      toast.success(t("cashier.page.adjust.done", "Tuzatish kiritildi va audit log saqlandi"));
       onClose();
       await refreshCashierReads(queryClient, true);
     },
@@ -74,42 +74,42 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.adjust.title", "Manual tuzatish kiritish")}
-      description={t("cashierPage.adjust.hint", "Faqat admin. Audit log to'liq yoziladi (kim, qachon, qancha, sabab). O'ylab qaror qabul qiling.")}
-      submitLabel={t("cashierPage.save", "Saqlash")}
+      title={t("cashier.page.adjust.title", "Manual tuzatish kiritish")}
+      description={t("cashier.page.adjust.hint", "Faqat admin. Audit log to'liq yoziladi (kim, qachon, qancha, sabab). O'ylab qaror qabul qiling.")}
+      submitLabel={t("cashier.page.save", "Saqlash")}
       submitDisabled={!canSave}
       onSubmit={() => save.mutate()}
     >
       <p className="rounded-lg bg-amber-100 px-3 py-2 text-xs text-amber-800 dark:bg-amber-900/40 dark:text-amber-300">
-        {t("cashierPage.adjust.warning", "Bu amal hisobotlarda alohida 'adjustment' kind sifatida ko'rinadi. Cancel/undo yo'q.")}
+        {t("cashier.page.adjust.warning", "Bu amal hisobotlarda alohida 'adjustment' kind sifatida ko'rinadi. Cancel/undo yo'q.")}
       </p>
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.adjust.type", "Tuzatish turi")}
+        {t("cashier.page.adjust.type", "Tuzatish turi")}
         <select className={FIELD_CLASS} value={type} onChange={(event) => setType(event.target.value as AdjustmentType)}>
-          <option value="cash_correction">{t("cashierPage.adjust.cash", "Kassa tuzatish (umumiy)")}</option>
-          <option value="patient_balance_correction">{t("cashierPage.adjust.patientBalance", "Bemor balansi tuzatish")}</option>
+          <option value="cash_correction">{t("cashier.page.adjust.cash", "Kassa tuzatish (umumiy)")}</option>
+          <option value="patient_balance_correction">{t("cashier.page.adjust.patientBalance", "Bemor balansi tuzatish")}</option>
         </select>
       </label>
       {type === "patient_balance_correction" && (
         <div className="flex flex-col gap-1.5 text-sm font-medium">
-          {t("cashierPage.refund.patient", "Bemor *")}
+          {t("cashier.page.refund.patient", "Bemor *")}
           <PatientPicker
             value={patient.id}
             label={patient.name}
-            placeholder={t("cashierPage.patientSearch", "Bemor F.I.O. yoki telefon...")}
+            placeholder={t("cashier.page.patientSearch", "Bemor F.I.O. yoki telefon...")}
             onChange={(id, name) => setPatient({ id, name })}
           />
         </div>
       )}
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.adjust.direction", "Yo'nalish")}
+        {t("cashier.page.adjust.direction", "Yo'nalish")}
         <select className={FIELD_CLASS} value={direction} onChange={(event) => setDirection(event.target.value as "plus" | "minus")}>
-          <option value="plus">{t("cashierPage.adjust.plus", "+ Qo'shish (kirim)")}</option>
-          <option value="minus">{t("cashierPage.adjust.minus", "− Ayirish (chiqim)")}</option>
+          <option value="plus">{t("cashier.page.adjust.plus", "+ Qo'shish (kirim)")}</option>
+          <option value="minus">{t("cashier.page.adjust.minus", "− Ayirish (chiqim)")}</option>
         </select>
       </label>
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.adjust.amount", "Summa (so'm)")}
+        {t("cashier.page.adjust.amount", "Summa (so'm)")}
         <input className={FIELD_CLASS} inputMode="numeric" placeholder="50000" value={amountText} onChange={(event) => setAmountText(event.target.value)} />
       </label>
       {signed !== 0 && (
@@ -118,7 +118,7 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
         </p>
       )}
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.debt.method", "To'lov usuli")}
+        {t("cashier.page.debt.method", "To'lov usuli")}
         <select className={FIELD_CLASS} value={method} onChange={(event) => setMethod(event.target.value)}>
           {ADJUSTMENT_METHODS.map((m) => (
             <option key={m.code} value={m.code}>
@@ -128,15 +128,15 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
         </select>
       </label>
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.adjust.reason", "Sabab (majburiy, kamida 10 belgi)")}
+        {t("cashier.page.adjust.reason", "Sabab (majburiy, kamida 10 belgi)")}
         <textarea
           className={cn(FIELD_CLASS, "h-20 py-2")}
-          placeholder={t("cashierPage.adjust.reasonPlaceholder", "Masalan: kassir 50 000 so'mni Click sifatida yozgan, aslida Naqd edi")}
+          placeholder={t("cashier.page.adjust.reasonPlaceholder", "Masalan: kassir 50 000 so'mni Click sifatida yozgan, aslida Naqd edi")}
           value={reason}
           onChange={(event) => setReason(event.target.value)}
         />
         <span className="text-xs font-normal text-muted-foreground">
-          {t("cashierPage.adjust.counter", "{{count}} / 10 (min)", { count: reasonLength })}
+          {t("cashier.page.adjust.counter", "{{count}} / 10 (min)", { count: reasonLength })}
         </span>
       </label>
       <PinField label={t("cashier.encash.pin", "Navbatchi PIN *")} value={pin} onChange={setPin} />

@@ -11,9 +11,9 @@ import { flowMethodLabel } from "./cashier-methods";
 import { periodOf, type PeriodKind } from "./period";
 
 const FLOW_PERIODS = [
-  { kind: "today", labelKey: "cashierPage.period.today", label: "Bugun" },
-  { kind: "week", labelKey: "cashierPage.flow.week", label: "Bu hafta" },
-  { kind: "month", labelKey: "cashierPage.flow.month", label: "Bu oy" },
+  { kind: "today", labelKey: "cashier.page.period.today", label: "Bugun" },
+  { kind: "week", labelKey: "cashier.page.flow.week", label: "Bu hafta" },
+  { kind: "month", labelKey: "cashier.page.flow.month", label: "Bu oy" },
 ] as const;
 
 /** Column sums of the cash-flow rows. */
@@ -41,7 +41,7 @@ export function CashFlowWidget({ register }: { register: CashRegister }) {
   return (
     <Card className="flex flex-col gap-3 p-4" data-testid="cash-flow">
       <div className="flex flex-wrap items-center justify-between gap-2">
-        <h3 className="font-semibold">{t("cashierPage.flow.title", "Pul harakati (cash flow)")}</h3>
+        <h3 className="font-semibold">{t("cashier.page.flow.title", "Pul harakati (cash flow)")}</h3>
         <div className="flex gap-1">
           {FLOW_PERIODS.map((option) => (
             <Button key={option.kind} size="sm" variant={kind === option.kind ? "primary" : "outline"} aria-pressed={kind === option.kind} onClick={() => setKind(option.kind)}>
@@ -51,15 +51,15 @@ export function CashFlowWidget({ register }: { register: CashRegister }) {
         </div>
       </div>
       {flow.isSuccess && rows.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{t("cashierPage.flow.empty", "Ushbu davr uchun pul harakati yo'q")}</p>
+        <p className="text-sm text-muted-foreground">{t("cashier.page.flow.empty", "Ushbu davr uchun pul harakati yo'q")}</p>
       ) : (
         <table className="w-full text-sm tabular-nums">
           <thead className="text-left text-muted-foreground">
             <tr>
-              <th className="py-1">{t("cashierPage.flow.method", "Usul")}</th>
-              <th className="text-right">{t("cashierPage.flow.in", "Kirim")}</th>
-              <th className="text-right">{t("cashierPage.flow.out", "Chiqim")}</th>
-              <th className="text-right">{t("cashierPage.flow.net", "Sof")}</th>
+              <th className="py-1">{t("cashier.page.flow.method", "Usul")}</th>
+              <th className="text-right">{t("cashier.page.flow.in", "Kirim")}</th>
+              <th className="text-right">{t("cashier.page.flow.out", "Chiqim")}</th>
+              <th className="text-right">{t("cashier.page.flow.net", "Sof")}</th>
             </tr>
           </thead>
           <tbody>
@@ -72,7 +72,7 @@ export function CashFlowWidget({ register }: { register: CashRegister }) {
               </tr>
             ))}
             <tr className="border-t-2 border-border font-semibold" data-testid="flow-total">
-              <td className="py-1">{t("cashierPage.flow.total", "JAMI")}</td>
+              <td className="py-1">{t("cashier.page.flow.total", "JAMI")}</td>
               <td className="text-right">{formatUzs(totals.in_uzs)}</td>
               <td className="text-right">{totals.out_uzs === 0 ? "—" : `-${formatUzs(totals.out_uzs)}`}</td>
               <td className={cn("text-right", totals.net_uzs >= 0 ? "text-emerald-700" : "text-red-600")}>{`${formatUzs(totals.net_uzs)} ${moneyUnit(i18n.language)}`}</td>

@@ -31,10 +31,10 @@ type CashDialog = "drawer" | "safe" | "encash" | "dayZ" | "adjust" | "expense" |
 type Tab = "payments" | "expenses" | "debtors";
 
 const PERIODS = [
-  { kind: "today", labelKey: "cashierPage.period.today", label: "Bugun" },
-  { kind: "week", labelKey: "cashierPage.period.week", label: "Hafta" },
-  { kind: "month", labelKey: "cashierPage.period.month", label: "Oy" },
-  { kind: "range", labelKey: "cashierPage.period.range", label: "Oraliq" },
+  { kind: "today", labelKey: "cashier.page.period.today", label: "Bugun" },
+  { kind: "week", labelKey: "cashier.page.period.week", label: "Hafta" },
+  { kind: "month", labelKey: "cashier.page.period.month", label: "Oy" },
+  { kind: "range", labelKey: "cashier.page.period.range", label: "Oraliq" },
 ] as const;
 
 /**
@@ -61,9 +61,9 @@ export function CashierPage() {
     setExporting(true);
     try {
       const count = await exportPayments(period, filter.method, register);
-      toast.success(t("cashierPage.export.done", "{{count}} ta yozuv eksport qilindi", { count }));
+      toast.success(t("cashier.page.export.done", "{{count}} ta yozuv eksport qilindi", { count }));
     } catch (error) {
-      toastError(error, t("cashierPage.export.failed", "Eksport xatosi"));
+      toastError(error, t("cashier.page.export.failed", "Eksport xatosi"));
     } finally {
       setExporting(false);
     }
@@ -74,7 +74,7 @@ export function CashierPage() {
     <section className="mx-auto flex max-w-7xl flex-col gap-4 p-6" data-testid="cashier-page">
       <div>
         <h1 className="text-2xl font-semibold">{t("nav.cashier", "Kassa")}</h1>
-        <p className="text-sm text-muted-foreground">{t("cashierPage.subtitle", "Barcha tushum, rasxot va naqdlik bo‘yicha yaxlit boshqaruv")}</p>
+        <p className="text-sm text-muted-foreground">{t("cashier.page.subtitle", "Barcha tushum, rasxot va naqdlik bo‘yicha yaxlit boshqaruv")}</p>
       </div>
       <div className="flex flex-wrap items-center gap-2">
         {(
@@ -104,7 +104,7 @@ export function CashierPage() {
             <input
               type="date"
               className={FIELD_CLASS}
-              aria-label={t("cashierPage.period.from", "Sanadan")}
+              aria-label={t("cashier.page.period.from", "Sanadan")}
               value={range.from}
               max={range.to || undefined}
               onChange={(event) => setRange({ ...range, from: event.target.value })}
@@ -112,7 +112,7 @@ export function CashierPage() {
             <input
               type="date"
               className={FIELD_CLASS}
-              aria-label={t("cashierPage.period.to", "Sanagacha")}
+              aria-label={t("cashier.page.period.to", "Sanagacha")}
               value={range.to}
               min={range.from || undefined}
               onChange={(event) => setRange({ ...range, to: event.target.value })}
@@ -123,11 +123,11 @@ export function CashierPage() {
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" variant="outline" disabled={exporting} onClick={() => void runExport()}>
           <Download className="h-4 w-4" aria-hidden />
-          {t("cashierPage.export.button", "Export")}
+          {t("cashier.page.export.button", "Export")}
         </Button>
         <Button size="sm" variant="outline" onClick={() => setDialog("dayZ")}>
           <FileText className="h-4 w-4" aria-hidden />
-          {t("cashierPage.dayZ", "Z-hisobot")}
+          {t("cashier.page.dayZ", "Z-hisobot")}
         </Button>
         <Button size="sm" variant="outline" onClick={() => setDialog("safe")}>
           <Vault className="h-4 w-4" aria-hidden />
@@ -135,25 +135,25 @@ export function CashierPage() {
         </Button>
         <Button size="sm" variant="outline" onClick={() => setDialog("encash")}>
           <Landmark className="h-4 w-4" aria-hidden />
-          {t("cashierPage.encash", "Pulni olish")}
+          {t("cashier.page.encash", "Pulni olish")}
         </Button>
         <Button size="sm" variant="outline" onClick={() => setDialog("refund")}>
           <Undo2 className="h-4 w-4" aria-hidden />
-          {t("cashierPage.refund.button", "Vozvrat")}
+          {t("cashier.page.refund.button", "Vozvrat")}
         </Button>
         <Button size="sm" variant="outline" onClick={() => setDialog("deposit")}>
           <RotateCcw className="h-4 w-4" aria-hidden />
-          {t("cashierPage.deposit.title", "Depozit qaytarish")}
+          {t("cashier.page.deposit.title", "Depozit qaytarish")}
         </Button>
         {isAdmin && (
           <Button size="sm" variant="outline" onClick={() => setDialog("adjust")}>
             <Wrench className="h-4 w-4" aria-hidden />
-            {t("cashierPage.adjust.button", "Tuzatish")}
+            {t("cashier.page.adjust.button", "Tuzatish")}
           </Button>
         )}
         <Button size="sm" onClick={() => setDialog("expense")}>
           <PlusCircle className="h-4 w-4" aria-hidden />
-          {t("cashierPage.expense.button", "Rasxot qo‘shish")}
+          {t("cashier.page.expense.button", "Rasxot qo‘shish")}
         </Button>
       </div>
       {/* Keyed by register: a switch forgets the other register's open dialogs. */}
@@ -162,9 +162,9 @@ export function CashierPage() {
       <div className="flex gap-2 border-b border-border" role="tablist">
         {(
           [
-            ["payments", t("cashierPage.tab.payments", "To‘lovlar")],
-            ["expenses", t("cashierPage.tab.expenses", "Rasxotlar")],
-            ["debtors", t("cashierPage.tab.debtors", "Qarzdorlar")],
+            ["payments", t("cashier.page.tab.payments", "To‘lovlar")],
+            ["expenses", t("cashier.page.tab.expenses", "Rasxotlar")],
+            ["debtors", t("cashier.page.tab.debtors", "Qarzdorlar")],
           ] as const
         ).map(([value, label]) => (
           <button

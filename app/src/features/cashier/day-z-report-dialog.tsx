@@ -20,7 +20,7 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
     queryFn: () => api.shifts.dayReport({ date }) as Promise<DayReport>,
   });
   const data = report.data;
-  const som = (amount: number) => t("shiftReport.somPlain", "{{amount}} so'm", { amount: formatUzs(amount) });
+  const som = (amount: number) => t("cashier.report.somPlain", "{{amount}} so'm", { amount: formatUzs(amount) });
   const tone = (amount: number) => (amount >= 0 ? "text-emerald-700" : "text-red-600");
   return (
     <Dialog
@@ -28,8 +28,8 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
       onOpenChange={(open) => {
         if (!open) onClose();
       }}
-      title={t("shiftReport.day.title", "Kunlik Z-hisobot")}
-      description={t("shiftReport.day.hint", "Kun bo‘yicha barcha smenalar: to‘lov usuli kesimi, kassa farqi, rasxot.")}
+      title={t("cashier.report.day.title", "Kunlik Z-hisobot")}
+      description={t("cashier.report.day.hint", "Kun bo‘yicha barcha smenalar: to‘lov usuli kesimi, kassa farqi, rasxot.")}
       widthClass="max-w-3xl"
       footer={
         <>
@@ -38,7 +38,7 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
             disabled={!data}
             onClick={() => data && printA4Document(dayZReportHtml(data, clinicName, receiptDateText(new Date())), `Z-hisobot ${data.date}`)}
           >
-            {t("shiftReport.day.print", "Chop etish")}
+            {t("cashier.report.day.print", "Chop etish")}
           </Button>
           <Button variant="outline" onClick={onClose}>
             {t("cashier.shift.close", "Yopish")}
@@ -50,15 +50,15 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
         <input
           type="date"
           className={FIELD_CLASS}
-          aria-label={t("shiftReport.day.date", "Sana")}
+          aria-label={t("cashier.report.day.date", "Sana")}
           value={date}
           max={today}
           onChange={(event) => event.target.value && event.target.value <= today && setDate(event.target.value)}
         />
         {data && (
           <span>
-            {t("shiftReport.day.shifts", "{{count}} smena", { count: data.shifts.length })}
-            {data.cash.open_shifts_count > 0 && t("shiftReport.day.open", " ({{count}} ochiq)", { count: data.cash.open_shifts_count })}
+            {t("cashier.report.day.shifts", "{{count}} smena", { count: data.shifts.length })}
+            {data.cash.open_shifts_count > 0 && t("cashier.report.day.open", " ({{count}} ochiq)", { count: data.cash.open_shifts_count })}
           </span>
         )}
       </div>
@@ -69,17 +69,17 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
           <table className="w-full">
             <thead className="text-left text-xs text-muted-foreground">
               <tr>
-                <th>{t("cashierPage.flow.method", "Usul")}</th>
-                <th className="text-right">{t("shiftReport.day.revenue", "Tushum")}</th>
-                <th className="text-right">{t("shiftReport.day.refund", "Vozvrat")}</th>
-                <th className="text-right">{t("cashierPage.flow.net", "Sof")}</th>
+                <th>{t("cashier.page.flow.method", "Usul")}</th>
+                <th className="text-right">{t("cashier.report.day.revenue", "Tushum")}</th>
+                <th className="text-right">{t("cashier.report.day.refund", "Vozvrat")}</th>
+                <th className="text-right">{t("cashier.page.flow.net", "Sof")}</th>
               </tr>
             </thead>
             <tbody>
               {data.by_method.length === 0 && (
                 <tr>
                   <td colSpan={4} className="text-muted-foreground">
-                    {t("shiftReport.day.noRevenue", "Tushum yo‘q")}
+                    {t("cashier.report.day.noRevenue", "Tushum yo‘q")}
                   </td>
                 </tr>
               )}
@@ -94,43 +94,43 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
             </tbody>
           </table>
           <dl className="grid grid-cols-2 gap-x-6 gap-y-1">
-            <dt>{t("shiftReport.day.revenueTotal", "Tushum (jami)")}</dt>
+            <dt>{t("cashier.report.day.revenueTotal", "Tushum (jami)")}</dt>
             <dd className="text-right">{som(data.totals.revenue_uzs)}</dd>
-            <dt>{t("shiftReport.day.refund", "Vozvrat")}</dt>
+            <dt>{t("cashier.report.day.refund", "Vozvrat")}</dt>
             <dd className="text-right">−{som(data.totals.refund_uzs)}</dd>
-            <dt>{t("shiftReport.day.expenses", "Rasxot")}</dt>
+            <dt>{t("cashier.report.day.expenses", "Rasxot")}</dt>
             <dd className="text-right">−{som(data.totals.expenses_uzs)}</dd>
-            <dt>{t("shiftReport.day.payroll", "Maosh to'lovi")}</dt>
+            <dt>{t("cashier.report.day.payroll", "Maosh to'lovi")}</dt>
             <dd className="text-right">−{som(data.totals.payroll_uzs)}</dd>
             {data.totals.pharmacy_paid_uzs > 0 && (
               <>
-                <dt>{t("shiftReport.day.pharmacy", "Dorixona (to'langan)")}</dt>
+                <dt>{t("cashier.report.day.pharmacy", "Dorixona (to'langan)")}</dt>
                 <dd className="text-right">{som(data.totals.pharmacy_paid_uzs)}</dd>
               </>
             )}
             {data.transfers_uzs > 0 && (
               <>
-                <dt>{t("shiftReport.day.transfers", "Inkassatsiya (seyfga)")}</dt>
+                <dt>{t("cashier.report.day.transfers", "Inkassatsiya (seyfga)")}</dt>
                 <dd className="text-right">{som(data.transfers_uzs)}</dd>
               </>
             )}
-            <dt className="font-semibold">{t("shiftReport.day.net", "SOF NATIJA")}</dt>
+            <dt className="font-semibold">{t("cashier.report.day.net", "SOF NATIJA")}</dt>
             <dd className={cn("text-right font-semibold", tone(data.totals.net_uzs))} data-testid="day-net">
               {som(data.totals.net_uzs)}
             </dd>
           </dl>
           <div>
-            <h3 className="mb-1 font-semibold">{t("shiftReport.day.reconciliation", "Kassa reconciliation")}</h3>
+            <h3 className="mb-1 font-semibold">{t("cashier.report.day.reconciliation", "Kassa reconciliation")}</h3>
             <dl className="grid grid-cols-2 gap-x-6 gap-y-1">
-              <dt>{t("shiftReport.day.opening", "Boshlang'ich (jami)")}</dt>
+              <dt>{t("cashier.report.day.opening", "Boshlang'ich (jami)")}</dt>
               <dd className="text-right">{som(data.cash.opening_uzs)}</dd>
-              <dt>{t("shiftReport.day.expected", "Kutilgan naqd")}</dt>
+              <dt>{t("cashier.report.day.expected", "Kutilgan naqd")}</dt>
               <dd className="text-right">{som(data.cash.expected_uzs)}</dd>
-              <dt>{t("shiftReport.day.actual", "Haqiqiy sanaldi")}</dt>
+              <dt>{t("cashier.report.day.actual", "Haqiqiy sanaldi")}</dt>
               <dd className="text-right">{som(data.cash.actual_uzs)}</dd>
-              <dt>{t("shiftReport.day.difference", "Farq")}</dt>
+              <dt>{t("cashier.report.day.difference", "Farq")}</dt>
               <dd className={cn("text-right", data.cash.difference_uzs === 0 ? "text-emerald-700" : "text-red-600")}>
-                {data.cash.difference_uzs === 0 ? t("shiftReport.day.even", "mos") : som(data.cash.difference_uzs).replace(/^(?=\d)/, data.cash.difference_uzs > 0 ? "+" : "")}
+                {data.cash.difference_uzs === 0 ? t("cashier.report.day.even", "mos") : som(data.cash.difference_uzs).replace(/^(?=\d)/, data.cash.difference_uzs > 0 ? "+" : "")}
               </dd>
             </dl>
           </div>
@@ -139,21 +139,21 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
               <thead className="text-left text-xs text-muted-foreground">
                 <tr>
                   <th>{t("cashier.shift.operatorColumn", "Operator")}</th>
-                  <th>{t("shiftReport.col.time", "Vaqt")}</th>
-                  <th className="text-right">{t("shiftReport.day.expectedCol", "Kutilgan")}</th>
-                  <th className="text-right">{t("shiftReport.day.actualCol", "Haqiqiy")}</th>
-                  <th className="text-right">{t("shiftReport.day.difference", "Farq")}</th>
+                  <th>{t("cashier.report.col.time", "Vaqt")}</th>
+                  <th className="text-right">{t("cashier.report.day.expectedCol", "Kutilgan")}</th>
+                  <th className="text-right">{t("cashier.report.day.actualCol", "Haqiqiy")}</th>
+                  <th className="text-right">{t("cashier.report.day.difference", "Farq")}</th>
                 </tr>
               </thead>
               <tbody>
                 {data.shifts.map((shift) => (
                   <tr key={shift.opened_at} className="border-t border-border">
                     <td>{shift.operator_name || "—"}</td>
-                    <td>{`${hourMinute(shift.opened_at)}–${shift.closed_at ? hourMinute(shift.closed_at) : t("shiftReport.day.openShort", "ochiq")}`}</td>
+                    <td>{`${hourMinute(shift.opened_at)}–${shift.closed_at ? hourMinute(shift.closed_at) : t("cashier.report.day.openShort", "ochiq")}`}</td>
                     <td className="text-right">{formatUzs(shift.expected_cash_uzs)}</td>
                     <td className="text-right">{shift.actual_cash_uzs === null ? "—" : formatUzs(shift.actual_cash_uzs)}</td>
                     <td className={cn("text-right", shift.difference_uzs === 0 ? "text-emerald-700" : shift.closed_at && "text-red-600")}>
-                      {shift.closed_at === null || shift.difference_uzs === null ? t("shiftReport.day.openShort", "ochiq") : differenceText(shift.difference_uzs)}
+                      {shift.closed_at === null || shift.difference_uzs === null ? t("cashier.report.day.openShort", "ochiq") : differenceText(shift.difference_uzs)}
                     </td>
                   </tr>
                 ))}

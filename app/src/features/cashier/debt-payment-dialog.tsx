@@ -39,7 +39,7 @@ export function DebtPaymentDialog({ debtor, register, onClose }: { debtor: Debto
         register,
       }),
     onSuccess: async () => {
-      toast.success(t("cashierPage.debt.done", "Qarz to'landi"));
+      toast.success(t("cashier.page.debt.done", "Qarz to'landi"));
       rememberMethod("debt", method);
       onClose();
       await refreshCashierReads(queryClient, true);
@@ -50,33 +50,33 @@ export function DebtPaymentDialog({ debtor, register, onClose }: { debtor: Debto
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.debt.title", "Qarz to'lash — {{name}}", { name: debtor.full_name })}
-      submitLabel={pay.isPending ? t("cashierPage.saving", "Saqlanmoqda...") : t("cashierPage.debt.send", "To'lash")}
+      title={t("cashier.page.debt.title", "Qarz to'lash — {{name}}", { name: debtor.full_name })}
+      submitLabel={pay.isPending ? t("cashier.page.saving", "Saqlanmoqda...") : t("cashier.page.debt.send", "To'lash")}
       submitDisabled={amount <= 0 || pay.isPending}
       onSubmit={() => pay.mutate()}
     >
-      <p className="text-sm">{t("cashierPage.debt.current", "Joriy qarz: {{amount}} so'm", { amount: formatUzs(debtor.debt_uzs) })}</p>
+      <p className="text-sm">{t("cashier.page.debt.current", "Joriy qarz: {{amount}} so'm", { amount: formatUzs(debtor.debt_uzs) })}</p>
       <div className="flex items-end gap-2">
-        <MoneyField className="flex-1" label={t("cashierPage.debt.amount", "Summa (so'm)")} value={amountText} reading={reading} onChange={setAmountText} />
+        <MoneyField className="flex-1" label={t("cashier.page.debt.amount", "Summa (so'm)")} value={amountText} reading={reading} onChange={setAmountText} />
         <Button variant="outline" onClick={() => setAmountText(String(debtor.debt_uzs))}>
-          {t("cashierPage.debt.full", "To'liq")}
+          {t("cashier.page.debt.full", "To'liq")}
         </Button>
       </div>
       {amount > 0 && amount < debtor.debt_uzs && (
         <p className="text-sm text-amber-700 dark:text-amber-400">
-          {t("cashierPage.debt.partial", "Qisman to'lov. Qoldiq qarz: {{amount}} so'm", { amount: formatUzs(debtor.debt_uzs - amount) })}
+          {t("cashier.page.debt.partial", "Qisman to'lov. Qoldiq qarz: {{amount}} so'm", { amount: formatUzs(debtor.debt_uzs - amount) })}
         </p>
       )}
       {amount > debtor.debt_uzs && (
         <p className="text-sm text-emerald-700 dark:text-emerald-400">
-          {t("cashierPage.debt.over", "Ortiqcha to'lov. Bemor depozitiga +{{amount}} so'm qo'shiladi.", { amount: formatUzs(amount - debtor.debt_uzs) })}
+          {t("cashier.page.debt.over", "Ortiqcha to'lov. Bemor depozitiga +{{amount}} so'm qo'shiladi.", { amount: formatUzs(amount - debtor.debt_uzs) })}
         </p>
       )}
-      <MethodSelect label={t("cashierPage.debt.method", "To'lov usuli")} value={method} onChange={setMethod} />
+      <MethodSelect label={t("cashier.page.debt.method", "To'lov usuli")} value={method} onChange={setMethod} />
       {method === "cash" && amount > 0 && <CashChange due={amount} />}
       <TextField
-        label={t("cashierPage.debt.notes", "Izoh")}
-        placeholder={t("cashierPage.debt.notesPlaceholder", "Ixtiyoriy")}
+        label={t("cashier.page.debt.notes", "Izoh")}
+        placeholder={t("cashier.page.debt.notesPlaceholder", "Ixtiyoriy")}
         value={notes}
         onChange={(event) => setNotes(event.target.value)}
       />

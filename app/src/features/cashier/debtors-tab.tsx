@@ -18,21 +18,21 @@ export function DebtorsTab({ register }: { register: CashRegister }) {
   const page = usePage(rows);
   const total = rows.reduce((sum, row) => sum + row.debt_uzs, 0);
   if (list.isSuccess && rows.length === 0) {
-    return <EmptyState title={t("cashierPage.debtors.empty", "Qarzdor bemor yo'q")} hint={t("cashierPage.debtors.emptyHint", "Barcha bemor hisoblari yopiq")} />;
+    return <EmptyState title={t("cashier.page.debtors.empty", "Qarzdor bemor yo'q")} hint={t("cashier.page.debtors.emptyHint", "Barcha bemor hisoblari yopiq")} />;
   }
   return (
     <div className="flex flex-col gap-3" data-testid="debtors-tab">
       <div className="flex items-center justify-between">
-        <h3 className="font-semibold">{t("cashierPage.debtors.title", "Qarzdor bemorlar ({{count}})", { count: rows.length })}</h3>
-        <span className="text-sm font-medium text-red-600">{t("cashierPage.debtors.total", "Jami qarz: {{amount}} so'm", { amount: formatUzs(total) })}</span>
+        <h3 className="font-semibold">{t("cashier.page.debtors.title", "Qarzdor bemorlar ({{count}})", { count: rows.length })}</h3>
+        <span className="text-sm font-medium text-red-600">{t("cashier.page.debtors.total", "Jami qarz: {{amount}} so'm", { amount: formatUzs(total) })}</span>
       </div>
       <table className="w-full text-sm">
         <thead className="text-left text-muted-foreground">
           <tr>
-            <th className="py-2">{t("cashierPage.col.patient", "Bemor")}</th>
-            <th>{t("cashierPage.col.phone", "Telefon")}</th>
-            <th className="text-right">{t("cashierPage.col.debt", "Qarz")}</th>
-            <th className="text-right">{t("cashierPage.col.action", "Amal")}</th>
+            <th className="py-2">{t("cashier.page.col.patient", "Bemor")}</th>
+            <th>{t("cashier.page.col.phone", "Telefon")}</th>
+            <th className="text-right">{t("cashier.page.col.debt", "Qarz")}</th>
+            <th className="text-right">{t("cashier.page.col.action", "Amal")}</th>
           </tr>
         </thead>
         <tbody>
@@ -43,7 +43,7 @@ export function DebtorsTab({ register }: { register: CashRegister }) {
               <td className="text-right tabular-nums text-red-600">{formatUzs(row.debt_uzs)}</td>
               <td className="text-right">
                 <Button size="sm" variant="outline" onClick={() => setPaying(row)}>
-                  {t("cashierPage.debtors.pay", "Qarz to'lash")}
+                  {t("cashier.page.debtors.pay", "Qarz to'lash")}
                 </Button>
               </td>
             </tr>

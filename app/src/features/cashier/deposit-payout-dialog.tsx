@@ -52,7 +52,7 @@ export function DepositPayoutDialog({ register, onClose }: { register: CashRegis
       });
     },
     onSuccess: async (result) => {
-      toast.success(t("cashierPage.deposit.done", "Qaytarildi. Yangi balans: {{amount}} so'm", { amount: formatUzs(result.new_balance_uzs) }));
+      toast.success(t("cashier.page.deposit.done", "Qaytarildi. Yangi balans: {{amount}} so'm", { amount: formatUzs(result.new_balance_uzs) }));
       rememberMethod("deposit", method);
       onClose();
       await refreshCashierReads(queryClient, true);
@@ -68,21 +68,21 @@ export function DepositPayoutDialog({ register, onClose }: { register: CashRegis
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.deposit.title", "Depozit qaytarish")}
+      title={t("cashier.page.deposit.title", "Depozit qaytarish")}
       description={t(
-        "cashierPage.deposit.hint",
+        "cashier.page.deposit.hint",
         "Bemor depozit hisobidan naqd pul chiqarish. Bemor balansi kamayadi va kassadan chiqim qilinadi.",
       )}
-      submitLabel={t("cashierPage.refund.send", "Qaytarish")}
+      submitLabel={t("cashier.page.refund.send", "Qaytarish")}
       submitDisabled={!canSend}
       onSubmit={() => payout.mutate()}
     >
       <div className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.refund.patient", "Bemor *")}
+        {t("cashier.page.refund.patient", "Bemor *")}
         <PatientPicker
           value={patient.id}
           label={patient.name}
-          placeholder={t("cashierPage.patientSearch", "Bemor F.I.O. yoki telefon...")}
+          placeholder={t("cashier.page.patientSearch", "Bemor F.I.O. yoki telefon...")}
           onChange={(id, name) => setPatient({ id, name })}
         />
       </div>
@@ -94,20 +94,20 @@ export function DepositPayoutDialog({ register, onClose }: { register: CashRegis
           )}
           data-testid="deposit-balance"
         >
-          {t("cashierPage.deposit.balance", "Joriy balans: {{amount}} so'm", { amount: formatUzs(balance) })}
-          {balance <= 0 && <p>{t("cashierPage.deposit.empty", "Bemor depozit hisobi bo'sh yoki qarzdor.")}</p>}
+          {t("cashier.page.deposit.balance", "Joriy balans: {{amount}} so'm", { amount: formatUzs(balance) })}
+          {balance <= 0 && <p>{t("cashier.page.deposit.empty", "Bemor depozit hisobi bo'sh yoki qarzdor.")}</p>}
         </div>
       )}
-      <MoneyField label={t("cashierPage.deposit.amount", "Summa (so'm)")} placeholder="50000" value={amountText} reading={reading} onChange={setAmountText} />
+      <MoneyField label={t("cashier.page.deposit.amount", "Summa (so'm)")} placeholder="50000" value={amountText} reading={reading} onChange={setAmountText} />
       {overBalance && (
         <p className="text-xs text-red-600 dark:text-red-400" role="alert">
-          {t("cashierPage.deposit.over", "Balansdan oshib ketdi (maks {{amount}} so'm)", { amount: formatUzs(balance) })}
+          {t("cashier.page.deposit.over", "Balansdan oshib ketdi (maks {{amount}} so'm)", { amount: formatUzs(balance) })}
         </p>
       )}
-      <MethodSelect label={t("cashierPage.refund.method", "To'lov turi *")} value={method} onChange={setMethod} />
+      <MethodSelect label={t("cashier.page.refund.method", "To'lov turi *")} value={method} onChange={setMethod} />
       <TextField
-        label={t("cashierPage.deposit.reason", "Sabab (ixtiyoriy)")}
-        placeholder={t("cashierPage.deposit.reasonPlaceholder", "Masalan: bemor chiqib ketdi, qoldiq qaytarildi")}
+        label={t("cashier.page.deposit.reason", "Sabab (ixtiyoriy)")}
+        placeholder={t("cashier.page.deposit.reasonPlaceholder", "Masalan: bemor chiqib ketdi, qoldiq qaytarildi")}
         value={reason}
         onChange={(event) => setReason(event.target.value)}
       />

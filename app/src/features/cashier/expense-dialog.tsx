@@ -73,26 +73,26 @@ export function ExpenseDialog({ register, onClose }: { register: CashRegister; o
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.expense.title", "Yangi rasxot")}
-      description={t("cashierPage.expense.hint", "Rasxot summasi, turi va izohini kiriting.")}
-      submitLabel={save.isPending ? t("cashierPage.saving", "Saqlanmoqda...") : t("cashierPage.save", "Saqlash")}
+      title={t("cashier.page.expense.title", "Yangi rasxot")}
+      description={t("cashier.page.expense.hint", "Rasxot summasi, turi va izohini kiriting.")}
+      submitLabel={save.isPending ? t("cashier.page.saving", "Saqlanmoqda...") : t("cashier.page.save", "Saqlash")}
       submitDisabled={amount <= 0 || !isPinComplete(pin) || save.isPending}
       onSubmit={() => save.mutate()}
     >
-      <MoneyField label={t("cashierPage.expense.amount", "Summa (UZS)")} value={amountText} reading={reading} onChange={setAmountText} />
+      <MoneyField label={t("cashier.page.expense.amount", "Summa (UZS)")} value={amountText} reading={reading} onChange={setAmountText} />
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.expense.category", "Kategoriya")}
+        {t("cashier.page.expense.category", "Kategoriya")}
         <select className={FIELD_CLASS} value={categoryId} onChange={(event) => setCategoryId(event.target.value)}>
-          <option value="">{t("cashierPage.expense.choose", "Tanlang")}</option>
+          <option value="">{t("cashier.page.expense.choose", "Tanlang")}</option>
           {(categories.data ?? []).map((category) => (
             <option key={category.id} value={category.id}>
-              {categoryName(category.name_i18n, t("cashierPage.expense.category", "Kategoriya"))}
+              {categoryName(category.name_i18n, t("cashier.page.expense.category", "Kategoriya"))}
             </option>
           ))}
         </select>
       </label>
       <label className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.debt.method", "To'lov usuli")}
+        {t("cashier.page.debt.method", "To'lov usuli")}
         <select className={FIELD_CLASS} value={method} onChange={(event) => setMethod(event.target.value)}>
           {EXPENSE_METHODS.map((m) => (
             <option key={m.code} value={m.code}>
@@ -102,8 +102,8 @@ export function ExpenseDialog({ register, onClose }: { register: CashRegister; o
         </select>
       </label>
       <TextField
-        label={t("cashierPage.debt.notes", "Izoh")}
-        placeholder={t("cashierPage.expense.notesPlaceholder", "Sabab, kontragent va h.k.")}
+        label={t("cashier.page.debt.notes", "Izoh")}
+        placeholder={t("cashier.page.expense.notesPlaceholder", "Sabab, kontragent va h.k.")}
         value={description}
         onChange={(event) => setDescription(event.target.value)}
       />

@@ -47,10 +47,10 @@ export function ExpensesTab({ register, period }: { register: CashRegister; peri
   });
   const rows: ExpenseRow[] = list.data ?? [];
   const page = usePage(rows);
-  const general = t("cashierPage.expenses.general", "Umumiy");
+  const general = t("cashier.page.expenses.general", "Umumiy");
 
   if (list.isSuccess && rows.length === 0) {
-    return <EmptyState title={t("cashierPage.expenses.empty", "Rasxotlar yo‘q")} hint={t("cashierPage.expenses.emptyHint", "Yuqoridagi tugma orqali qo‘shing")} />;
+    return <EmptyState title={t("cashier.page.expenses.empty", "Rasxotlar yo‘q")} hint={t("cashier.page.expenses.emptyHint", "Yuqoridagi tugma orqali qo‘shing")} />;
   }
   return (
     <div className="flex flex-col gap-3" data-testid="expenses-tab">
@@ -60,7 +60,7 @@ export function ExpensesTab({ register, period }: { register: CashRegister; peri
             <div className="min-w-0 flex-1">
               <p className="truncate font-medium">{expenseCategory(row, general)}</p>
               <p className="text-xs text-muted-foreground">
-                {`${row.expense_date} · ${row.payment_method || t("cashierPage.expenses.cash", "naqd")}`}
+                {`${row.expense_date} · ${row.payment_method || t("cashier.page.expenses.cash", "naqd")}`}
                 {row.description ? ` · ${row.description}` : ""}
               </p>
             </div>
@@ -68,8 +68,8 @@ export function ExpensesTab({ register, period }: { register: CashRegister; peri
             <Button
               size="icon"
               variant="ghost"
-              aria-label={t("cashierPage.expenses.remove", "Rasxotni bekor qilish")}
-              title={t("cashierPage.expenses.remove", "Rasxotni bekor qilish")}
+              aria-label={t("cashier.page.expenses.remove", "Rasxotni bekor qilish")}
+              title={t("cashier.page.expenses.remove", "Rasxotni bekor qilish")}
               onClick={() => setRemoving(row)}
             >
               <Trash2 className="h-4 w-4" aria-hidden />
@@ -84,14 +84,14 @@ export function ExpensesTab({ register, period }: { register: CashRegister; peri
           onOpenChange={(open) => {
             if (!open) setRemoving(null);
           }}
-          title={t("cashierPage.expenses.remove", "Rasxotni bekor qilish")}
+          title={t("cashier.page.expenses.remove", "Rasxotni bekor qilish")}
           message={t(
-            "cashierPage.expenses.removeText",
+            "cashier.page.expenses.removeText",
             "{{category}} — {{amount}} — rasxotni bekor qilmoqchimisiz? Yozuv audit uchun bazada saqlanadi, lekin ro‘yxatdan olib tashlanadi.",
             { category: expenseCategory(removing, general), amount: uzs(removing.amount_uzs) },
           )}
-          cancelLabel={t("cashierPage.no", "Yo‘q")}
-          confirmLabel={t("cashierPage.void.send", "Ha, bekor qilish")}
+          cancelLabel={t("cashier.page.no", "Yo‘q")}
+          confirmLabel={t("cashier.page.void.send", "Ha, bekor qilish")}
           onConfirm={() => cancel.mutate(removing.id)}
         />
       )}

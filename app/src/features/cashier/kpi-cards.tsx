@@ -67,7 +67,7 @@ function RevealDialog({ register, onDone, onClose }: { register: CashRegister; o
     mutationFn: () => api.shifts.verifyActivePin(pin, register),
     onSuccess: () => {
       onDone();
-      toast.success(t("cashierPage.reveal.done", "Daromad maydonlari ochildi (5 daqiqa)"));
+      toast.success(t("cashier.page.reveal.done", "Daromad maydonlari ochildi (5 daqiqa)"));
     },
     onError: (error) => {
       setPin("");
@@ -78,12 +78,12 @@ function RevealDialog({ register, onDone, onClose }: { register: CashRegister; o
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.reveal.title", "Daromadni ko'rsatish")}
+      title={t("cashier.page.reveal.title", "Daromadni ko'rsatish")}
       description={t(
-        "cashierPage.reveal.hint",
+        "cashier.page.reveal.hint",
         "Smenani ochgan navbatchining PIN kodini kiriting. 5 daqiqa davomida daromad maydonlari ochiq bo'ladi.",
       )}
-      submitLabel={check.isPending ? t("cashierPage.checkingDots", "Tekshirilmoqda...") : t("cashierPage.reveal.open", "Ochish")}
+      submitLabel={check.isPending ? t("cashier.page.checkingDots", "Tekshirilmoqda...") : t("cashier.page.reveal.open", "Ochish")}
       submitDisabled={!canSend}
       onSubmit={() => check.mutate()}
     >
@@ -123,30 +123,30 @@ export function KpiCards({
     <div className="flex flex-col gap-3" data-testid="kpi-cards">
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         <Figure
-          label={t("cashierPage.kpi.today", "Bugungi tushum")}
+          label={t("cashier.page.kpi.today", "Bugungi tushum")}
           value={shown(k?.today)}
           testId="kpi-today"
-          hint={trend !== null && <span className="text-xs text-muted-foreground">{t("cashierPage.kpi.trend", "kun: vs kecha {{percent}}%", { percent: trend })}</span>}
-          onOpen={() => onDetail({ metric: "revenue", period: { from: periodOf("today", new Date()).from, to: new Date().toISOString() }, label: t("cashierPage.period.today", "Bugun") })}
+          hint={trend !== null && <span className="text-xs text-muted-foreground">{t("cashier.page.kpi.trend", "kun: vs kecha {{percent}}%", { percent: trend })}</span>}
+          onOpen={() => onDetail({ metric: "revenue", period: { from: periodOf("today", new Date()).from, to: new Date().toISOString() }, label: t("cashier.page.period.today", "Bugun") })}
         />
         <Figure
-          label={t("cashierPage.kpi.monthRevenue", "Oylik tushum")}
+          label={t("cashier.page.kpi.monthRevenue", "Oylik tushum")}
           value={masked(k?.month_revenue)}
           testId="kpi-month-revenue"
-          onOpen={() => (revealed ? onDetail({ metric: "revenue", period: month(), label: t("cashierPage.kpi.thisMonth", "Joriy oy") }) : setAsking(true))}
+          onOpen={() => (revealed ? onDetail({ metric: "revenue", period: month(), label: t("cashier.page.kpi.thisMonth", "Joriy oy") }) : setAsking(true))}
         />
         <Figure
-          label={t("cashierPage.kpi.monthExpenses", "Oylik rasxot")}
+          label={t("cashier.page.kpi.monthExpenses", "Oylik rasxot")}
           value={shown(k?.month_expenses)}
           testId="kpi-month-expenses"
-          onOpen={() => onDetail({ metric: "expenses", period: month(), label: t("cashierPage.kpi.thisMonth", "Joriy oy") })}
+          onOpen={() => onDetail({ metric: "expenses", period: month(), label: t("cashier.page.kpi.thisMonth", "Joriy oy") })}
         />
         <Figure
-          label={t("cashierPage.kpi.monthProfit", "Oylik sof foyda")}
+          label={t("cashier.page.kpi.monthProfit", "Oylik sof foyda")}
           value={masked(k?.month_profit)}
           tone={revealed && k ? (k.month_profit >= 0 ? "good" : "bad") : "bad"}
           testId="kpi-month-profit"
-          onOpen={() => (revealed ? onDetail({ metric: "profit", period: month(), label: t("cashierPage.kpi.thisMonth", "Joriy oy") }) : setAsking(true))}
+          onOpen={() => (revealed ? onDetail({ metric: "profit", period: month(), label: t("cashier.page.kpi.thisMonth", "Joriy oy") }) : setAsking(true))}
         />
       </div>
       <div>
@@ -157,47 +157,47 @@ export function KpiCards({
             onClick={() => {
               conceal();
               setUntil(0);
-              toast.success(t("cashierPage.reveal.hidden", "Daromad maydonlari yashirildi"));
+              toast.success(t("cashier.page.reveal.hidden", "Daromad maydonlari yashirildi"));
             }}
           >
             <EyeOff className="h-4 w-4" aria-hidden />
-            {t("cashierPage.reveal.hide", "Yashirish")}
+            {t("cashier.page.reveal.hide", "Yashirish")}
           </Button>
         ) : (
           <Button size="sm" variant="outline" onClick={() => setAsking(true)}>
             <Eye className="h-4 w-4" aria-hidden />
-            {t("cashierPage.reveal.show", "Daromadni ko'rsatish (PIN)")}
+            {t("cashier.page.reveal.show", "Daromadni ko'rsatish (PIN)")}
           </Button>
         )}
       </div>
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-5">
         <Figure
-          label={t("cashierPage.kpi.cashOnHand", "Seyfga o'tmagan naqd")}
+          label={t("cashier.page.kpi.cashOnHand", "Seyfga o'tmagan naqd")}
           value={shown(cashOnHand)}
           tone={cashOnHand !== undefined && cashOnHand > 0 ? "warn" : undefined}
           testId="kpi-cash-on-hand"
           onOpen={onDrawer}
         />
-        <Figure label={t("cashierPage.kpi.safe", "Seyfdagi pul")} value={shown(safe.data?.safe_balance_uzs)} testId="kpi-safe" onOpen={onSafe} />
-        <Figure label={t("cashierPage.kpi.openShifts", "Ochiq smenalar")} value={k ? String(k.open_shifts) : "…"} testId="kpi-open-shifts" />
+        <Figure label={t("cashier.page.kpi.safe", "Seyfdagi pul")} value={shown(safe.data?.safe_balance_uzs)} testId="kpi-safe" onOpen={onSafe} />
+        <Figure label={t("cashier.page.kpi.openShifts", "Ochiq smenalar")} value={k ? String(k.open_shifts) : "…"} testId="kpi-open-shifts" />
         <Figure
-          label={t("cashierPage.kpi.pharmacyDebt", "Dorixona qarzi")}
+          label={t("cashier.page.kpi.pharmacyDebt", "Dorixona qarzi")}
           value={shown(k?.pharmacy_debt)}
           tone={k && k.pharmacy_debt > 0 ? "bad" : undefined}
           testId="kpi-pharmacy-debt"
         />
         <Figure
-          label={t("cashierPage.kpi.inpatientDebt", "Statsionar qarzi")}
+          label={t("cashier.page.kpi.inpatientDebt", "Statsionar qarzi")}
           value={shown(k?.inpatient_debt)}
           tone={k && k.inpatient_debt > 0 ? "bad" : undefined}
           testId="kpi-inpatient-debt"
-          onOpen={() => onDetail({ metric: "inpatient_debt", period: month(), label: t("cashierPage.kpi.debtors", "Qarzdor bemorlar") })}
+          onOpen={() => onDetail({ metric: "inpatient_debt", period: month(), label: t("cashier.page.kpi.debtors", "Qarzdor bemorlar") })}
         />
       </div>
       <Card className="flex flex-wrap items-center gap-2 p-3 text-sm">
-        <span className="font-medium">{t("cashierPage.kpi.methodsToday", "Bugungi to‘lov usullari")}</span>
+        <span className="font-medium">{t("cashier.page.kpi.methodsToday", "Bugungi to‘lov usullari")}</span>
         {k && Object.keys(k.by_payment_method_today).length === 0 && (
-          <span className="text-muted-foreground">{t("cashierPage.kpi.noPayments", "Hali to‘lovlar yo‘q")}</span>
+          <span className="text-muted-foreground">{t("cashier.page.kpi.noPayments", "Hali to‘lovlar yo‘q")}</span>
         )}
         {Object.entries(k?.by_payment_method_today ?? {}).map(([method, amount]) => (
           <span key={method} className="rounded-full border border-border px-2 py-0.5 tabular-nums" data-testid="method-badge">

@@ -32,17 +32,17 @@ interface DetailRow {
 function DetailTable({ rows }: { rows: DetailRow[] }) {
   const { t } = useTranslation();
   const page = usePage(rows);
-  if (rows.length === 0) return <p className="text-sm text-muted-foreground">{t("cashierPage.detail.noData", "Ma'lumot yo'q")}</p>;
+  if (rows.length === 0) return <p className="text-sm text-muted-foreground">{t("cashier.page.detail.noData", "Ma'lumot yo'q")}</p>;
   return (
     <>
       <table className="w-full text-sm tabular-nums">
         <thead className="text-left text-muted-foreground">
           <tr>
-            <th className="py-1">{t("cashierPage.col.date", "Sana")}</th>
-            <th>{t("cashierPage.col.patient", "Bemor")}</th>
-            <th>{t("cashierPage.col.what", "Shifokor / Tavsif")}</th>
-            <th>{t("cashierPage.flow.method", "Usul")}</th>
-            <th className="text-right">{t("cashierPage.col.amount", "Summa")}</th>
+            <th className="py-1">{t("cashier.page.col.date", "Sana")}</th>
+            <th>{t("cashier.page.col.patient", "Bemor")}</th>
+            <th>{t("cashier.page.col.what", "Shifokor / Tavsif")}</th>
+            <th>{t("cashier.page.flow.method", "Usul")}</th>
+            <th className="text-right">{t("cashier.page.col.amount", "Summa")}</th>
           </tr>
         </thead>
         <tbody>
@@ -91,8 +91,8 @@ function ExpenseRows({ period, register }: { period: Period; register: CashRegis
     id: row.id,
     at: `${row.expense_date}T12:00:00`,
     patient: null,
-    what: row.description || row.category?.name_i18n?.["uz-Latn"] || null,
-    method: row.payment_method ?? null,
+    what: row.description || row.category?.name_i18n["uz-Latn"] || null,
+    method: row.payment_method,
     amount: -row.amount_uzs,
     cancelled: false,
   }));
@@ -105,11 +105,11 @@ function ProfitSummary({ register }: { register: CashRegister }) {
   const kpis: CashierKpis | undefined = read.data;
   if (!kpis) return null;
   const parts: [string, string, number][] = [
-    ["revenue", t("cashierPage.detail.revenue", "Tushum"), kpis.month_revenue],
-    ["expenses", t("cashierPage.detail.expenses", "Rasxot"), -kpis.month_expenses],
-    ["payroll", t("cashierPage.detail.payroll", "Maosh"), -kpis.month_payroll],
-    ["commission", t("cashierPage.detail.commission", "Komissiya"), -kpis.month_commission_accrued],
-    ["pharmacy", t("cashierPage.detail.pharmacy", "Dorixona foydasi"), kpis.month_pharmacy_profit],
+    ["revenue", t("cashier.page.detail.revenue", "Tushum"), kpis.month_revenue],
+    ["expenses", t("cashier.page.detail.expenses", "Rasxot"), -kpis.month_expenses],
+    ["payroll", t("cashier.page.detail.payroll", "Maosh"), -kpis.month_payroll],
+    ["commission", t("cashier.page.detail.commission", "Komissiya"), -kpis.month_commission_accrued],
+    ["pharmacy", t("cashier.page.detail.pharmacy", "Dorixona foydasi"), kpis.month_pharmacy_profit],
   ];
   return (
     <dl className="grid grid-cols-2 gap-x-6 gap-y-1 text-sm tabular-nums">
@@ -119,7 +119,7 @@ function ProfitSummary({ register }: { register: CashRegister }) {
           <dd className="text-right">{amount > 0 && key === "pharmacy" ? `+${formatUzs(amount)}` : formatUzs(amount)}</dd>
         </div>
       ))}
-      <dt className="font-semibold">{t("cashierPage.detail.profit", "Sof foyda")}</dt>
+      <dt className="font-semibold">{t("cashier.page.detail.profit", "Sof foyda")}</dt>
       <dd className={cn("text-right font-semibold", kpis.month_profit >= 0 ? "text-emerald-700" : "text-red-600")}>{formatUzs(kpis.month_profit)}</dd>
     </dl>
   );
@@ -129,14 +129,14 @@ function DebtorRows() {
   const { t } = useTranslation();
   const list = useQuery({ queryKey: ["cashier", "debtors"], queryFn: () => api.cashier.debtors() });
   const rows = list.data ?? [];
-  if (list.isSuccess && rows.length === 0) return <p className="text-sm text-muted-foreground">{t("cashierPage.detail.noDebtors", "Qarzdor yo'q")}</p>;
+  if (list.isSuccess && rows.length === 0) return <p className="text-sm text-muted-foreground">{t("cashier.page.detail.noDebtors", "Qarzdor yo'q")}</p>;
   return (
     <table className="w-full text-sm tabular-nums">
       <thead className="text-left text-muted-foreground">
         <tr>
-          <th className="py-1">{t("cashierPage.col.patient", "Bemor")}</th>
-          <th>{t("cashierPage.col.phone", "Telefon")}</th>
-          <th className="text-right">{t("cashierPage.col.debt", "Qarz")}</th>
+          <th className="py-1">{t("cashier.page.col.patient", "Bemor")}</th>
+          <th>{t("cashier.page.col.phone", "Telefon")}</th>
+          <th className="text-right">{t("cashier.page.col.debt", "Qarz")}</th>
         </tr>
       </thead>
       <tbody>
@@ -148,7 +148,7 @@ function DebtorRows() {
           </tr>
         ))}
         <tr className="border-t-2 border-border font-semibold" data-testid="debt-total">
-          <td className="py-1">{t("cashierPage.detail.total", "Jami")}</td>
+          <td className="py-1">{t("cashier.page.detail.total", "Jami")}</td>
           <td />
           <td className="text-right">{formatUzs(rows.reduce((sum, row) => sum + row.debt_uzs, 0))}</td>
         </tr>
@@ -169,10 +169,10 @@ export function KpiDetailDialog({
 }) {
   const { t } = useTranslation();
   const titles: Record<KpiMetric, string> = {
-    revenue: t("cashierPage.detail.revenue", "Tushum"),
-    expenses: t("cashierPage.detail.expensesTitle", "Rasxotlar"),
-    profit: t("cashierPage.detail.profit", "Sof foyda"),
-    inpatient_debt: t("cashierPage.detail.inpatientDebt", "Statsionar qarzi"),
+    revenue: t("cashier.page.detail.revenue", "Tushum"),
+    expenses: t("cashier.page.detail.expensesTitle", "Rasxotlar"),
+    profit: t("cashier.page.detail.profit", "Sof foyda"),
+    inpatient_debt: t("cashier.page.detail.inpatientDebt", "Statsionar qarzi"),
   };
   return (
     <ViewDialog title={titles[request.metric]} description={request.label} widthClass="max-w-3xl" onClose={onClose}>

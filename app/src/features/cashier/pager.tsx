@@ -18,13 +18,13 @@ export function Pager({ page, pages, setPage }: { page: number; pages: number; s
   return (
     <div className="flex items-center justify-end gap-2 text-sm" data-testid="pager">
       <Button size="sm" variant="outline" disabled={page === 0} onClick={() => setPage(page - 1)}>
-        {t("cashierPage.pager.previous", "Oldingi")}
+        {t("cashier.page.pager.previous", "Oldingi")}
       </Button>
       <span className="tabular-nums text-muted-foreground">
-        {t("cashierPage.pager.of", "{{page}} / {{pages}}", { page: page + 1, pages })}
+        {t("cashier.page.pager.of", "{{page}} / {{pages}}", { page: page + 1, pages })}
       </span>
       <Button size="sm" variant="outline" disabled={page >= pages - 1} onClick={() => setPage(page + 1)}>
-        {t("cashierPage.pager.next", "Keyingi")}
+        {t("cashier.page.pager.next", "Keyingi")}
       </Button>
     </div>
   );

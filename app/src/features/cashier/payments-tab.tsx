@@ -15,12 +15,12 @@ import { api } from "../../lib/api";
 
 /** The method filter of the payments tab; "" is every method. */
 export const PAYMENT_FILTERS = [
-  { code: "", labelKey: "cashierPage.payments.all", label: "Barchasi" },
-  { code: "cash", labelKey: "cashierPage.payments.cash", label: "Naqd" },
-  { code: "card", labelKey: "cashierPage.payments.card", label: "Plastik" },
-  { code: "click", labelKey: "cashierPage.payments.click", label: "Click" },
-  { code: "payme", labelKey: "cashierPage.payments.payme", label: "Payme" },
-  { code: "transfer", labelKey: "cashierPage.payments.transfer", label: "O‘tkazma" },
+  { code: "", labelKey: "cashier.page.payments.all", label: "Barchasi" },
+  { code: "cash", labelKey: "cashier.page.payments.cash", label: "Naqd" },
+  { code: "card", labelKey: "cashier.page.payments.card", label: "Plastik" },
+  { code: "click", labelKey: "cashier.page.payments.click", label: "Click" },
+  { code: "payme", labelKey: "cashier.page.payments.payme", label: "Payme" },
+  { code: "transfer", labelKey: "cashier.page.payments.transfer", label: "O‘tkazma" },
 ] as const;
 
 export interface PaymentsFilter {
@@ -80,31 +80,31 @@ export function PaymentsTab({
         ))}
         <input
           className={cn(FIELD_CLASS, "w-64")}
-          aria-label={t("cashierPage.payments.search", "Bemor ismi / telefon / ID boshi")}
-          placeholder={t("cashierPage.payments.search", "Bemor ismi / telefon / ID boshi")}
+          aria-label={t("cashier.page.payments.search", "Bemor ismi / telefon / ID boshi")}
+          placeholder={t("cashier.page.payments.search", "Bemor ismi / telefon / ID boshi")}
           value={filter.search}
           onChange={(event) => onFilter({ ...filter, search: event.target.value })}
         />
         <label className="flex items-center gap-2 text-sm">
           <input type="checkbox" checked={filter.includeVoid} onChange={(event) => onFilter({ ...filter, includeVoid: event.target.checked })} />
-          {t("cashierPage.payments.includeVoid", "Bekor qilinganlarni ko'rsatish")}
+          {t("cashier.page.payments.includeVoid", "Bekor qilinganlarni ko'rsatish")}
         </label>
-        <span className="ml-auto text-sm text-muted-foreground">{t("cashierPage.payments.found", "Topildi: {{count}}", { count: rows.length })}</span>
+        <span className="ml-auto text-sm text-muted-foreground">{t("cashier.page.payments.found", "Topildi: {{count}}", { count: rows.length })}</span>
       </div>
       {list.isSuccess && rows.length === 0 ? (
-        <EmptyState title={t("cashierPage.payments.empty", "Bo‘lim bo‘sh")} hint={t("cashierPage.payments.emptyHint", "Ushbu filter uchun to‘lovlar yo‘q")} />
+        <EmptyState title={t("cashier.page.payments.empty", "Bo‘lim bo‘sh")} hint={t("cashier.page.payments.emptyHint", "Ushbu filter uchun to‘lovlar yo‘q")} />
       ) : (
         <ul className="flex flex-col divide-y divide-border rounded-xl border border-border">
           {page.rows.map((row) => (
             <li key={row.id} className={cn("flex items-center gap-3 px-4 py-3", row.is_void && "opacity-50")} data-testid="payment-row">
               <div className="min-w-0 flex-1">
                 <p className={cn("truncate font-medium", row.is_void && "line-through")}>
-                  {t("cashierPage.payments.rowTitle", "{{name}} · {{count}} xizmat", {
-                    name: row.patient?.full_name || t("cashierPage.payments.noClient", "Mijoz yoʻq"),
+                  {t("cashier.page.payments.rowTitle", "{{name}} · {{count}} xizmat", {
+                    name: row.patient?.full_name || t("cashier.page.payments.noClient", "Mijoz yoʻq"),
                     count: row.items.length,
                   })}
                   {row.is_void && (
-                    <span className="ml-2 rounded-full bg-red-100 px-2 py-0.5 text-xs text-red-700">{t("cashierPage.payments.voided", "Bekor qilingan")}</span>
+                    <span className="ml-2 rounded-full bg-red-100 px-2 py-0.5 text-xs text-red-700">{t("cashier.page.payments.voided", "Bekor qilingan")}</span>
                   )}
                 </p>
                 <p className="text-xs text-muted-foreground">
@@ -116,8 +116,8 @@ export function PaymentsTab({
                 <Button
                   size="icon"
                   variant="ghost"
-                  title={t("cashierPage.payments.reprint", "Chekni qayta chop etish")}
-                  aria-label={t("cashierPage.payments.reprint", "Chekni qayta chop etish")}
+                  title={t("cashier.page.payments.reprint", "Chekni qayta chop etish")}
+                  aria-label={t("cashier.page.payments.reprint", "Chekni qayta chop etish")}
                   onClick={() => void reprintPayment(row, clinicName)}
                 >
                   <Printer className="h-4 w-4" aria-hidden />
@@ -127,8 +127,8 @@ export function PaymentsTab({
                 <Button
                   size="icon"
                   variant="ghost"
-                  title={t("cashierPage.payments.cancel", "Bekor qilish")}
-                  aria-label={t("cashierPage.payments.cancel", "Bekor qilish")}
+                  title={t("cashier.page.payments.cancel", "Bekor qilish")}
+                  aria-label={t("cashier.page.payments.cancel", "Bekor qilish")}
                   onClick={() => setVoiding({ id: row.id, amount_uzs: row.amount_uzs, patientName: row.patient?.full_name ?? null })}
                 >
                   <Ban className="h-4 w-4" aria-hidden />

@@ -37,7 +37,7 @@ export function RefundDialog({ register, onClose }: { register: CashRegister; on
       return api.cashier.refund({ patient_id: patient.id, amount_uzs: amount, payment_method: method, reason: reason.trim(), source, register });
     },
     onSuccess: async () => {
-      toast.success(t("cashierPage.refund.done", "Vozvrat amalga oshirildi"));
+      toast.success(t("cashier.page.refund.done", "Vozvrat amalga oshirildi"));
       rememberMethod("refund", method);
       onClose();
       await refreshCashierReads(queryClient, true);
@@ -52,30 +52,30 @@ export function RefundDialog({ register, onClose }: { register: CashRegister; on
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.refund.title", "Vozvrat — pul qaytarish")}
+      title={t("cashier.page.refund.title", "Vozvrat — pul qaytarish")}
       description={t(
-        "cashierPage.refund.hint",
+        "cashier.page.refund.hint",
         "Mijozga pul qaytarish (xizmat berilmaganda yoki sifatsiz bo'lganda). Kassadan chiqim sifatida yoziladi.",
       )}
-      submitLabel={refund.isPending ? t("cashierPage.running", "Bajarilmoqda...") : t("cashierPage.refund.send", "Qaytarish")}
+      submitLabel={refund.isPending ? t("cashier.page.running", "Bajarilmoqda...") : t("cashier.page.refund.send", "Qaytarish")}
       submitVariant="danger"
       submitDisabled={!canSend}
       onSubmit={() => refund.mutate()}
     >
       <div className="flex flex-col gap-1.5 text-sm font-medium">
-        {t("cashierPage.refund.patient", "Bemor *")}
+        {t("cashier.page.refund.patient", "Bemor *")}
         <PatientPicker
           value={patient.id}
           label={patient.name}
-          placeholder={t("cashierPage.patientSearch", "Bemor F.I.O. yoki telefon...")}
+          placeholder={t("cashier.page.patientSearch", "Bemor F.I.O. yoki telefon...")}
           onChange={(id, name) => setPatient({ id, name })}
         />
       </div>
-      <MoneyField label={t("cashierPage.refund.amount", "Summa (so'm) *")} placeholder="100000" value={amountText} reading={reading} onChange={setAmountText} />
-      <MethodSelect label={t("cashierPage.refund.method", "To'lov turi *")} value={method} onChange={setMethod} />
+      <MoneyField label={t("cashier.page.refund.amount", "Summa (so'm) *")} placeholder="100000" value={amountText} reading={reading} onChange={setAmountText} />
+      <MethodSelect label={t("cashier.page.refund.method", "To'lov turi *")} value={method} onChange={setMethod} />
       <TextField
-        label={t("cashierPage.refund.reason", "Sabab *")}
-        placeholder={t("cashierPage.refund.reasonPlaceholder", "Masalan: xizmat sifatsiz, mijoz noroziligi")}
+        label={t("cashier.page.refund.reason", "Sabab *")}
+        placeholder={t("cashier.page.refund.reasonPlaceholder", "Masalan: xizmat sifatsiz, mijoz noroziligi")}
         value={reason}
         onChange={(event) => setReason(event.target.value)}
       />

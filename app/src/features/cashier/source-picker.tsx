@@ -30,19 +30,19 @@ export function SourcePicker({ value, onChange, amount }: { value: CashierSource
   );
   return (
     <div className="flex flex-col gap-1.5">
-      <span className="text-sm font-medium">{t("cashierPage.source.label", "Pul qayerdan olinsin?")}</span>
-      <div className="flex gap-2" role="radiogroup" aria-label={t("cashierPage.source.label", "Pul qayerdan olinsin?")}>
-        {tile("cash_drawer", t("cashierPage.source.drawer", "Bugungi tushum"), t("cashierPage.source.drawerHint", "Kassadan (bugungi tx'lardan)"), false)}
+      <span className="text-sm font-medium">{t("cashier.page.source.label", "Pul qayerdan olinsin?")}</span>
+      <div className="flex gap-2" role="radiogroup" aria-label={t("cashier.page.source.label", "Pul qayerdan olinsin?")}>
+        {tile("cash_drawer", t("cashier.page.source.drawer", "Bugungi tushum"), t("cashier.page.source.drawerHint", "Kassadan (bugungi tx'lardan)"), false)}
         {tile(
           "safe",
-          t("cashierPage.source.safe", "Seyf"),
-          t("cashierPage.source.safeHint", "Mavjud: {{amount}} so'm", { amount: formatUzs(balance) }),
+          t("cashier.page.source.safe", "Seyf"),
+          t("cashier.page.source.safeHint", "Mavjud: {{amount}} so'm", { amount: formatUzs(balance) }),
           short,
         )}
       </div>
       {value === "safe" && short && (
         <p className="text-xs text-amber-700 dark:text-amber-400" role="alert">
-          {t("cashierPage.source.short", "Seyfda yetarli pul yo'q. Mavjud {{balance}} so'm, kerak {{amount}} so'm.", {
+          {t("cashier.page.source.short", "Seyfda yetarli pul yo'q. Mavjud {{balance}} so'm, kerak {{amount}} so'm.", {
             balance: formatUzs(balance),
             amount: formatUzs(amount),
           })}

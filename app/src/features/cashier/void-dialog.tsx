@@ -30,7 +30,7 @@ export function VoidDialog({ target, register, onClose }: { target: VoidTarget; 
       return api.transactions.void(target.id, reason.trim());
     },
     onSuccess: async () => {
-      toast.success(t("cashierPage.void.done", "Tranzaksiya bekor qilindi ({{amount}})", { amount: uzs(Math.abs(target.amount_uzs)) }));
+      toast.success(t("cashier.page.void.done", "Tranzaksiya bekor qilindi ({{amount}})", { amount: uzs(Math.abs(target.amount_uzs)) }));
       onClose();
       await refreshCashierReads(queryClient, true);
     },
@@ -43,25 +43,25 @@ export function VoidDialog({ target, register, onClose }: { target: VoidTarget; 
   return (
     <FormDialog
       onClose={onClose}
-      title={t("cashierPage.void.title", "Tranzaksiyani bekor qilish")}
-      description={t("cashierPage.void.hint", "Bu amal qaytariladi: doctor_commissions reversed, qarz qaytadi. Audit izi saqlanadi.")}
-      submitLabel={cancel.isPending ? t("cashierPage.checking", "Tekshirilmoqda…") : t("cashierPage.void.send", "Ha, bekor qilish")}
+      title={t("cashier.page.void.title", "Tranzaksiyani bekor qilish")}
+      description={t("cashier.page.void.hint", "Bu amal qaytariladi: doctor_commissions reversed, qarz qaytadi. Audit izi saqlanadi.")}
+      submitLabel={cancel.isPending ? t("cashier.page.checking", "Tekshirilmoqda…") : t("cashier.page.void.send", "Ha, bekor qilish")}
       submitVariant="danger"
       submitDisabled={!canSend}
       onSubmit={() => cancel.mutate()}
     >
       <div className="rounded-lg border border-border px-3 py-2 text-sm">
-        <p className="font-medium">{target.patientName || t("cashierPage.noClient", "Mijoz yo'q")}</p>
+        <p className="font-medium">{target.patientName || t("cashier.page.noClient", "Mijoz yo'q")}</p>
         <p>{uzs(Math.abs(target.amount_uzs))}</p>
         <p className="text-xs text-muted-foreground">ID: {target.id.slice(0, 8)}</p>
       </div>
       <TextField
-        label={t("cashierPage.void.reason", "Sabab (majburiy, kamida 3 belgi)")}
-        placeholder={t("cashierPage.void.reasonPlaceholder", "Masalan: bemor xizmat olmadi")}
+        label={t("cashier.page.void.reason", "Sabab (majburiy, kamida 3 belgi)")}
+        placeholder={t("cashier.page.void.reasonPlaceholder", "Masalan: bemor xizmat olmadi")}
         value={reason}
         onChange={(event) => setReason(event.target.value)}
       />
-      <PinField label={t("cashierPage.void.pin", "Navbatchi PIN (majburiy)")} value={pin} onChange={setPin} />
+      <PinField label={t("cashier.page.void.pin", "Navbatchi PIN (majburiy)")} value={pin} onChange={setPin} />
     </FormDialog>
   );
 }

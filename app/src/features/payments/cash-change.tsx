@@ -21,12 +21,12 @@ export function CashChange({ due }: { due: number }) {
   return (
     <div className="flex flex-wrap items-end gap-3 rounded-lg border border-dashed border-border px-3 py-2" data-testid="cash-change">
       <label className="flex flex-col gap-1 text-sm font-medium">
-        {t("cashierPage.change.received", "Mijoz bergan naqd")}
+        {t("cashier.page.change.received", "Mijoz bergan naqd")}
         <input className={FIELD_CLASS} inputMode="numeric" autoComplete="off" value={text} onChange={(event) => setText(event.target.value)} />
       </label>
       {change > 0 && (
         <p className="pb-2 text-base font-semibold text-emerald-700 dark:text-emerald-400" role="status">
-          {t("cashierPage.change.give", "Qaytim: {{amount}} so'm", { amount: formatUzs(change) })}
+          {t("cashier.page.change.give", "Qaytim: {{amount}} so'm", { amount: formatUzs(change) })}
         </p>
       )}
     </div>

@@ -33,7 +33,7 @@ function Section({ title, children, testId }: { title: string; children: ReactNo
 
 function ReportBody({ report }: { report: ShiftReportWire }) {
   const { t } = useTranslation();
-  const som = (amount: number) => t("shiftReport.som", "{{amount}} so‘m", { amount: formatUzs(amount) });
+  const som = (amount: number) => t("cashier.report.som", "{{amount}} so‘m", { amount: formatUzs(amount) });
   const totals = report.totals;
   const drawerRows = report.transactions.filter(isDrawerRow);
   const safeRows = report.transactions.filter((row) => !isDrawerRow(row));
@@ -47,9 +47,9 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
       <div className="grid grid-cols-3 gap-3">
         {(
           [
-            ["revenue", t("shiftReport.revenue", "Umumiy tushum"), totals.revenue, ""],
-            ["expense", t("shiftReport.totalExpense", "Rasxot + komissiya"), totals.total_expense, ""],
-            ["profit", t("shiftReport.netProfit", "Sof foyda"), totals.net_profit, totals.net_profit >= 0 ? "text-emerald-700" : "text-red-600"],
+            ["revenue", t("cashier.report.revenue", "Umumiy tushum"), totals.revenue, ""],
+            ["expense", t("cashier.report.totalExpense", "Rasxot + komissiya"), totals.total_expense, ""],
+            ["profit", t("cashier.report.netProfit", "Sof foyda"), totals.net_profit, totals.net_profit >= 0 ? "text-emerald-700" : "text-red-600"],
           ] as const
         ).map(([key, label, amount, tone]) => (
           <div key={key} className="rounded-lg border border-border p-3">
@@ -62,29 +62,29 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
       </div>
       {(totals.salaries > 0 || totals.encashment > 0) && (
         <p className="rounded-lg bg-muted px-3 py-2 text-xs">
-          {t("shiftReport.movements", "Pul harakati (foydaga kirmaydi):")}{" "}
-          {totals.salaries > 0 && t("shiftReport.salaries", "Maosh to‘lovi: {{amount}}", { amount: som(totals.salaries) })}
-          {totals.salaries > 0 && totals.payouts_safe > 0 && t("shiftReport.fromSafe", " (seyfdan {{amount}})", { amount: som(totals.payouts_safe) })}
-          {totals.encashment > 0 && ` ${t("shiftReport.encashment", "· Inkassatsiya (seyfga): {{amount}}", { amount: som(totals.encashment) })}`}
-          {totals.commission_accrued > 0 && ` ${t("shiftReport.commission", "· Ishlangan komissiya: {{amount}}", { amount: som(totals.commission_accrued) })}`}
+          {t("cashier.report.movements", "Pul harakati (foydaga kirmaydi):")}{" "}
+          {totals.salaries > 0 && t("cashier.report.salaries", "Maosh to‘lovi: {{amount}}", { amount: som(totals.salaries) })}
+          {totals.salaries > 0 && totals.payouts_safe > 0 && t("cashier.report.fromSafe", " (seyfdan {{amount}})", { amount: som(totals.payouts_safe) })}
+          {totals.encashment > 0 && ` ${t("cashier.report.encashment", "· Inkassatsiya (seyfga): {{amount}}", { amount: som(totals.encashment) })}`}
+          {totals.commission_accrued > 0 && ` ${t("cashier.report.commission", "· Ishlangan komissiya: {{amount}}", { amount: som(totals.commission_accrued) })}`}
         </p>
       )}
-      <Section title={t("shiftReport.payments", "To‘lovlar va amallar ({{count}})", { count: drawerRows.length })} testId="report-payments">
+      <Section title={t("cashier.report.payments", "To‘lovlar va amallar ({{count}})", { count: drawerRows.length })} testId="report-payments">
         {drawerRows.length === 0 ? (
           <p className="text-muted-foreground">
-            {t("shiftReport.noPayments", "To‘lov yo‘q")} — {t("shiftReport.noPaymentsHint", "Smenada to‘lov amali bo‘lmagan")}
+            {t("cashier.report.noPayments", "To‘lov yo‘q")} — {t("cashier.report.noPaymentsHint", "Smenada to‘lov amali bo‘lmagan")}
           </p>
         ) : (
           <table className="w-full tabular-nums">
             <thead className="text-left text-xs text-muted-foreground">
               <tr>
-                <th>{t("shiftReport.col.time", "Vaqt")}</th>
-                <th>{t("shiftReport.col.patient", "Bemor")}</th>
-                <th>{t("shiftReport.col.service", "Xizmat")}</th>
-                <th>{t("shiftReport.col.doctor", "Shifokor")}</th>
-                <th>{t("shiftReport.col.cashier", "Kassir")}</th>
-                <th>{t("shiftReport.col.method", "To‘lov")}</th>
-                <th className="text-right">{t("shiftReport.col.amount", "Summa")}</th>
+                <th>{t("cashier.report.col.time", "Vaqt")}</th>
+                <th>{t("cashier.report.col.patient", "Bemor")}</th>
+                <th>{t("cashier.report.col.service", "Xizmat")}</th>
+                <th>{t("cashier.report.col.doctor", "Shifokor")}</th>
+                <th>{t("cashier.report.col.cashier", "Kassir")}</th>
+                <th>{t("cashier.report.col.method", "To‘lov")}</th>
+                <th className="text-right">{t("cashier.report.col.amount", "Summa")}</th>
               </tr>
             </thead>
             <tbody>
@@ -106,29 +106,29 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
         )}
       </Section>
       {(safeRows.length > 0 || safePayouts.length > 0 || safeExpenses.length > 0) && (
-        <Section title={`${t("shiftReport.safe", "Seyf harakatlari")} ${t("shiftReport.safeNote", "(kunlik daromad/foydaga kirmaydi)")}`} testId="report-safe">
+        <Section title={`${t("cashier.report.safe", "Seyf harakatlari")} ${t("cashier.report.safeNote", "(kunlik daromad/foydaga kirmaydi)")}`} testId="report-safe">
           <ul className="flex flex-col gap-1">
             {safeRows.map((row) => (
               <li key={row.id} className="flex justify-between">
                 <span>
                   {`${time(row.occurred_at)} · `}
                   {row.is_encashment
-                    ? t("shiftReport.safeEncash", "Inkassatsiya (kassadan seyfga)")
-                    : row.notes || (row.kind === "refund" ? t("shiftReport.safeRefund", "Vozvrat (seyfdan)") : t("shiftReport.safeOther", "Seyf amali"))}
+                    ? t("cashier.report.safeEncash", "Inkassatsiya (kassadan seyfga)")
+                    : row.notes || (row.kind === "refund" ? t("cashier.report.safeRefund", "Vozvrat (seyfdan)") : t("cashier.report.safeOther", "Seyf amali"))}
                 </span>
-                <span className="tabular-nums">{row.is_encashment ? `→ ${t("shiftReport.toSafe", "seyf")} ${formatUzs(Math.abs(row.amount_uzs))}` : `− ${formatUzs(Math.abs(row.amount_uzs))}`}</span>
+                <span className="tabular-nums">{row.is_encashment ? `→ ${t("cashier.report.toSafe", "seyf")} ${formatUzs(Math.abs(row.amount_uzs))}` : `− ${formatUzs(Math.abs(row.amount_uzs))}`}</span>
               </li>
             ))}
             {safePayouts.map((row) => (
               <li key={row.id} className="flex justify-between">
-                <span>{t("shiftReport.safeSalary", "Maosh (seyfdan): {{name}}", { name: row.doctor_name || "—" })}</span>
+                <span>{t("cashier.report.safeSalary", "Maosh (seyfdan): {{name}}", { name: row.doctor_name || "—" })}</span>
                 <span className="tabular-nums">− {formatUzs(row.net_uzs)}</span>
               </li>
             ))}
             {safeExpenses.map((row) => (
               <li key={row.id} className="flex justify-between">
                 <span>
-                  {t("shiftReport.safeExpense", "Rasxot (seyfdan): {{category}}", { category: row.category || "—" })}
+                  {t("cashier.report.safeExpense", "Rasxot (seyfdan): {{category}}", { category: row.category || "—" })}
                   {row.description ? ` — ${row.description}` : ""}
                 </span>
                 <span className="tabular-nums">− {formatUzs(row.amount_uzs)}</span>
@@ -138,7 +138,7 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
         </Section>
       )}
       {report.pharmacy_sales.length > 0 && (
-        <Section title={t("shiftReport.pharmacy", "Dorixona savdolari ({{count}})", { count: report.pharmacy_sales.length })}>
+        <Section title={t("cashier.report.pharmacy", "Dorixona savdolari ({{count}})", { count: report.pharmacy_sales.length })}>
           <ul>
             {report.pharmacy_sales.map((sale) => (
               <li key={sale.id} className={cn("flex justify-between", sale.is_void && "line-through opacity-50")}>
@@ -150,7 +150,7 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
         </Section>
       )}
       {drawerExpenses.length > 0 && (
-        <Section title={t("shiftReport.expenses", "Rasxotlar ({{count}})", { count: drawerExpenses.length })} testId="report-expenses">
+        <Section title={t("cashier.report.expenses", "Rasxotlar ({{count}})", { count: drawerExpenses.length })} testId="report-expenses">
           <ul>
             {drawerExpenses.map((row) => (
               <li key={row.id} className="flex justify-between gap-2">
@@ -161,17 +161,17 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
           </ul>
         </Section>
       )}
-      <Section title={t("shiftReport.staff", "Ishlagan xodimlar ({{count}})", { count: staffCount })}>
+      <Section title={t("cashier.report.staff", "Ishlagan xodimlar ({{count}})", { count: staffCount })}>
         {staffCount === 0 ? (
           <p className="text-muted-foreground">
-            {t("shiftReport.noStaff", "Xodim aniqlanmadi")} — {t("shiftReport.noStaffHint", "Smena vaqtida qabul yoki navbat amali bo‘lmagan")}
+            {t("cashier.report.noStaff", "Xodim aniqlanmadi")} — {t("cashier.report.noStaffHint", "Smena vaqtida qabul yoki navbat amali bo‘lmagan")}
           </p>
         ) : (
           <ul>
-            {report.operator_name && <li>{`${report.operator_name} — ${t("shiftReport.operator", "Kassir (navbatchi)")}`}</li>}
+            {report.operator_name && <li>{`${report.operator_name} — ${t("cashier.report.operator", "Kassir (navbatchi)")}`}</li>}
             {report.staff.map((person) => (
               <li key={person.name}>
-                {t("shiftReport.staffRow", "{{name}} — {{role}} · {{appointments}} qabul · {{queue}} navbat", {
+                {t("cashier.report.staffRow", "{{name}} — {{role}} · {{appointments}} qabul · {{queue}} navbat", {
                   name: person.name,
                   role: ROLE_LABELS[person.role] ?? person.role,
                   appointments: person.appointments,
@@ -216,8 +216,8 @@ export function ShiftReportDialog({ request, onClose }: { request: ShiftReportRe
   const data = report.data;
   const closed = data ? data.closed_at !== null : request?.current === false;
   const subtitle = data
-    ? `${data.operator_name || t("shiftReport.operatorFallback", "Operator")} · ${momentText(data.opened_at)} — ${
-        data.closed_at ? momentText(data.closed_at) : t("shiftReport.untilNow", "hozirgacha")
+    ? `${data.operator_name || t("cashier.report.operatorFallback", "Operator")} · ${momentText(data.opened_at)} — ${
+        data.closed_at ? momentText(data.closed_at) : t("cashier.report.untilNow", "hozirgacha")
       }`
     : t("app.loading", "Yuklanmoqda…");
   return (
@@ -226,20 +226,20 @@ export function ShiftReportDialog({ request, onClose }: { request: ShiftReportRe
       onOpenChange={(open) => {
         if (!open) onClose();
       }}
-      title={closed ? t("shiftReport.zTitle", "Z-hisobot (smena yopildi)") : t("shiftReport.xTitle", "X-hisobot (oraliq — smena ochiq)")}
+      title={closed ? t("cashier.report.zTitle", "Z-hisobot (smena yopildi)") : t("cashier.report.xTitle", "X-hisobot (oraliq — smena ochiq)")}
       description={subtitle}
       widthClass="max-w-4xl"
       footer={
         <>
-          <Button variant="outline" disabled={!data || print.isPending} title={t("shiftReport.a4Title", "A4 hujjat — PDF yuklab olish")} onClick={() => print.mutate("a4")}>
+          <Button variant="outline" disabled={!data || print.isPending} title={t("cashier.report.a4Title", "A4 hujjat — PDF yuklab olish")} onClick={() => print.mutate("a4")}>
             <FileDown className="h-4 w-4" aria-hidden />
             A4 PDF
           </Button>
-          <Button variant="outline" disabled={!data} title={t("shiftReport.80Title", "Termal chek printer 80mm")} onClick={() => print.mutate("80mm")}>
+          <Button variant="outline" disabled={!data} title={t("cashier.report.80Title", "Termal chek printer 80mm")} onClick={() => print.mutate("80mm")}>
             <Printer className="h-4 w-4" aria-hidden />
             80mm
           </Button>
-          <Button variant="outline" disabled={!data} title={t("shiftReport.58Title", "Kichik chek printer 58mm")} onClick={() => print.mutate("58mm")}>
+          <Button variant="outline" disabled={!data} title={t("cashier.report.58Title", "Kichik chek printer 58mm")} onClick={() => print.mutate("58mm")}>
             <Printer className="h-4 w-4" aria-hidden />
             58mm
           </Button>
@@ -249,7 +249,7 @@ export function ShiftReportDialog({ request, onClose }: { request: ShiftReportRe
         </>
       }
     >
-      {data ? <ReportBody report={data} /> : <p className="text-sm text-muted-foreground">{t("shiftReport.loading", "Hisobot yuklanmoqda…")}</p>}
+      {data ? <ReportBody report={data} /> : <p className="text-sm text-muted-foreground">{t("cashier.report.loading", "Hisobot yuklanmoqda…")}</p>}
     </Dialog>
   );
 }

@@ -50,12 +50,12 @@ function heading(doc: jsPDF, cursor: Cursor, text: string) {
 }
 
 /** Draws a struck-through line over the text of the cancelled rows' cells. */
-function strikeCancelled(cancelled: ReadonlySet<number>) {
+function strikeCancelled(doc: jsPDF, cancelled: ReadonlySet<number>) {
   return (hook: CellHookData) => {
     if (hook.section !== "body" || !cancelled.has(hook.row.index)) return;
     const y = hook.cell.y + hook.cell.height / 2;
-    hook.doc.setDrawColor(...MUTED).setLineWidth(0.2);
-    hook.doc.line(hook.cell.x + 1, y, hook.cell.x + hook.cell.width - 1, y);
+    doc.setDrawColor(...MUTED).setLineWidth(0.2);
+    doc.line(hook.cell.x + 1, y, hook.cell.x + hook.cell.width - 1, y);
   };
 }
 
@@ -81,7 +81,7 @@ function table(
       if (options.cancelled?.has(hook.row.index)) hook.cell.styles.textColor = MUTED;
       else if (options.redRows?.has(hook.row.index) && hook.column.index === options.amountColumn) hook.cell.styles.textColor = RED;
     },
-    didDrawCell: options.cancelled ? strikeCancelled(options.cancelled) : undefined,
+    didDrawCell: options.cancelled ? strikeCancelled(doc, options.cancelled) : undefined,
   });
   const last = (doc as unknown as { lastAutoTable?: { finalY?: number } }).lastAutoTable;
   cursor.y = (last?.finalY ?? cursor.y) + 6;

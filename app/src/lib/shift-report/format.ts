@@ -26,8 +26,11 @@ export function signedMoney(amount: number): string {
   return amount < 0 ? `−${receiptMoney(Math.abs(amount))}` : receiptMoney(amount);
 }
 
+/** A text's code points: what the receipt printer's layout counts as characters. */
+export const codePoints = (text: string): string[] => Array.from(text);
+
 /** The text cut to `max` code points, with "…" as its last one when it was longer. */
 export function cut(text: string, max: number): string {
-  const chars = [...text];
+  const chars = codePoints(text);
   return chars.length <= max ? text : `${chars.slice(0, Math.max(0, max - 1)).join("")}…`;
 }

@@ -18,7 +18,7 @@ describe("receipt-width shift report", () => {
   it("fits every line to the paper's character width and cuts names", () => {
     for (const [width, chars] of [["58mm", 32], ["80mm", 48]] as const) {
       const lines = texts(width);
-      expect(lines.filter((line) => [...line].length > chars)).toEqual([]);
+      expect(lines.filter((line) => Array.from(line).length > chars)).toEqual([]);
     }
     expect(texts("58mm")).toContain(twoColumns("Dr. Gʻofurov", "−200 000", 32));
   });

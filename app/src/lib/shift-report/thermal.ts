@@ -1,7 +1,7 @@
 import type { ThermalContent } from "@tulpor/api-client";
 import { escapeHtml } from "../print-receipt/html-escape";
 import { receiptMoney } from "../print-receipt/money-text";
-import { cut, reportMoment, signedMoney } from "./format";
+import { codePoints, cut, reportMoment, signedMoney } from "./format";
 import type { ShiftReportSettings } from "./settings";
 import type { ShiftReportData } from "./types";
 
@@ -86,7 +86,7 @@ export function thermalShiftReportRows(data: ShiftReportData, settings: ShiftRep
 
 /** Two texts on one line of `chars` characters, the second at the right edge. */
 export function twoColumns(left: string, right: string, chars: number): string {
-  const gap = chars - [...left].length - [...right].length;
+  const gap = chars - codePoints(left).length - codePoints(right).length;
   return gap >= 1 ? `${left}${" ".repeat(gap)}${right}` : `${left} ${right}`;
 }
 

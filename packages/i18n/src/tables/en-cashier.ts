@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// English texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// English texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaEn: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaEn: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Amount (so'm)",
       button: "Correction",
@@ -214,7 +214,7 @@ export const cashierAreaEn: { cashierPage: TranslationTree; shiftReport: Transla
       title: "Cancel the transaction",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Small receipt printer 58 mm",
     "80Title": "Thermal receipt printer 80 mm",
     a4Title: "Full-page document — download the file",

@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// Kazakh texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// Kazakh texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaKk: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaKk: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Сома (сум)",
       button: "Түзету",
@@ -214,7 +214,7 @@ export const cashierAreaKk: { cashierPage: TranslationTree; shiftReport: Transla
       title: "Транзакцияны болдырмау",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Шағын чек принтері 58 мм",
     "80Title": "Термо чек принтері 80 мм",
     a4Title: "Толық парақ құжат — файлды жүктеу",

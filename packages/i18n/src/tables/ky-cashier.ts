@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// Kyrgyz texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// Kyrgyz texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaKy: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaKy: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Сумма (сум)",
       button: "Оңдоо",
@@ -214,7 +214,7 @@ export const cashierAreaKy: { cashierPage: TranslationTree; shiftReport: Transla
       title: "Транзакцияны жокко чыгаруу",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Кичи чек принтери 58 мм",
     "80Title": "Термо чек принтери 80 мм",
     a4Title: "Толук барак документ — файлды жүктөө",

@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// Russian texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// Russian texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaRu: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaRu: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Сумма (сум)",
       button: "Корректировка",
@@ -214,7 +214,7 @@ export const cashierAreaRu: { cashierPage: TranslationTree; shiftReport: Transla
       title: "Отмена транзакции",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Малый чековый принтер 58 мм",
     "80Title": "Термопринтер чеков 80 мм",
     a4Title: "Документ на весь лист — скачать файл",

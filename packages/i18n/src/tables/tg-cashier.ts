@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// Tajik texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// Tajik texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaTg: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaTg: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Маблағ (сӯм)",
       button: "Ислоҳ",
@@ -214,7 +214,7 @@ export const cashierAreaTg: { cashierPage: TranslationTree; shiftReport: Transla
       title: "Бекор кардани транзаксия",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Принтери хурди чек 58 мм",
     "80Title": "Принтери термикии чек 80 мм",
     a4Title: "Ҳуҷҷати пурраварақ — боргирии файл",

@@ -1,10 +1,10 @@
 import type { TranslationTree } from "../locales";
 
-// Uzbek (Latin) texts of the cash desk page (group "cashierPage") and of the shift and day reports
-// (group "shiftReport").
+// Uzbek (Latin) texts of the cash desk page ("cashier.page") and of the shift and day reports
+// ("cashier.report"), merged into the "cashier" group beside the shift desk's own texts.
 
-export const cashierAreaUzLatn: { cashierPage: TranslationTree; shiftReport: TranslationTree } = {
-  cashierPage: {
+export const cashierAreaUzLatn: { page: TranslationTree; report: TranslationTree } = {
+  page: {
     adjust: {
       amount: "Summa (so'm)",
       button: "Tuzatish",
@@ -214,7 +214,7 @@ export const cashierAreaUzLatn: { cashierPage: TranslationTree; shiftReport: Tra
       title: "Tranzaksiyani bekor qilish",
     },
   },
-  shiftReport: {
+  report: {
     "58Title": "Kichik chek printer 58mm",
     "80Title": "Termal chek printer 80mm",
     a4Title: "A4 hujjat — PDF yuklab olish",

@@ -335,9 +335,9 @@ const ok = z.object({ ok: z.boolean() });
 
 /** The cashier group: figures, lists and money operations of the cash desk. Answers are checked. */
 export function createCashierGroup(http: HttpMethods) {
-  const get = <S extends z.ZodType>(path: string, schema: S) => http.get<unknown>(path).then(checkedAnswer(schema, path));
+  const get = <S extends z.ZodType>(path: string, schema: S) => http.get(path).then(checkedAnswer(schema, path));
   const post = <S extends z.ZodType>(path: string, body: unknown, schema: S) =>
-    http.post<unknown>(path, body).then(checkedAnswer(schema, path));
+    http.post(path, body).then(checkedAnswer(schema, path));
   return {
     kpis: (register?: CashRegister) => get(`/api/v1/cashier/kpis${queryString({ register })}`, cashierKpisSchema),
     cashOnHand: (register?: CashRegister) => get(`/api/v1/cashier/cash-on-hand${queryString({ register })}`, cashOnHandSchema),
@@ -368,7 +368,7 @@ export function createCashierGroup(http: HttpMethods) {
     createExpense: (body: CreateExpenseBody) => post("/api/v1/cashier/expenses", body, expenseCreatedSchema),
     /** The expense stays stored (and its reversal booked) but leaves the lists and the figures. */
     voidExpense: (id: string) =>
-      http.patch<unknown>(`/api/v1/cashier/expenses/${encodeURIComponent(id)}/void`, {}).then(checkedAnswer(ok, "expenses/void")),
+      http.patch(`/api/v1/cashier/expenses/${encodeURIComponent(id)}/void`, {}).then(checkedAnswer(ok, "expenses/void")),
     /** Needs a PIN pass (shifts.verifyActivePin) of the register's open shift just before. */
     refund: (body: RefundBody) => post("/api/v1/cashier/refund", body, refundResultSchema),
     /** Needs a PIN pass (shifts.verifyActivePin) of the register's open shift just before. */
@@ -404,7 +404,7 @@ export function createCashierTransactionCalls(http: HttpMethods) {
   return {
     get: (id: string) =>
       http
-        .get<unknown>(`/api/v1/transactions/${encodeURIComponent(id)}`)
+        .get(`/api/v1/transactions/${encodeURIComponent(id)}`)
         .then(checkedAnswer(transactionDetailSchema, "transactions/:id")),
     /**
      * Cancels a payment: books the exact reversal (the debt comes back, the money goes out of the
@@ -412,7 +412,7 @@ export function createCashierTransactionCalls(http: HttpMethods) {
      */
     void: (id: string, reason: string) =>
       http
-        .patch<unknown>(`/api/v1/transactions/${encodeURIComponent(id)}/void`, { reason })
+        .patch(`/api/v1/transactions/${encodeURIComponent(id)}/void`, { reason })
         .then(checkedAnswer(voidResultSchema, "transactions/:id/void")),
   };
 }

@@ -203,11 +203,11 @@ export type DayReport = z.infer<typeof dayReportSchema>;
 export function createShiftsGroup(http: HttpMethods) {
   return {
     report: (shiftId: string) =>
-      http.get<unknown>(`/api/v1/shifts/${encodeURIComponent(shiftId)}/report`).then(checkedAnswer(shiftReportSchema, "shifts/:id/report")),
+      http.get(`/api/v1/shifts/${encodeURIComponent(shiftId)}/report`).then(checkedAnswer(shiftReportSchema, "shifts/:id/report")),
     /** `date` "YYYY-MM-DD" (today in Asia/Tashkent when absent); every register when none is given. */
     dayReport: (params: { date?: string; register?: CashRegister } = {}) =>
       http
-        .get<unknown>(`/api/v1/shifts/day-report${queryString({ date: params.date, register: params.register })}`)
+        .get(`/api/v1/shifts/day-report${queryString({ date: params.date, register: params.register })}`)
         .then(checkedAnswer(dayReportSchema, "shifts/day-report")),
     active: (register?: CashRegister) =>
       http.get<ActiveShift | null>(`/api/v1/shifts/active${queryString({ register })}`),

@@ -142,9 +142,9 @@ describe("the cash desk", () => {
     const text = execFileSync("pdftotext", ["-layout", pdf.path, "-"], { encoding: "utf8" }).replaceAll(NBSP, " ");
     const som = (amount: number) => `${amount.toLocaleString("en-US").replaceAll(",", " ").replace("-", "−")} so'm`;
     expect(text).toMatch(/Umumiy tushum\s+Umumiy rasxot\s+Sof foyda/);
-    expect(text).toContain(`${som(revenue)}`);
-    expect(text).toContain(`${som(expenses)}`);
-    expect(text).toContain(`${som(profit)}`);
+    expect(text).toContain(som(revenue));
+    expect(text).toContain(som(expenses));
+    expect(text).toContain(som(profit));
     expect(text).toContain(lastName);
     expect(text).toContain("Rasxotlar (1)");
     execFileSync("pdftoppm", ["-png", "-r", "70", "-f", "1", "-l", "1", pdf.path, artifactPath("x-report-page")]);

@@ -121,7 +121,8 @@ describe("the cash desk", () => {
 
     // The day's payments as a CSV file.
     const csv = await download(page, () => desk.getByRole("button", { name: "Export" }).click());
-    expect(csv.name).toMatch(/^kassa-\d{4}-\d\d-\d\d_\d{4}-\d\d-\d\d\.csv$/);
+    // "Bugun": one Tashkent day, the same on both sides of the name.
+    expect(csv.name).toMatch(/^kassa-(\d{4}-\d\d-\d\d)_\1\.csv$/);
     const bytes = readFileSync(csv.path);
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     const lines = bytes.toString("utf8").slice(1).split("\n");

@@ -2,7 +2,7 @@ import type { CashRegister } from "@tulpor/api-client";
 import { api } from "../../lib/api";
 import { downloadBlob } from "../../lib/shift-report";
 import { CSV_MIME, paymentsCsv, paymentsCsvFileName } from "./payments-csv";
-import type { Period } from "./period";
+import { periodDays, type Period } from "./period";
 
 export const EXPORT_LIMIT = 1000;
 
@@ -16,6 +16,8 @@ export async function exportPayments(period: Period, method: string, register: C
     limit: EXPORT_LIMIT,
     register,
   });
-  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME }), paymentsCsvFileName(period.from, period.to));
+  // Named by the Tashkent days the period covers, not by the UTC dates of its bounds.
+  const days = periodDays(period);
+  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME }), paymentsCsvFileName(days.from, days.to));
   return rows.length;
 }

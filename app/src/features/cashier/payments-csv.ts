@@ -43,7 +43,7 @@ export function paymentsCsv(rows: readonly CsvTransaction[]): string {
   return `\uFEFF${lines.join("\n")}`;
 }
 
-/** "kassa-<first day>_<last day>.csv" from the period's ISO bounds. */
+/** "kassa-<first day>_<last day>.csv" ("YYYY-MM-DD" days, or ISO moments whose first ten characters are taken). */
 export function paymentsCsvFileName(from: string, to: string): string {
   return `kassa-${from.slice(0, 10)}_${to.slice(0, 10)}.csv`;
 }

@@ -38,6 +38,12 @@ const AREAS: Area[] = [
     keys: /^(cashier|settings\.(operators|schedules|nurseRows))\./,
     atLeast: 100,
   },
+  {
+    name: "cash desk page and reports",
+    paths: ["cashier", "shifts/shift-report-dialog.tsx", "payments/cash-change.tsx"],
+    keys: /^cashier\.(page|report)\./,
+    atLeast: 150,
+  },
 ];
 
 function sourcesOf(paths: readonly string[]): string[] {

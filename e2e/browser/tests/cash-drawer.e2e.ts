@@ -66,7 +66,7 @@ describe("encashment", () => {
     await before.waitFor({ state: "detached" });
 
     await page.goto("/cashier");
-    await page.getByTestId("cashier-page").getByRole("button", { name: "Inkasatsiya" }).click();
+    await page.getByTestId("cashier-page").getByRole("button", { name: "Pulni olish" }).click();
     const encash = page.getByRole("dialog", { name: "Inkasatsiya (pulni olib chiqish)" });
     await encash.getByLabel("Summa (so'm)").fill("50000");
     await encash.getByLabel("Qaerga").selectOption("Seyf");
@@ -120,7 +120,7 @@ describe("the inpatient register at the cashier page", () => {
     await toastWith(page, "Smena ochildi").waitFor();
     await bar.getByText(`(boshl.: 200${NBSP}000 so‘m)`).waitFor();
 
-    await desk.getByRole("button", { name: "Inkasatsiya" }).click();
+    await desk.getByRole("button", { name: "Pulni olish" }).click();
     const encash = page.getByRole("dialog", { name: "Inkasatsiya (pulni olib chiqish)" });
     await encash.getByLabel("Summa (so'm)").fill("50 000");
     await encash.getByLabel("Navbatchi PIN *").fill(demo.pin);

@@ -1,7 +1,7 @@
 import { createCatalogGroup } from "./groups/catalog";
 import { createDoctorsGroup } from "./groups/doctors";
 import { createServicesGroup } from "./groups/services";
-import { createCashierGroup } from "./groups/cashier";
+import { createCashierGroup, createCashierTransactionCalls } from "./groups/cashier";
 import { createNurseGroup } from "./groups/nurse";
 import { createShiftOperatorsGroup } from "./groups/shift-operators";
 import { createShiftSchedulesGroup } from "./groups/shift-schedules";
@@ -48,6 +48,7 @@ export class TulporApiClient implements HttpMethods {
   readonly doctors = createDoctorsGroup(this);
   readonly shifts = createShiftsGroup(this);
   readonly cashier = createCashierGroup(this);
+  readonly transactions = { ...createCashierTransactionCalls(this) };
   readonly shiftOperators = createShiftOperatorsGroup(this);
   readonly shiftSchedules = createShiftSchedulesGroup(this);
   readonly nurse = createNurseGroup(this);

@@ -46,6 +46,9 @@ bool is_known_kind(std::string_view kind) {
                            kManualDepositReversal, kShiftOpen, kShiftClose})
     if (kind == known)
       return true;
+  for (const auto known : {kExpense, kExpenseVoid, kDepositWithdrawal, kVoid})
+    if (kind == known)
+      return true;
   return false;
 }
 
@@ -104,11 +107,14 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
   return id;
 }
 
-std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string& clinic_id,
-                                   const std::string& posting_id, const std::string& kind,
-                                   const std::optional<std::string>& reason,
-                                   const std::optional<std::string>& author_id,
-                                   const std::optional<std::string>& author_name) {
+namespace {
+
+// The reversal of a posting; `shift_override` set: booked to that shift instead of the original's.
+std::optional<std::string> reverse_posting(
+    tulpor::db::Connection& c, const std::string& clinic_id, const std::string& posting_id,
+    const std::string& kind, const std::optional<std::optional<std::string>>& shift_override,
+    const std::optional<std::string>& reason, const std::optional<std::string>& author_id,
+    const std::optional<std::string>& author_name) {
   auto head = c.prepare(
       "SELECT register, shift_id, method, ref_type, ref_id FROM ledger_postings p "
       "WHERE p.id = ?1 AND p.clinic_id = ?2 AND NOT EXISTS "
@@ -121,7 +127,7 @@ std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string&
   };
   Posting undo{.clinic_id = clinic_id,
                .register_ = head.column_text(0),
-               .shift_id = nullable(1),
+               .shift_id = shift_override ? *shift_override : nullable(1),
                .kind = kind,
                .method = nullable(2),
                .ref_type = nullable(3),
@@ -136,6 +142,27 @@ std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string&
   while (lines.step())
     undo.entries.push_back({lines.column_text(0), -lines.column_int(1)});
   return post(c, undo);
+}
+
+}  // namespace
+
+std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string& clinic_id,
+                                   const std::string& posting_id, const std::string& kind,
+                                   const std::optional<std::string>& reason,
+                                   const std::optional<std::string>& author_id,
+                                   const std::optional<std::string>& author_name) {
+  return reverse_posting(c, clinic_id, posting_id, kind, std::nullopt, reason, author_id,
+                         author_name);
+}
+
+std::optional<std::string> reverse_in_shift(tulpor::db::Connection& c, const std::string& clinic_id,
+                                            const std::string& posting_id, const std::string& kind,
+                                            const std::optional<std::string>& shift_id,
+                                            const std::optional<std::string>& reason,
+                                            const std::optional<std::string>& author_id,
+                                            const std::optional<std::string>& author_name) {
+  return reverse_posting(c, clinic_id, posting_id, kind, std::optional(shift_id), reason, author_id,
+                         author_name);
 }
 
 std::int64_t balance(tulpor::db::Connection& c, const std::string& clinic_id,

@@ -49,6 +49,14 @@ inline constexpr std::string_view kManualDepositReversal = "manual_deposit_rever
 inline constexpr std::string_view kShiftOpen = "shift_open";
 inline constexpr std::string_view kShiftClose = "shift_close";
 
+// Cash-desk kinds: an expense and its cancellation (the exact reversal), a payout from a
+// patient's deposit, and the cancellation of a payment (the exact reversal, booked to the shift
+// open when it is cancelled).
+inline constexpr std::string_view kExpense = "expense";
+inline constexpr std::string_view kExpenseVoid = "expense_void";
+inline constexpr std::string_view kDepositWithdrawal = "deposit_withdrawal";
+inline constexpr std::string_view kVoid = "void";
+
 // The money kinds as an SQL list, for figures that count takings: ('payment', 'refund', …).
 inline constexpr std::string_view kMoneyKindsSql = "('payment', 'refund', 'deposit', 'adjustment')";
 
@@ -93,6 +101,15 @@ std::optional<std::string> reverse(tulpor::db::Connection& c, const std::string&
                                    const std::optional<std::string>& reason,
                                    const std::optional<std::string>& author_id,
                                    const std::optional<std::string>& author_name);
+
+// As reverse, but booked to `shift_id` (the shift open now, or none) instead of the original's
+// shift: cash a cancellation moves leaves the drawer of today's shift, never a closed one.
+std::optional<std::string> reverse_in_shift(tulpor::db::Connection& c, const std::string& clinic_id,
+                                            const std::string& posting_id, const std::string& kind,
+                                            const std::optional<std::string>& shift_id,
+                                            const std::optional<std::string>& reason,
+                                            const std::optional<std::string>& author_id,
+                                            const std::optional<std::string>& author_name);
 
 // The sum of the account's entries in the clinic.
 std::int64_t balance(tulpor::db::Connection& c, const std::string& clinic_id,

@@ -224,6 +224,8 @@ Reply MoneyDesk::debt_payment(const std::string& register_, const std::string& p
 
 Reply MoneyDesk::cash_correction(const std::string& register_, std::int64_t amount,
                                  const std::string& method) {
+  if (amount < 0 && method == "cash")
+    pass_pin(register_, "clinic_admin");
   auto r = clinic_.as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
                       {{"type", "cash_correction"},
                        {"amount_uzs", amount},
@@ -236,6 +238,8 @@ Reply MoneyDesk::cash_correction(const std::string& register_, std::int64_t amou
 }
 
 Reply MoneyDesk::patient_correction(const std::string& patient, std::int64_t amount) {
+  if (amount < 0)
+    pass_pin("reception", "clinic_admin");
   auto r = clinic_.as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
                       {{"type", "patient_balance_correction"},
                        {"amount_uzs", amount},
@@ -247,13 +251,17 @@ Reply MoneyDesk::patient_correction(const std::string& patient, std::int64_t amo
   return r;
 }
 
+void MoneyDesk::pass_pin(const std::string& register_, const std::string& role) const {
+  if (shift(register_).empty())
+    return;
+  const auto pass = clinic_.as(role, verb::post, "/api/v1/shifts/active/verify-pin",
+                               {{"pin", pin_}, {"register", register_}});
+  EXPECT_EQ(pass.status, 200u) << pass.body;
+}
+
 Reply MoneyDesk::encash(const std::string& register_, std::int64_t amount,
                         const std::string& destination) {
-  if (!shift(register_).empty()) {
-    const auto pass = clinic_.as("cashier", verb::post, "/api/v1/shifts/active/verify-pin",
-                                 {{"pin", pin_}, {"register", register_}});
-    EXPECT_EQ(pass.status, 200u) << pass.body;
-  }
+  pass_pin(register_);
   auto r =
       clinic_.as("cashier", verb::post, "/api/v1/cashier/encash",
                  {{"amount_uzs", amount}, {"destination", destination}, {"register", register_}});

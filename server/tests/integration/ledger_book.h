@@ -96,6 +96,8 @@ class MoneyDesk {
                  const std::string& role = "receptionist");
   Reply debt_payment(const std::string& register_, const std::string& patient, std::int64_t amount,
                      const std::string& method);
+  // A correction taking money out (cash below 0; any patient correction below 0) passes the PIN
+  // check of the register's shift first, when one is open.
   Reply cash_correction(const std::string& register_, std::int64_t amount,
                         const std::string& method);
   Reply patient_correction(const std::string& patient, std::int64_t amount);
@@ -108,6 +110,9 @@ class MoneyDesk {
   const std::map<std::string, std::pair<std::string, std::int64_t>>& safe_deposits() const {
     return deposits_;
   }
+  // A PIN pass of the register's open shift for `role`'s session (nothing when none is open):
+  // money leaving the drawer or a deposit needs one just before.
+  void pass_pin(const std::string& register_, const std::string& role = "cashier") const;
   // A Click invoice of `amount`, paid on the sandbox page; its id.
   std::string paid_qr_invoice(std::int64_t amount) const;
 

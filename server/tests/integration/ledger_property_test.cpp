@@ -203,8 +203,10 @@ class LedgerPropertyTest : public ::testing::Test {
         const std::int64_t amount = pick(-30, 30) * 1000;
         if (amount == 0)
           break;
+        // Taking money out of a deposit needs the reception shift's PIN.
         const auto r = desk_->patient_correction(patient, amount);
-        ASSERT_EQ(r.status, 201u) << r.body;
+        ASSERT_EQ(r.status, amount < 0 && desk_->shift("reception").empty() ? 409u : 201u)
+            << r.body;
         break;
       }
     }

@@ -128,6 +128,24 @@ TEST_F(MoneyLimitsTest, EveryMoneyFieldRefusesWhatIsBeyondTheOneMaximumAndStores
        "/amount_uzs",
        "amount_uzs",
        true},
+      {"refund",
+       verb::post,
+       "/api/v1/cashier/refund",
+       {{"patient_id", patient_}, {"amount_uzs", 1}, {"payment_method", "card"}, {"reason", "x"}},
+       "/amount_uzs",
+       "amount_uzs"},
+      {"deposit payout",
+       verb::post,
+       "/api/v1/cashier/deposit-withdraw",
+       {{"patient_id", patient_}, {"amount_uzs", 1}, {"payment_method", "card"}},
+       "/amount_uzs",
+       "amount_uzs"},
+      {"expense",
+       verb::post,
+       "/api/v1/cashier/expenses",
+       {{"amount_uzs", 1}, {"payment_method", "card"}},
+       "/amount_uzs",
+       "amount_uzs"},
       {"checkout paid", verb::post, "/api/v1/reception/checkout", checkout_body(),
        "/paid_amount_uzs", "paid_amount_uzs"},
       {"checkout debt", verb::post, "/api/v1/reception/checkout", checkout_body(), "/debt_uzs",
@@ -185,7 +203,10 @@ TEST_F(MoneyLimitsTest, EveryMoneyFieldRefusesWhatIsBeyondTheOneMaximumAndStores
            "/api/v1/shifts", "/api/v1/shifts/" + shift + "/expected-cash", "/api/v1/shifts/active",
            "/api/v1/shifts/recent-closed", "/api/v1/cashier/kpis", "/api/v1/cashier/safe-balance",
            "/api/v1/cashier/cash-on-hand", "/api/v1/cashier/cash-on-hand-entries",
-           "/api/v1/cashier/safe-entries", "/api/v1/cashier/debtors"}) {
+           "/api/v1/cashier/safe-entries", "/api/v1/cashier/debtors", "/api/v1/cashier/cash-flow",
+           "/api/v1/cashier/transactions", "/api/v1/cashier/expenses", "/api/v1/shifts/day-report",
+           "/api/v1/shifts/" + shift + "/report", "/api/v1/cashier/shifts/" + shift + "/breakdown",
+           "/api/v1/cashier/patients/" + patient_ + "/balance"}) {
     const auto r = as("cashier", verb::get, path);
     EXPECT_EQ(r.status, 200u) << path << r.body;
   }

@@ -31,7 +31,7 @@ struct MoneyRoute {
 };
 
 constexpr verb GET = verb::get, POST = verb::post, PATCH = verb::patch, DELETE = verb::delete_;
-const std::string VIEW = "view", PAY = "accept_payment", CLOSE = "close_shift";
+const std::string VIEW = "view", PAY = "accept_payment", CLOSE = "close_shift", VOID = "void";
 
 // What a call of the table sends: an empty object to a write, nothing to a read or a removal.
 json body_of(const MoneyRoute& r) {
@@ -54,8 +54,9 @@ std::vector<unsigned> statuses(const std::string& cells) {
 }
 
 // Who may do what with money: each route with the right it needs (VIEW: cashier.view, PAY:
-// cashier.accept_payment, CLOSE: cashier.close_shift; manual safe deposits and corrections need
-// an administrative role besides) and the status each role gets. Writes send an empty body.
+// cashier.accept_payment, CLOSE: cashier.close_shift, VOID: cashier.void; manual safe deposits,
+// corrections and cancellations need an administrative role besides) and the status each role gets.
+// Writes send an empty body.
 // clang-format off
 const std::vector<MoneyRoute> kMoneyRoutes = {
 //                                                  own adm doc rec cas pha lab rad nur stf
@@ -79,6 +80,19 @@ const std::vector<MoneyRoute> kMoneyRoutes = {
   {GET,   "/cashier/debtors",             VIEW,  "200 200 403 200 200 403 403 403 403 403"},
   {GET,   "/cashier/top-debtors",         VIEW,  "200 200 403 200 200 403 403 403 403 403"},
   {GET,   "/cashier/kpis",                VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/cashier/cash-flow",           VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/cashier/shifts/{id}/breakdown",VIEW, "404 404 403 404 404 403 403 403 403 403"},
+  {GET,   "/cashier/patients/{id}/balance",VIEW, "404 404 403 404 404 403 403 403 403 403"},
+  {GET,   "/cashier/transactions",        VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/transactions/{id}",           VIEW,  "404 404 403 404 404 403 403 403 403 403"},
+  {PATCH, "/transactions/{id}/void",      VOID,  "422 422 403 403 403 403 403 403 403 403"},
+  {POST,  "/cashier/refund",              CLOSE, "422 422 403 422 422 403 403 403 403 403"},
+  {POST,  "/cashier/deposit-withdraw",    CLOSE, "422 422 403 422 422 403 403 403 403 403"},
+  {GET,   "/cashier/expenses",            VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {POST,  "/cashier/expenses",            CLOSE, "422 422 403 422 422 403 403 403 403 403"},
+  {PATCH, "/cashier/expenses/{id}/void",  CLOSE, "404 404 403 404 404 403 403 403 403 403"},
+  {GET,   "/shifts/day-report",           VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/shifts/{id}/report",          VIEW,  "404 404 403 404 404 403 403 403 403 403"},
   {POST,  "/reception/checkout",          PAY,   "422 422 403 422 422 403 403 403 403 403"},
   {GET,   "/reception/open-debts",        PAY,   "422 422 403 422 422 403 403 403 403 403"},
   {POST,  "/payment-qr",                  PAY,   "422 422 403 422 422 403 403 403 403 403"},

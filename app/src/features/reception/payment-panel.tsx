@@ -3,6 +3,7 @@ import { CheckCircle2, Lock, QrCode } from "lucide-react";
 import { readAmount } from "@tulpor/utils";
 import { useState, type Dispatch } from "react";
 import { useTranslation } from "react-i18next";
+import { CashChange } from "../payments/cash-change";
 import { PaymentSplitEditor } from "../payments/payment-split-editor";
 import { discountReasonMissing } from "./checkout-body";
 import { needsQrPayment, PAYMENT_METHODS } from "./payment-methods";
@@ -90,6 +91,8 @@ export function PaymentPanel({ form, total, dispatch, shiftOpen, busy, onComplet
           {t("reception.desk.payInFull", "= Jami")}
         </Button>
       </div>
+
+      {!form.split && form.paymentMethod === "cash" && amountOf(form.paid) > 0 && <CashChange due={amountOf(form.paid)} />}
 
       <label className="flex flex-col gap-1 text-sm font-medium">
         {t("reception.desk.notes", "Izoh")}

@@ -12,7 +12,7 @@ import { shiftDurationText } from "./shift-duration";
 import { CloseShiftDialog } from "./close-shift-dialog";
 import { OpenShiftDialog } from "./open-shift-dialog";
 import { ShiftHistoryDialog } from "./shift-history-dialog";
-import { ShiftReportPlaceholderDialog, type ShiftReportRequest } from "./shift-report-placeholder-dialog";
+import { ShiftReportDialog, type ShiftReportRequest } from "./shift-report-dialog";
 
 type OpenDialog = "open" | "close" | "history" | null;
 
@@ -125,7 +125,7 @@ export function ShiftBar({ register = "reception" }: { register?: CashRegister }
           onReport={(shiftId) => setReport({ shiftId, current: false })}
         />
       )}
-      <ShiftReportPlaceholderDialog request={report} onClose={() => setReport(null)} />
+      <ShiftReportDialog request={report} onClose={() => setReport(null)} />
     </div>
   );
 }

@@ -1,4 +1,6 @@
+import { z } from "zod";
 import type { HttpMethods } from "../client";
+import { checkedAnswer, uzs } from "../answer";
 import { queryString } from "../query";
 import type { CashRegister } from "./cashier";
 
@@ -94,8 +96,119 @@ export interface ShiftPeriod {
   to: string;
 }
 
+const nullableText = z.string().nullable();
+const sourceSchema = z.enum(["cash_drawer", "safe"]);
+
+/**
+ * A shift's report (X while open, Z once closed), by accrual: net_profit = revenue − refunds −
+ * expenses − commission_accrued; salaries and encashment are movements, not profit.
+ */
+export const shiftReportSchema = z.object({
+  shift: z.looseObject({ id: z.string(), status: z.string() }),
+  register: z.enum(["reception", "inpatient"]),
+  operator_name: nullableText,
+  opened_at: z.string(),
+  closed_at: nullableText,
+  transactions: z.array(
+    z.object({
+      id: z.string(),
+      occurred_at: z.string(),
+      patient_name: nullableText,
+      service_name: nullableText,
+      doctor_name: nullableText,
+      cashier_name: nullableText,
+      payment_method: nullableText,
+      /** "payment", "refund", "deposit", "adjustment", "deposit_withdrawal", "encashment". */
+      kind: z.string(),
+      /** Signed: below 0 for money going out. */
+      amount_uzs: uzs,
+      is_void: z.boolean(),
+      source: sourceSchema,
+      is_encashment: z.boolean(),
+      notes: nullableText,
+    }),
+  ),
+  pharmacy_sales: z.array(
+    z.object({ id: z.string(), occurred_at: z.string(), patient_name: nullableText, total_uzs: uzs, paid_uzs: uzs, is_void: z.boolean() }),
+  ),
+  expenses: z.array(
+    z.object({
+      id: z.string(),
+      occurred_at: z.string(),
+      source: sourceSchema,
+      category: nullableText,
+      description: nullableText,
+      payment_method: z.string(),
+      recorder_name: nullableText,
+      amount_uzs: uzs,
+    }),
+  ),
+  staff: z.array(z.object({ name: z.string(), role: z.string(), appointments: z.number().int(), queue: z.number().int() })),
+  salary_payouts: z.array(z.object({ id: z.string(), doctor_name: nullableText, net_uzs: uzs, paid_at: z.string(), source: sourceSchema })),
+  shift_commissions: z.array(z.object({ doctor_name: nullableText, amount_uzs: uzs })),
+  totals: z.object({
+    revenue: uzs,
+    refunds: uzs,
+    expenses: uzs,
+    commission_accrued: uzs,
+    net_profit: uzs,
+    salaries: uzs,
+    payouts_cash: uzs,
+    payouts_safe: uzs,
+    encashment: uzs,
+    total_expense: uzs,
+  }),
+});
+export type ShiftReport = z.infer<typeof shiftReportSchema>;
+
+/** The day Z report over every shift of one calendar day (Asia/Tashkent). */
+export const dayReportSchema = z.object({
+  date: z.string(),
+  /** The register reported, or "all" when none was asked for. */
+  register: z.enum(["reception", "inpatient", "all"]),
+  by_method: z.array(z.object({ method: z.string(), revenue_uzs: uzs, refund_uzs: uzs, net_uzs: uzs })),
+  transfers_uzs: uzs,
+  totals: z.object({
+    revenue_uzs: uzs,
+    refund_uzs: uzs,
+    expenses_uzs: uzs,
+    payroll_uzs: uzs,
+    pharmacy_paid_uzs: uzs,
+    net_uzs: uzs,
+  }),
+  cash: z.object({
+    opening_uzs: uzs,
+    expected_uzs: uzs,
+    actual_uzs: uzs,
+    difference_uzs: uzs,
+    open_shifts_count: z.number().int(),
+  }),
+  shifts: z.array(
+    z.object({
+      id: z.string(),
+      register: z.enum(["reception", "inpatient"]),
+      operator_name: nullableText,
+      opened_at: z.string(),
+      closed_at: nullableText,
+      opening_cash_uzs: uzs,
+      expected_cash_uzs: uzs,
+      actual_cash_uzs: uzs.nullable(),
+      difference_uzs: uzs.nullable(),
+      closing_notes: nullableText,
+    }),
+  ),
+});
+export type DayReport = z.infer<typeof dayReportSchema>;
+
 export function createShiftsGroup(http: HttpMethods) {
   return {
+    report: (shiftId: string) =>
+      http.get(`/api/v1/shifts/${encodeURIComponent(shiftId)}/report`).then(checkedAnswer(shiftReportSchema, "shifts/:id/report")),
+    /** `date` "YYYY-MM-DD" (today in Asia/Tashkent when absent); every register when none is given. */
+    dayReport: (params: { date?: string; register?: CashRegister } = {}) =>
+      http
+        .get(`/api/v1/shifts/day-report${queryString({ date: params.date, register: params.register })}`)
+        .then(checkedAnswer(dayReportSchema, "shifts/day-report")),
     active: (register?: CashRegister) =>
       http.get<ActiveShift | null>(`/api/v1/shifts/active${queryString({ register })}`),
     recentClosed: (limit = 5) => http.get<RecentClosedShift[]>(`/api/v1/shifts/recent-closed?limit=${limit}`),

@@ -32,6 +32,24 @@ tulpor::http::Response adjustment(tulpor::db::Database& db, tulpor::http::Reques
 tulpor::http::Response debt_payment(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
 tulpor::http::Response debtors(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
 tulpor::http::Response top_debtors(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+// money_out.cpp
+tulpor::http::Response refund(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response deposit_withdraw(tulpor::db::Database& db,
+                                        tulpor::http::RequestContext& ctx);
+tulpor::http::Response void_transaction(tulpor::db::Database& db,
+                                        tulpor::http::RequestContext& ctx);
+// expenses.cpp
+tulpor::http::Response expenses(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response create_expense(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response void_expense(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+// transactions.cpp
+tulpor::http::Response transactions(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response transaction_detail(tulpor::db::Database& db,
+                                          tulpor::http::RequestContext& ctx);
+// figures.cpp
+tulpor::http::Response cash_flow(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response shift_breakdown(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
+tulpor::http::Response patient_balance(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
 // kpis.cpp
 tulpor::http::Response kpis(tulpor::db::Database& db, tulpor::http::RequestContext& ctx);
 

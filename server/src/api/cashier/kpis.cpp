@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "api/cashier/cash_desk.h"
 #include "api/cashier/handlers.h"
 #include "api/clinic/clinic_day.h"
 #include "api/middleware.h"
@@ -20,13 +21,14 @@ using tulpor::http::RequestContext;
 using tulpor::http::Response;
 
 // Takings: the entries that money kinds (payments — checkouts and debt payments —, refunds,
-// deposits, corrections) book on the register's drawer and on the providers' clearing accounts.
-// Each entry names its own method (the drawer is cash, provider:<m> is m), so a split payment
-// counts each leg under its method and every so'm once.
-constexpr const char* kTakings =
-    "FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
-    "WHERE p.clinic_id = ?1 AND p.register = ?2 AND p.kind IN ('payment', 'refund', 'deposit', "
-    "'adjustment') AND (e.account = 'drawer:' || p.register OR e.account LIKE 'provider:%') ";
+// deposits and their payouts, corrections, cancellations) book on the register's drawer and on the
+// providers' clearing accounts. Each entry names its own method (the drawer is cash, provider:<m>
+// is m), so a split payment counts each leg under its method and every so'm once.
+const std::string kTakings =
+    std::string(
+        "FROM ledger_entries e JOIN ledger_postings p ON p.id = e.posting_id "
+        "WHERE p.clinic_id = ?1 AND p.register = ?2 AND p.kind IN ") +
+    kTakingKindsSql + " AND (e.account = 'drawer:' || p.register OR e.account LIKE 'provider:%') ";
 
 // Takings of the postings that `filter` keeps (it uses ?3 and ?4): the total and by method.
 std::pair<std::int64_t, json> takings(tulpor::db::Connection& c, const std::string& clinic,
@@ -59,15 +61,6 @@ std::int64_t account_in(tulpor::db::Connection& c, const std::string& clinic,
   return s.column_int(0);
 }
 
-std::string day_before(const std::string& ymd) {
-  const auto date = parse_ymd(ymd);
-  const std::chrono::year_month_day prev{std::chrono::sys_days(*date) - std::chrono::days(1)};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(prev.year()),
-                static_cast<unsigned>(prev.month()), static_cast<unsigned>(prev.day()));
-  return buf;
-}
-
 }  // namespace
 
 Response kpis(tulpor::db::Database& db, RequestContext& ctx) {
@@ -96,9 +89,15 @@ Response kpis(tulpor::db::Database& db, RequestContext& ctx) {
     const auto by_yesterday =
         takings(c, clinic, register_, in_range, yesterday_bounds.first, yesterday_bounds.second);
 
-    const std::int64_t revenue =
-        -account_in(c, clinic, register_, std::string(tulpor::ledger::kRevenue), month_start,
-                    today_bounds.second);
+    // Revenue by accrual: what payments earned (less the ones cancelled); refunds apart.
+    auto rev = c.prepare(
+        "SELECT coalesce(-sum(CASE WHEN p.kind <> 'refund' THEN e.amount_uzs END), 0), "
+        "coalesce(sum(CASE WHEN p.kind = 'refund' THEN e.amount_uzs END), 0) FROM ledger_entries "
+        "e JOIN ledger_postings p ON p.id = e.posting_id WHERE p.clinic_id = ?1 AND p.register = "
+        "?2 AND e.account = 'revenue' AND p.created_at >= ?3 AND p.created_at < ?4");
+    rev.bind(1, clinic).bind(2, register_).bind(3, month_start).bind(4, today_bounds.second);
+    rev.step();
+    const std::int64_t revenue = rev.column_int(0), refunds = rev.column_int(1);
     const std::int64_t expenses =
         account_in(c, clinic, register_, std::string(tulpor::ledger::kExpenses), month_start,
                    today_bounds.second);
@@ -106,12 +105,13 @@ Response kpis(tulpor::db::Database& db, RequestContext& ctx) {
     auto open = c.prepare("SELECT count(*) FROM shifts WHERE clinic_id = ?1 AND status = 'open'");
     open.bind(1, clinic);
     open.step();
-    auto inpatient = c.prepare(
-        "SELECT coalesce(sum(e.amount_uzs), 0) FROM ledger_entries e JOIN ledger_postings p ON "
-        "p.id = e.posting_id WHERE p.clinic_id = ?1 AND p.register = 'inpatient' AND e.account "
-        "LIKE 'patient\\_debt:%' ESCAPE '\\'");
-    inpatient.bind(1, clinic);
-    inpatient.step();
+    // The patients' debts as the debtors list shows them (the same rows, all of them): one debt
+    // per patient, whichever register booked it.
+    auto debts = c.prepare(std::string(kDebtsCte) +
+                           "SELECT coalesce(sum(debts.debt), 0) FROM debts JOIN patients pt ON "
+                           "pt.id = debts.pid AND pt.clinic_id = ?1");
+    debts.bind(1, clinic);
+    debts.step();
 
     return Response::json({{"register", register_},
                            {"date", today},
@@ -120,16 +120,17 @@ Response kpis(tulpor::db::Database& db, RequestContext& ctx) {
                            {"today_total", by_today.first},
                            {"yesterday_total", by_yesterday.first},
                            {"month_revenue", revenue},
+                           {"month_refunds", refunds},
                            {"month_expenses", expenses},
                            {"month_payroll", 0},
                            {"month_commission_accrued", 0},
                            {"month_pharmacy_profit", 0},
-                           {"month_profit", revenue - expenses},
+                           {"month_profit", revenue - refunds - expenses},
                            {"by_payment_method_today", by_active.second},
                            {"by_payment_method_today_total", by_today.second},
                            {"open_shifts", open.column_int(0)},
                            {"pharmacy_debt", 0},
-                           {"inpatient_debt", std::max<std::int64_t>(0, inpatient.column_int(0))}});
+                           {"inpatient_debt", debts.column_int(0)}});
   });
 }
 

@@ -2,6 +2,7 @@
 // patients who owe (patient_debt accounts with a positive balance).
 #include <array>
 
+#include "api/cashier/cash_desk.h"
 #include "api/cashier/handlers.h"
 #include "api/middleware.h"
 #include "api/money/author.h"
@@ -24,24 +25,6 @@ using tulpor::http::ApiError;
 using tulpor::http::RequestContext;
 using tulpor::http::Response;
 
-constexpr std::array<std::string_view, 9> kMethods = {
-    "cash", "card", "transfer", "click", "payme", "humo", "uzcard", "uzum", "kaspi"};
-
-ApiError no_open_shift() {
-  return ApiError(409, "NO_OPEN_SHIFT",
-                  "Smena yopiq. Naqd pul bilan ishlash uchun avval smenani oching");
-}
-
-bool patient_exists(tulpor::db::Connection& c, const std::string& clinic, const std::string& id) {
-  auto s = c.prepare("SELECT 1 FROM patients WHERE clinic_id = ?1 AND id = ?2");
-  s.bind(1, clinic).bind(2, id);
-  return s.step();
-}
-
-ApiError patient_not_found() {
-  return ApiError::validation({{"patient_id", {"Bemor topilmadi"}}}, "Bemor topilmadi");
-}
-
 // The account that receives money paid by `method`: the register's drawer for cash, the
 // provider's clearing account otherwise.
 std::string receiving_account(const std::string& method, const std::string& register_) {
@@ -52,11 +35,9 @@ std::string receiving_account(const std::string& method, const std::string& regi
 json debtor_rows(tulpor::db::Connection& c, const std::string& clinic, std::int64_t limit,
                  bool dashboard) {
   auto s = c.prepare(
-      "WITH d AS (SELECT substr(account, 14) AS pid, sum(amount_uzs) AS debt FROM "
-      "ledger_entries WHERE clinic_id = ?1 AND account LIKE 'patient\\_debt:%' ESCAPE '\\' "
-      "GROUP BY account HAVING sum(amount_uzs) > 0) "
-      "SELECT p.id, p.full_name, p.phone, p.dob, d.debt FROM d JOIN patients p ON p.id = d.pid "
-      "AND p.clinic_id = ?1 ORDER BY d.debt DESC, p.full_name LIMIT ?2");
+      std::string(kDebtsCte) +
+      "SELECT p.id, p.full_name, p.phone, p.dob, d.debt FROM debts d JOIN patients p ON p.id = "
+      "d.pid AND p.clinic_id = ?1 ORDER BY d.debt DESC, p.full_name LIMIT ?2");
   s.bind(1, clinic).bind(2, limit);
   json out = json::array();
   const auto text = [&](int col) {
@@ -82,7 +63,7 @@ Response debt_payment(tulpor::db::Database& db, RequestContext& ctx) {
   BodyFields body(ctx.body);
   const auto patient = body.text("patient_id", {.required = true, .max = text_limits::kCode});
   const auto amount = money::amount(body, "amount_uzs", {.required = true, .min = 1});
-  const auto method = money::choice(body, "payment_method", kMethods, true);
+  const auto method = money::choice(body, "payment_method", kPayMethods, true);
   const auto notes = body.text("notes", {.max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
   body.done();
@@ -138,7 +119,7 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
       money::amount(body, "amount_uzs", {.required = true, .min = -money::kMaxAmountUzs});
   if (amount && *amount == 0)
     body.fail("amount_uzs", "0 bo'lmasligi kerak");
-  const auto method = money::choice(body, "payment_method", kMethods, true);
+  const auto method = money::choice(body, "payment_method", kPayMethods, true);
   const auto reason =
       body.text("reason", {.required = true, .min = 10, .max = text_limits::kNote, .lines = true});
   const auto reg = money::choice(body, "register", {"reception", "inpatient"}, false);
@@ -154,7 +135,11 @@ Response adjustment(tulpor::db::Database& db, RequestContext& ctx) {
     tulpor::db::Transaction tx(c);
     if (patient && !patient_exists(c, clinic, *patient))
       throw patient_not_found();
-    const auto shift = shifts::open_shift(c, clinic, register_);
+    // Money taken out of the drawer or out of a patient's deposit needs the open shift's PIN.
+    const bool takes_out = *amount < 0 && (*type == "patient_balance_correction" ||
+                                           (*type == "cash_correction" && *method == "cash"));
+    const auto shift = takes_out ? std::optional(guarded_shift(c, who, register_, "adjustment"))
+                                 : shifts::open_shift(c, clinic, register_);
     tulpor::ledger::Posting p{.clinic_id = clinic,
                               .register_ = register_,
                               .shift_id = shift ? std::optional(shift->id) : std::nullopt,

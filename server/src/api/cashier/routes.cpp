@@ -27,6 +27,20 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
   signed_in.get("/cashier/debtors", needs("cashier.view", route(debtors)));
   signed_in.get("/cashier/top-debtors", needs("cashier.view", route(top_debtors)));
   signed_in.get("/cashier/kpis", needs("cashier.view", route(kpis)));
+  signed_in.get("/cashier/cash-flow", needs("cashier.view", route(cash_flow)));
+  signed_in.get("/cashier/shifts/:id/breakdown", needs("cashier.view", route(shift_breakdown)));
+  signed_in.get("/cashier/patients/:id/balance", needs("cashier.view", route(patient_balance)));
+  signed_in.get("/cashier/transactions", needs("cashier.view", route(transactions)));
+  signed_in.get("/transactions/:id", needs("cashier.view", route(transaction_detail)));
+  // Money going out: an open shift and a fresh PIN pass, checked by the handlers.
+  signed_in.post("/cashier/refund", needs("cashier.close_shift", route(refund)));
+  signed_in.post("/cashier/deposit-withdraw",
+                 needs("cashier.close_shift", route(deposit_withdraw)));
+  // Administrative roles only; the handler checks the role.
+  signed_in.patch("/transactions/:id/void", needs("cashier.void", route(void_transaction)));
+  signed_in.get("/cashier/expenses", needs("cashier.view", route(expenses)));
+  signed_in.post("/cashier/expenses", needs("cashier.close_shift", route(create_expense)));
+  signed_in.patch("/cashier/expenses/:id/void", needs("cashier.close_shift", route(void_expense)));
 }
 
 }  // namespace tulpor::api::cashier

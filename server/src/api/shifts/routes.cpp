@@ -12,6 +12,7 @@
 #include "api/request_params.h"
 #include "api/shift_operators/pin.h"
 #include "api/shifts/pin_pass.h"
+#include "api/shifts/reports.h"
 #include "api/shifts/shift_record.h"
 #include "auth/crypto.h"
 #include "db/connection.h"
@@ -325,6 +326,8 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
   };
   signed_in.get("/shifts/active", needs("cashier.view", route(active)));
   signed_in.get("/shifts/recent-closed", needs("cashier.view", route(recent_closed)));
+  signed_in.get("/shifts/day-report", needs("cashier.view", route(day_report)));
+  signed_in.get("/shifts/:id/report", needs("cashier.view", route(shift_report)));
   signed_in.get("/shifts", needs("cashier.view", route(list)));
   signed_in.get("/shifts/:id/expected-cash", needs("cashier.view", route(expected_cash)));
   signed_in.post("/shifts/open", needs("cashier.accept_payment", route(open)));

@@ -121,7 +121,7 @@ std::optional<json> expected_cash_json(tulpor::db::Connection& c, const std::str
   // before the opening rule changed took from their opening cash too).
   auto s = c.prepare(
       "SELECT "
-      " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind IN ('payment', 'deposit', 'refund') "
+      " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind NOT IN ('adjustment', 'encashment') "
       "   AND e.amount_uzs > 0 THEN e.amount_uzs END), 0),"
       " coalesce(sum(CASE WHEN e.account = ?2 AND p.kind NOT IN ('adjustment', 'encashment') "
       "   AND e.amount_uzs < 0 THEN -e.amount_uzs END), 0),"

@@ -1,0 +1,23 @@
+import type { CashRegister } from "@tulpor/api-client";
+import { api } from "../../lib/api";
+import { downloadBlob } from "../../lib/shift-report";
+import { CSV_MIME, paymentsCsv, paymentsCsvFileName } from "./payments-csv";
+import { periodDays, type Period } from "./period";
+
+export const EXPORT_LIMIT = 1000;
+
+/** Writes the period's payments (cancelled ones too) to a CSV download; answers how many rows. */
+export async function exportPayments(period: Period, method: string, register: CashRegister): Promise<number> {
+  const rows = await api.cashier.transactions({
+    from: period.from,
+    to: period.to,
+    ...(method === "" ? {} : { method }),
+    include_void: true,
+    limit: EXPORT_LIMIT,
+    register,
+  });
+  // Named by the Tashkent days the period covers, not by the UTC dates of its bounds.
+  const days = periodDays(period);
+  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME }), paymentsCsvFileName(days.from, days.to));
+  return rows.length;
+}

@@ -2,7 +2,7 @@
 // server, a reception shift opened, the server stopped; then 1 000 000 postings (2 000 000
 // entries: checkouts in cash and by card, refunds, checkouts left as debt) spread over the last
 // 40 days go straight into its SQLite file, today's on the open shift. Served again, timed one
-// request at a time on one kept-alive connection (median of 50 after a warm-up):
+// request at a time on one kept-alive connection (median of 9 after a warm-up):
 //   GET /api/v1/cashier/kpis        and   GET /api/v1/shifts/day-report
 // each against one hand-written SQL statement computing the same sums, run in the sqlite3 shell
 // on the same file in the same run (what the database work itself needs).
@@ -14,8 +14,9 @@ import { lit, sqlite } from './lib/patients.mjs';
 import { openDemoShift } from './lib/desk.mjs';
 
 const POSTINGS = 1_000_000;
-const REQUESTS = 50;
-const SHELL_REPEATS = 5;
+// Each figure reads hundreds of thousands of entries: few runs give a steady median.
+const REQUESTS = Number(process.env.CASH_DESK_BENCH_REQUESTS ?? 9);
+const SHELL_REPEATS = 2;
 const DAY_MS = 86_400_000;
 const TASHKENT_MS = 5 * 3_600_000;
 

@@ -296,6 +296,11 @@ TEST_F(CashDayTest, EveryFigureOfAWholeDayEqualsTheLedgerRows) {
                              {"net_uzs", io.first - io.second}});
   EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.date + "&to=" + day.date), expected_flow);
   EXPECT_EQ(flow.at("__transfer__").second, 50000);
+  // The same day as Tashkent moments, and as UTC moments: the day is the clinic's, not UTC's.
+  EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.date + "T00:00:00%2B05:00&to=" +
+                day.date + "T23:59:59.999%2B05:00"),
+            expected_flow);
+  EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.from + "&to=" + day.to), expected_flow);
 
   // --- both shift reports, by accrual
   for (const auto& [shift, closed] : {std::pair{first, true}, std::pair{second, false}}) {
@@ -410,6 +415,8 @@ TEST_F(CashDayTest, MoneyGoingOutNeedsAFreshPinPassOfTheOpenShiftAndTheRole) {
     open_shift(0);
   const std::string sale =
       checkout(other_, 2, {{"payment_method", "cash"}, {"paid_amount_uzs", 100000}});
+  // Cash enough for every payout below once the sale is cancelled.
+  checkout(other_, 1, {{"payment_method", "cash"}, {"paid_amount_uzs", 50000}});
   ok("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
      {{"type", "patient_balance_correction"},
       {"amount_uzs", 30000},

@@ -81,7 +81,14 @@ class CashFiguresTest : public DemoClinicTest {
            {{"patient_id", patient_}, {"amount_uzs", amount}, {"payment_method", method}});
     EXPECT_EQ(r.status, 201u) << r.body;
   }
+  // Cash taken out of the drawer by a correction needs the open shift's PIN first.
   static void correction(std::int64_t amount, const std::string& method) {
+    if (amount < 0 && method == "cash") {
+      ASSERT_EQ(
+          as("clinic_admin", verb::post, "/api/v1/shifts/active/verify-pin", {{"pin", "5318"}})
+              .status,
+          200u);
+    }
     const auto r = as("clinic_admin", verb::post, "/api/v1/cashier/adjustment",
                       {{"type", "cash_correction"},
                        {"amount_uzs", amount},

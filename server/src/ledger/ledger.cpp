@@ -118,13 +118,13 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
   if (posting.ref_type && *posting.ref_type == "patient")
     event.patient_id = posting.ref_id;
   event.summary = posting.reason;
-  event.after = {{"posting_id", id},
-                 {"register", posting.register_},
-                 {"method", posting.method ? nlohmann::json(*posting.method) : nullptr},
-                 {"reverses_posting_id", posting.reverses_posting_id
-                                             ? nlohmann::json(*posting.reverses_posting_id)
-                                             : nullptr},
-                 {"entries", std::move(entries)}};
+  event.after = {
+      {"posting_id", id},
+      {"register", posting.register_},
+      {"method", posting.method ? nlohmann::json(*posting.method) : nullptr},
+      {"reverses_posting_id",
+       posting.reverses_posting_id ? nlohmann::json(*posting.reverses_posting_id) : nullptr},
+      {"entries", std::move(entries)}};
   tulpor::audit::record(c, event);
   return id;
 }

@@ -55,8 +55,9 @@ std::vector<unsigned> statuses(const std::string& cells) {
 
 // Who may do what with money: each route with the right it needs (VIEW: cashier.view, PAY:
 // cashier.accept_payment, CLOSE: cashier.close_shift, VOID: cashier.void (the journal's
-// corrections of a payment, which need the journal PIN besides); manual safe deposits and corrections need
-// an administrative role besides) and the status each role gets. Writes send an empty body.
+// corrections of a payment, which need the journal PIN besides); manual safe deposits and
+// corrections need an administrative role besides) and the status each role gets. Writes send an
+// empty body.
 // clang-format off
 const std::vector<MoneyRoute> kMoneyRoutes = {
 //                                                  own adm doc rec cas pha lab rad nur stf

@@ -127,8 +127,9 @@ std::vector<FeedRow> ledger_rows(tulpor::db::Connection& c, const FeedQuery& q, 
       "AND (CAST(?4 AS TEXT) IS NULL OR p.register = ?4) "
       "AND (?5 <> 0 OR (p.reverses_posting_id IS NULL AND NOT EXISTS (SELECT 1 FROM "
       "ledger_postings r WHERE r.reverses_posting_id = p.id))) "
-      "AND (CAST(?6 AS TEXT) IS NULL OR p.created_at < ?6 OR (p.created_at = ?6 AND "
-      "'p:' || p.id < ?7)) "
+      // The keyset: `created_at <= cursor` alone bounds the index range (an OR would not).
+      "AND (CAST(?6 AS TEXT) IS NULL OR (p.created_at <= ?6 AND (p.created_at < ?6 OR "
+      "'p:' || p.id < ?7))) "
       "AND (CAST(?8 AS TEXT) IS NULL OR lower(pat.full_name) LIKE ?8 ESCAPE '\\' OR "
       "lower(COALESCE(pat.phone, '')) LIKE ?8 ESCAPE '\\' OR lower(COALESCE(d.full_name, '')) "
       "LIKE ?8 ESCAPE '\\' OR lower(COALESCE(p.author_name, '')) LIKE ?8 ESCAPE '\\' OR "
@@ -241,9 +242,9 @@ std::vector<FeedRow> shift_rows(tulpor::db::Connection& c, const FeedQuery& q, s
       at +
       " <= ?3) "
       "AND (CAST(?4 AS TEXT) IS NULL OR s.register = ?4) "
-      "AND (CAST(?5 AS TEXT) IS NULL OR " +
-      at + " < ?5 OR (" + at + " = ?5 AND '" + prefix +
-      "' || s.id < ?6)) "
+      "AND (CAST(?5 AS TEXT) IS NULL OR (" +
+      at + " <= ?5 AND (" + at + " < ?5 OR '" + prefix +
+      "' || s.id < ?6))) "
       "AND (CAST(?7 AS TEXT) IS NULL OR lower(COALESCE(o.full_name, '')) LIKE ?7 ESCAPE '\\') "
       "ORDER BY " +
       at + " DESC, s.id DESC LIMIT ?8");

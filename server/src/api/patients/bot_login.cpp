@@ -99,7 +99,8 @@ Response create_login(tulpor::db::Database& db, RequestContext& ctx) {
   const json made = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     require_patient(c, clinic, patient);
-    auto has = c.prepare("SELECT 1 FROM patient_bot_accounts WHERE clinic_id = ?1 AND patient_id = ?2");
+    auto has =
+        c.prepare("SELECT 1 FROM patient_bot_accounts WHERE clinic_id = ?1 AND patient_id = ?2");
     has.bind(1, clinic).bind(2, patient);
     if (has.step())
       throw ApiError(409, "LOGIN_EXISTS", "Bemorda login akkaunt allaqachon bor");
@@ -141,7 +142,8 @@ Response reset_password(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string id = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     auto s = c.prepare(
-        "UPDATE patient_bot_accounts SET password_hash = ?3, updated_at = ?4 WHERE clinic_id = ?1 AND "
+        "UPDATE patient_bot_accounts SET password_hash = ?3, updated_at = ?4 WHERE clinic_id = ?1 "
+        "AND "
         "patient_id = ?2 RETURNING id");
     s.bind(1, clinic).bind(2, ctx.param("id")).bind(3, hash).bind(4, now_text());
     if (!s.step())

@@ -11,6 +11,12 @@ namespace {
 
 using nlohmann::json;
 
+// Bounds that hold every stored moment and row id ("~" sorts after every id character), bound when
+// the query gives no period or cursor.
+constexpr const char* kFirstMoment = "0000";
+constexpr const char* kLastMoment = "9999";
+constexpr const char* kLastRowId = "~";
+
 json text_or_null(tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
 }
@@ -122,14 +128,13 @@ std::vector<FeedRow> ledger_rows(tulpor::db::Connection& c, const FeedQuery& q, 
       "WHERE p.clinic_id = ?1 AND p.kind IN " +
       std::string(kLedgerKinds) +
       " AND t.deleted_at IS NULL "
-      "AND (CAST(?2 AS TEXT) IS NULL OR p.created_at >= ?2) "
-      "AND (CAST(?3 AS TEXT) IS NULL OR p.created_at <= ?3) "
+      "AND p.created_at >= ?2 AND p.created_at <= ?3 "
       "AND (CAST(?4 AS TEXT) IS NULL OR p.register = ?4) "
       "AND (?5 <> 0 OR (p.reverses_posting_id IS NULL AND NOT EXISTS (SELECT 1 FROM "
       "ledger_postings r WHERE r.reverses_posting_id = p.id))) "
-      // The keyset: `created_at <= cursor` alone bounds the index range (an OR would not).
-      "AND (CAST(?6 AS TEXT) IS NULL OR (p.created_at <= ?6 AND (p.created_at < ?6 OR "
-      "'p:' || p.id < ?7))) "
+      // The period and the keyset are plain ranges on created_at (always bound: an OR with
+      // "parameter IS NULL" would keep the index from seeking to the cursor).
+      "AND p.created_at <= ?6 AND (p.created_at < ?6 OR 'p:' || p.id < ?7) "
       "AND (CAST(?8 AS TEXT) IS NULL OR lower(pat.full_name) LIKE ?8 ESCAPE '\\' OR "
       "lower(COALESCE(pat.phone, '')) LIKE ?8 ESCAPE '\\' OR lower(COALESCE(d.full_name, '')) "
       "LIKE ?8 ESCAPE '\\' OR lower(COALESCE(p.author_name, '')) LIKE ?8 ESCAPE '\\' OR "
@@ -148,12 +153,12 @@ std::vector<FeedRow> ledger_rows(tulpor::db::Connection& c, const FeedQuery& q, 
   for (int round = 0; round < (q.amount ? 20 : 1) && std::ssize(out) < limit; ++round) {
     s.reset();
     s.bind(1, q.clinic_id);
-    s.bind_optional(2, q.from);
-    s.bind_optional(3, q.to);
+    s.bind(2, q.from.value_or(kFirstMoment));
+    s.bind(3, q.to.value_or(kLastMoment));
     s.bind_optional(4, q.register_);
     s.bind(5, std::int64_t{q.include_void ? 1 : 0});
-    s.bind_optional(6, after ? std::optional(after->occurred_at) : std::nullopt);
-    s.bind(7, after ? after->row_id : std::string());
+    s.bind(6, after ? after->occurred_at : std::string(kLastMoment));
+    s.bind(7, after ? after->row_id : std::string(kLastRowId));
     s.bind_optional(8, q.search);
     s.bind(9, batch);
     struct Head {
@@ -235,25 +240,22 @@ std::vector<FeedRow> shift_rows(tulpor::db::Connection& c, const FeedQuery& q, s
       "WHERE s.clinic_id = ?1 AND " +
       at +
       " IS NOT NULL "
-      "AND (CAST(?2 AS TEXT) IS NULL OR " +
-      at +
-      " >= ?2) "
-      "AND (CAST(?3 AS TEXT) IS NULL OR " +
-      at +
-      " <= ?3) "
+      "AND " +
+      at + " >= ?2 AND " + at +
+      " <= ?3 "
       "AND (CAST(?4 AS TEXT) IS NULL OR s.register = ?4) "
-      "AND (CAST(?5 AS TEXT) IS NULL OR (" +
+      "AND " +
       at + " <= ?5 AND (" + at + " < ?5 OR '" + prefix +
-      "' || s.id < ?6))) "
+      "' || s.id < ?6) "
       "AND (CAST(?7 AS TEXT) IS NULL OR lower(COALESCE(o.full_name, '')) LIKE ?7 ESCAPE '\\') "
       "ORDER BY " +
       at + " DESC, s.id DESC LIMIT ?8");
   s.bind(1, q.clinic_id);
-  s.bind_optional(2, q.from);
-  s.bind_optional(3, q.to);
+  s.bind(2, q.from.value_or(kFirstMoment));
+  s.bind(3, q.to.value_or(kLastMoment));
   s.bind_optional(4, q.register_);
-  s.bind_optional(5, q.before ? std::optional(q.before->occurred_at) : std::nullopt);
-  s.bind(6, q.before ? q.before->row_id : std::string());
+  s.bind(5, q.before ? q.before->occurred_at : std::string(kLastMoment));
+  s.bind(6, q.before ? q.before->row_id : std::string(kLastRowId));
   s.bind_optional(7, q.search);
   s.bind(8, q.amount ? std::int64_t{2000} : limit);
   std::vector<FeedRow> out;

@@ -17,6 +17,15 @@ constexpr const char* kFirstMoment = "0000";
 constexpr const char* kLastMoment = "9999";
 constexpr const char* kLastRowId = "~";
 
+// The one upper bound of the moment: the period's end or the cursor's moment, whichever is earlier.
+std::string upper_bound(const std::optional<std::string>& to,
+                        const std::optional<FeedCursor>& cursor) {
+  std::string bound = to.value_or(kLastMoment);
+  if (cursor && cursor->occurred_at < bound)
+    bound = cursor->occurred_at;
+  return bound;
+}
+
 json text_or_null(tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));
 }
@@ -132,9 +141,10 @@ std::vector<FeedRow> ledger_rows(tulpor::db::Connection& c, const FeedQuery& q, 
       "AND (CAST(?4 AS TEXT) IS NULL OR p.register = ?4) "
       "AND (?5 <> 0 OR (p.reverses_posting_id IS NULL AND NOT EXISTS (SELECT 1 FROM "
       "ledger_postings r WHERE r.reverses_posting_id = p.id))) "
-      // The period and the keyset are plain ranges on created_at (always bound: an OR with
-      // "parameter IS NULL" would keep the index from seeking to the cursor).
-      "AND p.created_at <= ?6 AND (p.created_at < ?6 OR 'p:' || p.id < ?7) "
+      // The period and the keyset are one plain range on created_at, ?3 the lower of the
+      // period's end and the cursor (always bound: an OR with "parameter IS NULL", or two upper
+      // bounds the planner cannot compare, would keep the index from seeking to the cursor).
+      "AND (p.created_at < ?6 OR 'p:' || p.id < ?7) "
       "AND (CAST(?8 AS TEXT) IS NULL OR lower(pat.full_name) LIKE ?8 ESCAPE '\\' OR "
       "lower(COALESCE(pat.phone, '')) LIKE ?8 ESCAPE '\\' OR lower(COALESCE(d.full_name, '')) "
       "LIKE ?8 ESCAPE '\\' OR lower(COALESCE(p.author_name, '')) LIKE ?8 ESCAPE '\\' OR "
@@ -154,7 +164,7 @@ std::vector<FeedRow> ledger_rows(tulpor::db::Connection& c, const FeedQuery& q, 
     s.reset();
     s.bind(1, q.clinic_id);
     s.bind(2, q.from.value_or(kFirstMoment));
-    s.bind(3, q.to.value_or(kLastMoment));
+    s.bind(3, upper_bound(q.to, after));
     s.bind_optional(4, q.register_);
     s.bind(5, std::int64_t{q.include_void ? 1 : 0});
     s.bind(6, after ? after->occurred_at : std::string(kLastMoment));
@@ -244,15 +254,15 @@ std::vector<FeedRow> shift_rows(tulpor::db::Connection& c, const FeedQuery& q, s
       at + " >= ?2 AND " + at +
       " <= ?3 "
       "AND (CAST(?4 AS TEXT) IS NULL OR s.register = ?4) "
-      "AND " +
-      at + " <= ?5 AND (" + at + " < ?5 OR '" + prefix +
+      "AND (" +
+      at + " < ?5 OR '" + prefix +
       "' || s.id < ?6) "
       "AND (CAST(?7 AS TEXT) IS NULL OR lower(COALESCE(o.full_name, '')) LIKE ?7 ESCAPE '\\') "
       "ORDER BY " +
       at + " DESC, s.id DESC LIMIT ?8");
   s.bind(1, q.clinic_id);
   s.bind(2, q.from.value_or(kFirstMoment));
-  s.bind(3, q.to.value_or(kLastMoment));
+  s.bind(3, upper_bound(q.to, q.before));
   s.bind_optional(4, q.register_);
   s.bind(5, q.before ? q.before->occurred_at : std::string(kLastMoment));
   s.bind(6, q.before ? q.before->row_id : std::string(kLastRowId));

@@ -22,3 +22,8 @@ export function checkedAnswer<S extends z.ZodType>(schema: S, path: string) {
     throw new TulporApiError(`Server javobi kutilgan shaklda emas (${path}: ${where})`, 200, "BAD_ANSWER", parsed.error.issues);
   };
 }
+
+/** The same check for a call still in flight: `checked(schema, request)`. */
+export async function checked<S extends z.ZodType>(schema: S, answer: Promise<unknown>): Promise<z.output<S>> {
+  return checkedAnswer(schema, "answer")(await answer);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Notifications for a clinic's staff and the audit log, kept in the store (staff_notifications,
-// audit_log). Writers run inside the caller's transaction, so a notice is stored exactly when the
-// change it tells of is.
+// audit_events). Writers run inside the caller's transaction, so a notice is stored exactly when
+// the change it tells of is.
 
 #include <nlohmann/json.hpp>
 #include <optional>

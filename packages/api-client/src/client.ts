@@ -14,6 +14,11 @@ import { createPrintersGroup } from "./groups/printers";
 import { createReceptionGroup } from "./groups/reception";
 import { createQueuesGroup } from "./groups/queues";
 import { createReferralsGroup } from "./groups/referrals";
+import { createAuditGroup } from "./groups/audit";
+import { createClinicAppointmentsGroup } from "./groups/clinic-appointments";
+import { createJournalGroup } from "./groups/journal";
+import { createTransactionCorrectionsGroup } from "./groups/transaction-corrections";
+import { createTrashGroup } from "./groups/trash";
 import { sendRequest, type ExtraHeaders, type TulporApiClientOptions } from "./request";
 
 /**
@@ -59,6 +64,12 @@ export class TulporApiClient implements HttpMethods {
   readonly referrals = createReferralsGroup(this);
   readonly queues = createQueuesGroup(this);
   readonly printers = createPrintersGroup(this);
+  readonly journal = createJournalGroup(this);
+  readonly audit = createAuditGroup(this);
+  /** The cash desk's `get`, `void` and `refund` join this group beside the journal's corrections. */
+  readonly transactions = { ...createTransactionCorrectionsGroup(this) };
+  readonly trash = createTrashGroup(this);
+  readonly clinicAppointments = createClinicAppointmentsGroup(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

@@ -72,7 +72,8 @@ describe("the client's routes are the server's", () => {
     const operation = operations(live).find((o) => o.name === name);
     server.requests.length = 0;
     server.answer = { status: 200, contentType: "application/json", body: "{}" };
-    await operation?.run();
+    // "{}" is not every operation's answer shape; only the request line matters here.
+    await operation?.run().catch(() => undefined);
     expect(server.requests.length, "one request").toBe(1);
     const { method, url } = server.last;
     expect(routeOf(method, url), `${method} ${url}`).toBeDefined();

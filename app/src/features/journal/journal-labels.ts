@@ -1,4 +1,5 @@
-import type { FeedEntry, FeedStatus } from "./feed-types";
+import type { JournalStatus } from "@tulpor/api-client";
+import type { FeedEntry } from "./feed-types";
 
 /** A text looked up by key, with its Uzbek default beside it. */
 export interface Label {
@@ -9,7 +10,7 @@ export interface Label {
 export type Tone = "green" | "red" | "amber" | "grey" | "blue" | "orange" | "sky";
 
 /** Each status: its label and colour. */
-export const STATUS_META: Readonly<Record<FeedStatus, Label & { tone: Tone }>> = {
+export const STATUS_META: Readonly<Record<JournalStatus, Label & { tone: Tone }>> = {
   paid: { labelKey: "journal.status.paid", label: "To'langan", tone: "green" },
   debt: { labelKey: "journal.status.debt", label: "Qarzdor", tone: "red" },
   refund: { labelKey: "journal.status.refund", label: "Qaytarilgan", tone: "amber" },
@@ -20,7 +21,7 @@ export const STATUS_META: Readonly<Record<FeedStatus, Label & { tone: Tone }>> =
 };
 
 export function statusMeta(status: string): (Label & { tone: Tone }) | null {
-  return Object.hasOwn(STATUS_META, status) ? STATUS_META[status as FeedStatus] : null;
+  return Object.hasOwn(STATUS_META, status) ? (STATUS_META[status as JournalStatus] ?? null) : null;
 }
 
 /** Background, text and border classes of a tone, light and dark. */

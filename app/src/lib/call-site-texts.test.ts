@@ -38,6 +38,12 @@ const AREAS: Area[] = [
     keys: /^(cashier|settings\.(operators|schedules|nurseRows))\./,
     atLeast: 100,
   },
+  {
+    name: "journal, patient profile and appointment requests",
+    paths: ["journal", "journal/entry", "patient-profile", "appointment-requests", "settings/clinic.tsx"],
+    keys: /^(journal|patientProfile|appointmentRequests)\./,
+    atLeast: 250,
+  },
 ];
 
 function sourcesOf(paths: readonly string[]): string[] {

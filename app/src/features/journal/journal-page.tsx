@@ -61,7 +61,7 @@ export function JournalPage() {
           {view === "finance" && (
             <Button variant="outline" size="sm" onClick={exportCsv}>
               <Download className="h-4 w-4" aria-hidden />
-              {t("journal.csv", "CSV")}
+              {"CSV"}
             </Button>
           )}
         </div>

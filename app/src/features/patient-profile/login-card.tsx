@@ -6,6 +6,7 @@ import { toast } from "sonner";
 import { api } from "../../lib/api";
 import { toastError } from "../../lib/toast-error";
 import { yearMonthDayText } from "../../lib/uz-moment";
+import { BOT_NAME } from "./bot-password";
 import { LoginDialog } from "./login-dialog";
 
 type DialogMode = { kind: "create" } | { kind: "reset"; username: string } | null;
@@ -30,7 +31,7 @@ export function LoginCard({ patientId }: { patientId: string }) {
     <Card className="flex flex-col gap-3 p-4" data-testid="bot-login-card">
       <div>
         <h2 className="font-semibold">{t("patientProfile.login.title", "Telegram bot kirishi")}</h2>
-        <p className="text-sm text-muted-foreground">{t("patientProfile.login.text", "Bemor @TulporAppBot orqali kirib, klinikangizdan ma'lumotlarni ko'rishi mumkin")}</p>
+        <p className="text-sm text-muted-foreground">{t("patientProfile.login.text", "Bemor {{bot}} orqali kirib, klinikangizdan ma'lumotlarni ko'rishi mumkin", { bot: BOT_NAME })}</p>
       </div>
       {login.isPending ? (
         <p className="text-sm text-muted-foreground">{t("app.loading", "Yuklanmoqda…")}</p>

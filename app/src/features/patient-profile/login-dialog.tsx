@@ -47,7 +47,7 @@ export function LoginDialog({ patientId, username, onClose, onSaved }: LoginDial
       open
       onOpenChange={(open) => !open && onClose()}
       title={creating ? t("patientProfile.login.newTitle", "Yangi login akkaunt") : t("patientProfile.login.resetTitle", "Parolni yangilash")}
-      description={t("patientProfile.login.dialogText", "Bemor @TulporAppBot ga ushbu ma'lumotlar bilan kirishi mumkin.")}
+      description={t("patientProfile.login.dialogText", "Bemor {{bot}} ga ushbu ma'lumotlar bilan kirishi mumkin.", { bot: BOT_NAME })}
       footer={
         <>
           <Button variant="outline" onClick={copy} disabled={shownName === "" || password === ""}>{t("patientProfile.login.copy", "Nusxalash")}</Button>
@@ -59,7 +59,7 @@ export function LoginDialog({ patientId, username, onClose, onSaved }: LoginDial
       {creating ? (
         <label className="flex flex-col gap-1.5 text-sm font-medium">
           {t("patientProfile.login.username", "Username")}
-          <input className={FIELD_CLASS} maxLength={60} autoComplete="off" placeholder={t("patientProfile.login.usernamePlaceholder", "masalan: alisher2026")} value={name} onChange={(event) => setName(event.target.value)} />
+          <input className={FIELD_CLASS} maxLength={60} autoComplete="off" placeholder={t("patientProfile.login.usernamePlaceholder", "masalan: {{example}}", { example: "alisher2026" })} value={name} onChange={(event) => setName(event.target.value)} />
           <span className="text-xs font-normal text-muted-foreground">
             {t("patientProfile.login.usernameHint", "Faqat lotin harflari, raqamlar va _ . - ruxsat. 3-60 belgi.")}
           </span>
@@ -80,7 +80,6 @@ export function LoginDialog({ patientId, username, onClose, onSaved }: LoginDial
         <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
         {t("patientProfile.login.warning", "Parolni hozir ko'chirib oling — keyin u faqat shifrlangan holda saqlanadi.")}
       </p>
-      <p className="sr-only">{BOT_NAME}</p>
     </Dialog>
   );
 }

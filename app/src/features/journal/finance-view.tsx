@@ -25,7 +25,7 @@ export interface FinanceViewProps {
   period: ReturnType<typeof usePeriod>;
   meta: ReadonlyMap<string, SourcePresentation>;
   /** Filled with the rows read so far (before the status filter), for the CSV. */
-  readRows: RefObject<readonly FeedEntry[]>;
+  readRowsRef: RefObject<readonly FeedEntry[]>;
 }
 
 function ClosingStrip({ shown, period, summary }: { shown: number; period: ReturnType<typeof usePeriod>["period"]; summary: JournalSummary | undefined }) {
@@ -48,7 +48,7 @@ function ClosingStrip({ shown, period, summary }: { shown: number; period: Retur
 }
 
 /** The money view of the full journal: figures, filters, the live feed and the closing strip. */
-export function FinanceView({ period, meta, readRows }: FinanceViewProps) {
+export function FinanceView({ period, meta, readRowsRef }: FinanceViewProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [source, setSource] = useState<SourceFilter>("all");
@@ -69,8 +69,8 @@ export function FinanceView({ period, meta, readRows }: FinanceViewProps) {
   const shown = useMemo(() => filterByStatus(rows, status), [rows, status]);
   // The CSV takes what was read, before the status filter.
   useEffect(() => {
-    readRows.current = rows;
-  }, [readRows, rows]);
+    readRowsRef.current = rows;
+  }, [readRowsRef, rows]);
 
   return (
     <div className="flex flex-col gap-4">

@@ -8,7 +8,7 @@ export function entryPath(entry: Pick<FeedEntry, "ref_id">): string {
 /** The row handed over by the journal, when the page was opened from one. */
 export function handedEntry(state: unknown, refId: string): FeedEntry | null {
   if (typeof state !== "object" || state === null || !("entry" in state)) return null;
-  const entry = (state as { entry: unknown }).entry;
+  const entry: unknown = state.entry;
   if (typeof entry !== "object" || entry === null) return null;
   const candidate = entry as Partial<FeedEntry>;
   return candidate.ref_id === refId && typeof candidate.source === "string" ? (entry as FeedEntry) : null;

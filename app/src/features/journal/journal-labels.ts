@@ -21,7 +21,7 @@ export const STATUS_META: Readonly<Record<JournalStatus, Label & { tone: Tone }>
 };
 
 export function statusMeta(status: string): (Label & { tone: Tone }) | null {
-  return Object.hasOwn(STATUS_META, status) ? (STATUS_META[status as JournalStatus] ?? null) : null;
+  return Object.hasOwn(STATUS_META, status) ? STATUS_META[status as JournalStatus] : null;
 }
 
 /** Background, text and border classes of a tone, light and dark. */

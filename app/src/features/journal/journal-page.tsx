@@ -23,12 +23,12 @@ export function JournalPage() {
   const [view, setView] = useState<View>("finance");
   const period = usePeriod();
   const meta = useSourceMeta();
-  const readRows = useRef<readonly FeedEntry[]>([]);
+  const readRowsRef = useRef<readonly FeedEntry[]>([]);
 
   const exportCsv = () => {
     const label = (source: string) => sourceMeta(meta, source).label ?? t("journal.otherSource", "Boshqa");
-    downloadCsv(journalCsvFileName(new Date()), journalCsvRows(readRows.current, label));
-    toast.success(t("journal.csvDone", "{{count}} ta yozuv eksport qilindi", { count: readRows.current.length }));
+    downloadCsv(journalCsvFileName(new Date()), journalCsvRows(readRowsRef.current, label));
+    toast.success(t("journal.csvDone", "{{count}} ta yozuv eksport qilindi", { count: readRowsRef.current.length }));
   };
 
   const viewButton = (value: View, label: string) => (
@@ -66,7 +66,7 @@ export function JournalPage() {
           )}
         </div>
       </header>
-      {view === "finance" ? <FinanceView period={period} meta={meta} readRows={readRows} /> : <ActivityView />}
+      {view === "finance" ? <FinanceView period={period} meta={meta} readRowsRef={readRowsRef} /> : <ActivityView />}
     </section>
   );
 }

@@ -54,7 +54,7 @@ const UNKNOWN: SourcePresentation = { label: null, icon: "document", toneClass: 
 
 /** The layout row's Uzbek (Latin) label, else its key. */
 export function layoutLabel(row: Pick<LayoutRow, "display_label_i18n" | "source_key">): string {
-  const text = row.display_label_i18n?.["uz-Latn"]?.trim();
+  const text = row.display_label_i18n["uz-Latn"]?.trim();
   return text ? text : row.source_key;
 }
 
@@ -64,7 +64,7 @@ export function rebuildSourceMeta(layout: readonly LayoutRow[]): Map<string, Sou
   for (const row of layout) {
     meta.set(row.source_key, {
       label: layoutLabel(row),
-      icon: (ICON_KEYS as readonly string[]).includes(row.icon_key ?? "") ? (row.icon_key as IconKey) : "document",
+      icon: (ICON_KEYS as readonly string[]).includes(row.icon_key) ? (row.icon_key as IconKey) : "document",
       toneClass: isColorTone(row.color_tone) ? TONE_CLASSES[row.color_tone] : TONE_CLASSES.slate,
       sortOrder: row.sort_order,
       visible: row.is_visible,

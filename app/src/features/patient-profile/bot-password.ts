@@ -17,7 +17,7 @@ export function generatePassword(random: RandomSource = cryptoRandom): string {
   while (password.length < PASSWORD_LENGTH) {
     for (const byte of random(new Uint8Array(PASSWORD_LENGTH * 2))) {
       if (byte >= limit) continue;
-      password += PASSWORD_ALPHABET[byte % size];
+      password += PASSWORD_ALPHABET.charAt(byte % size);
       if (password.length === PASSWORD_LENGTH) break;
     }
   }

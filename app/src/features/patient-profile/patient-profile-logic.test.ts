@@ -28,7 +28,7 @@ describe("bot password", () => {
   it("is 10 signs of the alphabet", () => {
     const password = generatePassword();
     expect(password).toHaveLength(PASSWORD_LENGTH);
-    expect([...password].every((sign) => PASSWORD_ALPHABET.includes(sign))).toBe(true);
+    expect(password).toMatch(new RegExp(`^[${PASSWORD_ALPHABET}]+$`));
   });
 
   it("draws again bytes that would favour the first signs", () => {

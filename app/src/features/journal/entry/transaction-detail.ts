@@ -37,6 +37,6 @@ export const transactionDetailSchema = z.object({
 export type TransactionDetail = z.output<typeof transactionDetailSchema>;
 
 export async function readTransaction(id: string): Promise<TransactionDetail> {
-  const answer = await api.get<unknown>(`/api/v1/transactions/${encodeURIComponent(id)}`);
+  const answer = await api.get(`/api/v1/transactions/${encodeURIComponent(id)}`);
   return transactionDetailSchema.parse(answer);
 }

@@ -142,7 +142,7 @@ describe("journal, audit, corrections, timeline and request groups", () => {
     answer({ ...summary, revenue: "12" });
     const failure: unknown = await api.journal.summary().catch((e: unknown) => e);
     expect(failure).toMatchObject({ code: "BAD_ANSWER" });
-    expect(String((failure as Error).message)).toContain("revenue");
+    expect((failure as Error).message).toContain("revenue");
   });
 
   it("gives a patient without a login as null and keeps the timeline's extra row fields", async () => {

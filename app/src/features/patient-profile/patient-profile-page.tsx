@@ -34,7 +34,7 @@ export function PatientProfilePage() {
   );
 
   return (
-    <section className="mx-auto flex max-w-5xl flex-col gap-4 p-4 md:p-6">
+    <section className="mx-auto flex max-w-5xl flex-col gap-4 p-4 md:p-6" data-testid="patient-profile-page">
       <nav className="flex items-center gap-1 text-sm text-muted-foreground" aria-label={t("patientProfile.trail", "Yo'l")}>
         <Link to="/reception" className="hover:underline">{t("patientProfile.patients", "Bemorlar")}</Link>
         <ChevronRight className="h-4 w-4" aria-hidden />

@@ -10,7 +10,7 @@ export function SettingsClinicPage() {
   const { role } = useAuth();
   const owner = OWNER_ROLES.includes(role);
   return (
-    <section className="mx-auto flex max-w-4xl flex-col gap-4 p-4 md:p-6">
+    <section className="mx-auto flex max-w-4xl flex-col gap-4 p-4 md:p-6" data-testid="settings-clinic-page">
       <h1 className="text-2xl font-semibold">{t("journal.pin.pageTitle", "Klinika ma'lumotlari")}</h1>
       {owner ? (
         <JournalPinCard />

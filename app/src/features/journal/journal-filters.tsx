@@ -7,6 +7,9 @@ import { STATUS_FILTERS } from "./journal-labels";
 import { amountDigits } from "./money-display";
 import type { PeriodPreset } from "./period";
 
+/** A field that takes its own width in a row of filters (the shared field class fills the row). */
+const INLINE_FIELD = FIELD_CLASS.replace("w-full", "w-auto");
+
 export const PRESETS: readonly (Label & { value: Exclude<PeriodPreset, "range"> })[] = [
   { value: "today", labelKey: "journal.period.today", label: "Bugun" },
   { value: "week", labelKey: "journal.period.week", label: "Hafta" },
@@ -39,7 +42,7 @@ export function SelectField<V extends string>({
   return (
     <select
       aria-label={label}
-      className={cn(FIELD_CLASS, "w-auto")}
+      className={INLINE_FIELD}
       value={value}
       onChange={(event) => onChange(event.target.value as V)}
     >
@@ -89,7 +92,7 @@ export function AmountFilterField({ digits, onChange }: { digits: string; onChan
         aria-label={label}
         placeholder={label}
         title={t("journal.filters.amountHint", "Aniq summa yozing — shu summali tx'lar topiladi")}
-        className={cn(FIELD_CLASS, "w-40 pr-8 tabular-nums")}
+        className={cn(FIELD_CLASS.replace("w-full", "w-40"), "pr-8 tabular-nums")}
         value={digits === "" ? "" : formatUzs(Number(digits))}
         onChange={(event) => onChange(amountDigits(event.target.value))}
       />
@@ -119,7 +122,7 @@ export function DateRangeFields({
       <input
         type="date"
         aria-label={t("journal.period.from", "Boshlanish sanasi")}
-        className={cn(FIELD_CLASS, "w-auto")}
+        className={INLINE_FIELD}
         value={fromDay}
         max={toDay}
         onChange={(event) => onChange(event.target.value, toDay)}
@@ -128,7 +131,7 @@ export function DateRangeFields({
       <input
         type="date"
         aria-label={t("journal.period.to", "Tugash sanasi")}
-        className={cn(FIELD_CLASS, "w-auto")}
+        className={INLINE_FIELD}
         value={toDay}
         min={fromDay}
         onChange={(event) => onChange(fromDay, event.target.value)}

@@ -35,6 +35,8 @@ void register_all(tulpor::http::Router& router, Services& services) {
   appointments::register_routes(signed_in, services);
   printers::register_routes(signed_in, services);
   queues::register_routes(signed_in, services);
+  journal::register_routes(signed_in, services);
+  appointment_requests::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

@@ -71,6 +71,12 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 namespace queues {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+namespace journal {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace appointment_requests {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 // /auth/v1, the sign-in service's protocol.
 namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "audit/audit.h"
 #include "auth/crypto.h"
 #include "auth/service.h"
 #include "db/connection.h"
@@ -101,6 +102,30 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
     line.bind(1, id).bind(2, posting.clinic_id).bind(3, account).bind(4, amount);
     line.step();
   }
+  // Every money movement is in the audit log too, in the same transaction: whichever route booked
+  // it, the log says who moved what.
+  nlohmann::json entries = nlohmann::json::object();
+  for (const auto& [account, amount] : per_account)
+    if (amount != 0)
+      entries[account] = amount;
+  tulpor::audit::Event event;
+  event.clinic_id = posting.clinic_id;
+  event.actor.user_id = posting.author_id;
+  event.actor.name = posting.author_name;
+  event.action = "money." + posting.kind;
+  event.resource_type = posting.ref_type.value_or("posting");
+  event.resource_id = posting.ref_id ? *posting.ref_id : id;
+  if (posting.ref_type && *posting.ref_type == "patient")
+    event.patient_id = posting.ref_id;
+  event.summary = posting.reason;
+  event.after = {{"posting_id", id},
+                 {"register", posting.register_},
+                 {"method", posting.method ? nlohmann::json(*posting.method) : nullptr},
+                 {"reverses_posting_id", posting.reverses_posting_id
+                                             ? nlohmann::json(*posting.reverses_posting_id)
+                                             : nullptr},
+                 {"entries", std::move(entries)}};
+  tulpor::audit::record(c, event);
   return id;
 }
 

@@ -31,7 +31,7 @@ struct MoneyRoute {
 };
 
 constexpr verb GET = verb::get, POST = verb::post, PATCH = verb::patch, DELETE = verb::delete_;
-const std::string VIEW = "view", PAY = "accept_payment", CLOSE = "close_shift";
+const std::string VIEW = "view", PAY = "accept_payment", CLOSE = "close_shift", VOID = "void";
 
 // What a call of the table sends: an empty object to a write, nothing to a read or a removal.
 json body_of(const MoneyRoute& r) {
@@ -54,7 +54,8 @@ std::vector<unsigned> statuses(const std::string& cells) {
 }
 
 // Who may do what with money: each route with the right it needs (VIEW: cashier.view, PAY:
-// cashier.accept_payment, CLOSE: cashier.close_shift; manual safe deposits and corrections need
+// cashier.accept_payment, CLOSE: cashier.close_shift, VOID: cashier.void (the journal's
+// corrections of a payment, which need the journal PIN besides); manual safe deposits and corrections need
 // an administrative role besides) and the status each role gets. Writes send an empty body.
 // clang-format off
 const std::vector<MoneyRoute> kMoneyRoutes = {
@@ -85,6 +86,12 @@ const std::vector<MoneyRoute> kMoneyRoutes = {
   {GET,   "/payment-qr/{id}/status",      PAY,   "404 404 403 404 404 403 403 403 403 403"},
   {POST,  "/payment-qr/{id}/verify-pass", PAY,   "422 422 403 422 422 403 403 403 403 403"},
   {POST,  "/payment-qr/{id}/cancel",      PAY,   "404 404 403 404 404 403 403 403 403 403"},
+  {GET,   "/journal/feed",                VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/journal/summary",             VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {GET,   "/journal/layout",              VIEW,  "200 200 403 200 200 403 403 403 403 403"},
+  {POST,  "/journal/pin/verify",          VIEW,  "422 422 403 422 422 403 403 403 403 403"},
+  {PATCH, "/transactions/{id}/items",     VOID,  "422 422 403 403 403 403 403 403 403 403"},
+  {DELETE,"/transactions/{id}",           VOID,  "422 422 403 403 403 403 403 403 403 403"},
 };
 // clang-format on
 

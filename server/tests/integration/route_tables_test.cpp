@@ -165,6 +165,24 @@ class RouteTablesTest : public DemoClinicTest {
                         {"connection_type", "lan"},
                         {"ip_address", "127.0.0.1"},
                         {"port", 9100}}));
+    const auto sale = as("receptionist", verb::post, "/api/v1/reception/checkout",
+                         {{"patient", {{"id", patient_}}},
+                          {"items",
+                           {{{"service_id", service_},
+                             {"quantity", 1},
+                             {"unit_price_uzs", 50000},
+                             {"discount_uzs", 0}}}},
+                          {"payment_method", "cash"},
+                          {"paid_amount_uzs", 50000},
+                          {"debt_uzs", 0}});
+    ASSERT_EQ(sale.status, 201u) << sale.body;
+    transaction_ = sale.body["transaction_id"];
+    request_ = tulpor::auth::new_uuid();
+    execute(clinic_->data_dir(),
+            "INSERT INTO appointment_requests (id, clinic_id, patient_name_snapshot, "
+            "patient_phone_snapshot, created_at) VALUES ('" +
+                request_ + "', '" + clinic_id_of(token("clinic_owner")) +
+                "', 'Ali Valiyev', '+998901112233', '2026-12-16T08:00:00.000Z')");
     nurse_row_ =
         made(as("clinic_admin", verb::post, "/api/v1/nurse/schedules",
                 {{"nurse_id", clinic_->user_id("nurse")}, {"floor", 3}, {"day_of_week", 5}}));
@@ -209,7 +227,8 @@ class RouteTablesTest : public DemoClinicTest {
   }
 
   static inline std::string patient_, service_, operator_, schedule_, assignment_, shift_, deposit_,
-      invoice_, pass_code_, entry_, referral_, appointment_, printer_, nurse_row_;
+      invoice_, pass_code_, entry_, referral_, appointment_, printer_, nurse_row_, transaction_,
+      request_;
   static inline std::string other_, their_patient_, their_schedule_, their_entry_, their_ticket_;
 };
 
@@ -355,6 +374,30 @@ TEST_F(RouteTablesTest, AnotherClinicReachesNoRecordByItsId) {
       {"PATCH /api/v1/thermal-printers/:id", {{"id", printer_}}, {{"name", "Begona"}}},
       {"PATCH /api/v1/thermal-printers/:id/delete", {{"id", printer_}}, json::object()},
       {"PATCH /api/v1/nurse/schedules/:id/delete", {{"id", nurse_row_}}, json::object()},
+      {"PATCH /api/v1/transactions/:id/items",
+       {{"id", transaction_}},
+       {{"pin", "0000"},
+        {"items", {{{"service_id", service_}, {"quantity", 1}, {"unit_price_uzs", 1}}}}}},
+      {"DELETE /api/v1/transactions/:id",
+       {{"id", transaction_}},
+       {{"reason", "dublikat"}, {"pin", "0000"}}},
+      {"GET /api/v1/patients/:id/timeline", {{"id", patient_}}},
+      {"GET /api/v1/patients/:id/login", {{"id", patient_}}},
+      {"POST /api/v1/patients/:id/login",
+       {{"id", patient_}},
+       {{"username", "beta_login"}, {"password", "Ab3dEf7hJk"}}},
+      {"PATCH /api/v1/patients/:id/login/password",
+       {{"id", patient_}},
+       {{"password", "Ab3dEf7hJk"}}},
+      {"DELETE /api/v1/patients/:id/login", {{"id", patient_}}},
+      {"PATCH /api/v1/clinic/appointment-requests/:id/respond",
+       {{"id", request_}},
+       {{"action", "confirm"}}},
+      {"DELETE /api/v1/journal/layout/overrides/:sourceKey",
+       {{"sourceKey", "transaction"}},
+       nullptr,
+       200,
+       "their own clinic's override of the source, which it does not have: nothing removed"},
       // Queries and bodies that name this clinic's records are refused like an unknown id.
       {"GET /api/v1/reception/open-debts",
        {{"?", "?patient_id=" + patient_}},

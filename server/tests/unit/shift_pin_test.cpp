@@ -166,7 +166,8 @@ TEST_F(ShiftPinTest, AnAdministratorsUnlockLiftsTheLockAndIsAudited) {
   EXPECT_EQ(column("failed_pin_attempts"), "0");
   EXPECT_EQ(column("pin_lock_round"), "1") << "the escalation stays until a right PIN";
   const auto audit = db_->read([](Connection& c) {
-    return c.query_text("SELECT actor_user_id || '|' || action || '|' || subject_id FROM audit_log")
+    return c
+        .query_text("SELECT actor_user_id || '|' || action || '|' || resource_id FROM audit_events")
         .value_or("");
   });
   EXPECT_EQ(audit, "admin-1|shift_operator.pin_unlocked|op-1");

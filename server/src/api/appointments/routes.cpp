@@ -11,6 +11,7 @@
 #include "api/middleware.h"
 #include "api/patients/record.h"
 #include "api/request_params.h"
+#include "audit/audit.h"
 #include "auth/crypto.h"
 #include "db/connection.h"
 #include "db/database.h"
@@ -147,6 +148,16 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
                                                .created_by = who.user_id},
                                               now);
     auto made = load_appointment(c, clinic, id);
+    tulpor::audit::record(c, {.clinic_id = clinic,
+                              .actor = tulpor::audit::actor_of(c, who),
+                              .action = "appointment.scheduled",
+                              .resource_type = "appointment",
+                              .resource_id = id,
+                              .patient_id = *patient,
+                              .summary = "Qabul belgilandi",
+                              .before = nullptr,
+                              .after = *made,
+                              .metadata = nullptr});
     tx.commit();
     return *made;
   });
@@ -173,6 +184,16 @@ Response remove(tulpor::db::Database& db, RequestContext& ctx) {
         "clinic_id = ?1 AND id = ?2 AND status = 'scheduled'");
     u.bind(1, clinic).bind(2, id).bind(3, now);
     u.step();
+    tulpor::audit::record(c, {.clinic_id = clinic,
+                              .actor = tulpor::audit::actor_of(c, principal(ctx)),
+                              .action = "appointment.canceled",
+                              .resource_type = "appointment",
+                              .resource_id = id,
+                              .patient_id = std::nullopt,
+                              .summary = "Qabul o'chirildi",
+                              .before = {{"status", "scheduled"}},
+                              .after = {{"status", "canceled"}},
+                              .metadata = nullptr});
     tx.commit();
   });
   return Response::json({{"ok", true}, {"appointment_id", id}});

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/clinic/clinic_day.h"
+#include "audit/audit.h"
 #include "auth/crypto.h"
 #include "db/connection.h"
 
@@ -66,14 +67,18 @@ void record_audit(tulpor::db::Connection& c, const std::string& clinic_id,
                   const std::string& actor_user_id, const std::string& action,
                   const std::string& subject_type, const std::string& subject_id,
                   const json& details) {
-  auto s = c.prepare(
-      "INSERT INTO audit_log (id, clinic_id, actor_user_id, action, subject_type, subject_id, "
-      "details, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  s.bind(1, tulpor::auth::new_uuid()).bind(2, clinic_id).bind(3, actor_user_id).bind(4, action);
-  s.bind(5, subject_type).bind(6, subject_id);
-  details.is_null() ? s.bind_null(7) : s.bind(7, details.dump());
-  s.bind(8, now_iso());
-  s.step();
+  tulpor::audit::Event event;
+  event.clinic_id = clinic_id;
+  event.actor.user_id = actor_user_id;
+  auto name = c.prepare("SELECT COALESCE(full_name, email) FROM users WHERE id = ?1");
+  name.bind(1, actor_user_id);
+  if (name.step() && !name.column_is_null(0))
+    event.actor.name = name.column_text(0);
+  event.action = action;
+  event.resource_type = subject_type;
+  event.resource_id = subject_id;
+  event.metadata = details;
+  tulpor::audit::record(c, event);
 }
 
 }  // namespace tulpor::api::notifications

@@ -1,6 +1,6 @@
 #pragma once
 // Notifications for a clinic's staff and the audit log, kept in the store (staff_notifications,
-// audit_log). Writers run inside the caller's transaction, so a notice is stored exactly when the
+// audit_events). Writers run inside the caller's transaction, so a notice is stored exactly when the
 // change it tells of is.
 
 #include <nlohmann/json.hpp>

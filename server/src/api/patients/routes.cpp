@@ -12,7 +12,9 @@
 #include "api/patients/protected_fields.h"
 #include "api/patients/record.h"
 #include "api/patients/search.h"
+#include "api/patients/timeline.h"
 #include "api/request_params.h"
+#include "audit/audit.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "http/error.h"
@@ -124,6 +126,16 @@ Response create(tulpor::db::Database& db, RequestContext& ctx) {
     check_birth_date(c, clinic, fields);
     const std::string id = insert_patient(c, clinic, fields, full_name);
     auto made = load_patient(c, clinic, id);
+    tulpor::audit::record(c, {.clinic_id = clinic,
+                              .actor = tulpor::audit::actor_of(c, principal(ctx)),
+                              .action = "patient.registered",
+                              .resource_type = "patient",
+                              .resource_id = id,
+                              .patient_id = id,
+                              .summary = "Bemor ro'yxatga olindi",
+                              .before = nullptr,
+                              .after = made ? *made : json(nullptr),
+                              .metadata = nullptr});
     tx.commit();
     return made;
   });
@@ -152,6 +164,16 @@ Response update(tulpor::db::Database& db, RequestContext& ctx) {
     }
     save_patient(c, clinic, next);
     auto saved = load_patient(c, clinic, next.at("id").get<std::string>());
+    tulpor::audit::record(c, {.clinic_id = clinic,
+                              .actor = tulpor::audit::actor_of(c, principal(ctx)),
+                              .action = "patient.updated",
+                              .resource_type = "patient",
+                              .resource_id = ctx.param("id"),
+                              .patient_id = ctx.param("id"),
+                              .summary = "Bemor ma'lumoti yangilandi",
+                              .before = *current,
+                              .after = saved ? *saved : json(nullptr),
+                              .metadata = nullptr});
     tx.commit();
     return saved;
   });
@@ -164,7 +186,19 @@ Response archive(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
   const bool done = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
+    const auto before = load_patient(c, clinic, ctx.param("id"));
     const bool archived = archive_patient(c, clinic, ctx.param("id"));
+    if (archived)
+      tulpor::audit::record(c, {.clinic_id = clinic,
+                                .actor = tulpor::audit::actor_of(c, principal(ctx)),
+                                .action = "patient.deleted",
+                                .resource_type = "patient",
+                                .resource_id = ctx.param("id"),
+                                .patient_id = ctx.param("id"),
+                                .summary = "Bemor arxivlandi",
+                                .before = before ? *before : json(nullptr),
+                                .after = nullptr,
+                                .metadata = nullptr});
     tx.commit();
     return archived;
   });
@@ -187,6 +221,7 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
                   needs("patients.edit", [&db](RequestContext& ctx) { return update(db, ctx); }));
   signed_in.del("/patients/:id",
                 needs("patients.delete", [&db](RequestContext& ctx) { return archive(db, ctx); }));
+  register_timeline_routes(signed_in, db);
 }
 
 }  // namespace tulpor::api::patients

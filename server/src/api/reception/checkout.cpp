@@ -15,6 +15,7 @@
 #include "api/reception/receipt_number.h"
 #include "api/reception/transaction_store.h"
 #include "api/shifts/shift_record.h"
+#include "audit/audit.h"
 #include "auth/crypto.h"
 #include "db/connection.h"
 #include "db/database.h"
@@ -285,6 +286,16 @@ Response checkout(tulpor::db::Database& db, RequestContext& ctx) {
         {"doctor_name", text_or_null(doctor_name)},
         {"doctor_specialty", nullptr},
         {"cashier_name", cashier_name}};
+    tulpor::audit::record(c, {.clinic_id = clinic,
+                              .actor = tulpor::audit::actor_of(c, who),
+                              .action = "reception.checkout",
+                              .resource_type = sells ? "transaction" : "appointment",
+                              .resource_id = sells ? std::optional(transaction_id) : appointment_id,
+                              .patient_id = patient_id,
+                              .summary = "Qabulxona to'lovi: " + format_uzs(total),
+                              .before = nullptr,
+                              .after = out,
+                              .metadata = nullptr});
     tx.commit();
     return out;
   });

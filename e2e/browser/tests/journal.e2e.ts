@@ -147,11 +147,13 @@ describe("patient files", () => {
   it("open through their signed link, and no longer once the link has expired", async () => {
     const owner = await apiSessionOf("clinic_owner");
     const lastName = uniqueName("Fayl");
-    const { transactionId } = await checkoutAtDesk(lastName);
-    const detail = await owner<{ patient_id: string }>(`/api/v1/transactions/${transactionId}`);
+    await checkoutAtDesk(lastName);
+    const found = await owner<{ items: { id: string }[] }>(`/api/v1/patients?q=${encodeURIComponent(lastName)}`);
+    const patientId = found.items[0]?.id;
+    if (!patientId) throw new Error(`the patient ${lastName} was not registered`);
 
     const { page, problems } = await ownerOnDashboard(browser());
-    await page.goto(`/patient/${detail.patient_id}`);
+    await page.goto(`/patient/${patientId}`);
     await page.getByTestId("patient-name").getByText(lastName, { exact: false }).waitFor();
     const files = page.getByTestId("patient-files");
     const content = `Tahlil natijasi ${lastName}`;

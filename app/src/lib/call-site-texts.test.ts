@@ -44,6 +44,12 @@ const AREAS: Area[] = [
     keys: /^cashier\.(page|report)\./,
     atLeast: 150,
   },
+  {
+    name: "journal, patient profile and appointment requests",
+    paths: ["journal", "journal/entry", "patient-profile", "appointment-requests", "settings/clinic.tsx"],
+    keys: /^(journal|patientProfile|appointmentRequests)\./,
+    atLeast: 250,
+  },
 ];
 
 function sourcesOf(paths: readonly string[]): string[] {

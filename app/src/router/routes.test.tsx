@@ -155,15 +155,16 @@ describe("route table", () => {
   it.each([
     { path: "/nothing", lands: "/dashboard" },
     { path: "/patient/p-1/extra", lands: "/dashboard" },
-    { path: "/settings", lands: "/settings/clinic" },
+    { path: "/settings", lands: "/settings/clinic", page: "settings-clinic-page" },
     { path: "/settings/catalog/rooms", lands: "/settings/catalog/rooms", page: "catalog-editor" },
     { path: "/settings/catalog", lands: "/settings/catalog/services", page: "catalog-editor" },
-    { path: "/patient/p-1", lands: "/patient/p-1" },
+    { path: "/patient/p-1", lands: "/patient/p-1", page: "patient-profile-page" },
     { path: "/payroll/employee/d-7", lands: "/payroll/employee/d-7" },
   ])("$path → $lands", async ({ path, lands, page = "page-placeholder" }) => {
     const { router } = renderAt(path, signedIn("clinic_owner", ["analytics.view_self"]));
     await settlesAt(router, lands);
-    expect(await screen.findByTestId(page)).toBeDefined();
+    // A page's code loads lazily; on a loaded machine that takes more than the default second.
+    expect(await screen.findByTestId(page, {}, { timeout: 5_000 })).toBeDefined();
   });
 
   it.each(["/login", "/kiosk", "/patient-login"])("%s stands outside the shell and needs no session", async (path) => {
@@ -184,7 +185,7 @@ describe("settings frame", () => {
   ])("owner check: $role at $path lands on $lands", async ({ role, path, lands }) => {
     const { router } = renderAt(path, signedIn(role));
     await settlesAt(router, lands);
-    expect(await screen.findByTestId("page-placeholder")).toBeDefined();
+    expect(await screen.findByTestId(lands === "/settings/clinic" ? "settings-clinic-page" : "page-placeholder")).toBeDefined();
   });
 
   it.each([

@@ -44,6 +44,9 @@ export const TRANSLATION_GROUPS = [
   "perm",
   "landing",
   "common",
+  "journal",
+  "patientProfile",
+  "appointmentRequests",
 ] as const;
 
 export type TranslationGroup = (typeof TRANSLATION_GROUPS)[number];

@@ -1,7 +1,1 @@
-import { useTranslation } from "react-i18next";
-import { PagePlaceholder } from "../../components/page-placeholder";
-
-export function AppointmentRequestsPage() {
-  const { t } = useTranslation();
-  return <PagePlaceholder title={t("nav.appointmentRequests", "Navbat so‘rovlari")} />;
-}
+export { AppointmentRequestsPage } from "./appointment-requests-page";

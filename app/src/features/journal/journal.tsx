@@ -1,7 +1,1 @@
-import { useTranslation } from "react-i18next";
-import { PagePlaceholder } from "../../components/page-placeholder";
-
-export function JournalPage() {
-  const { t } = useTranslation();
-  return <PagePlaceholder title={t("nav.journal", "Jurnal")} />;
-}
+export { JournalPage } from "./journal-page";

@@ -30,6 +30,7 @@ import { ServicePicker } from "./service-picker";
 import { useClinicProfile } from "./use-clinic-profile";
 import { useErrorToast } from "./use-error-toast";
 import { useAuth } from "../../providers/auth-context";
+import { ReceptionJournal } from "../journal/reception-journal";
 import { useReceptionForm } from "./use-reception-form";
 import { amountOf } from "./reception-form";
 
@@ -264,7 +265,7 @@ export function ReceptionPage() {
         </Card>
       </div>
 
-      {/* The day's journal (ReceptionJournal) goes here, below the form. */}
+      {can("cashier.view") && <ReceptionJournal />}
 
       <NewPatientDialog
         open={newPatientOpen}

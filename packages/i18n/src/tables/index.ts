@@ -1,9 +1,14 @@
 import type { Locale, TranslationTable, TranslationTree } from "../locales";
 import { en } from "./en";
+import { journalEn } from "./en-journal";
 import { kk } from "./kk";
+import { journalKk } from "./kk-journal";
 import { ky } from "./ky";
+import { journalKy } from "./ky-journal";
 import { ru } from "./ru";
+import { journalRu } from "./ru-journal";
 import { tg } from "./tg";
+import { journalTg } from "./tg-journal";
 import { uzCyrl } from "./uz-cyrl";
 import { uzLatn } from "./uz-latn";
 import { cashierAreaEn } from "./en-cashier";
@@ -12,22 +17,24 @@ import { cashierAreaKy } from "./ky-cashier";
 import { cashierAreaRu } from "./ru-cashier";
 import { cashierAreaTg } from "./tg-cashier";
 import { cashierAreaUzLatn } from "./uz-latn-cashier";
+import { journalUzLatn } from "./uz-latn-journal";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
   return { ...table, cashier: { ...table.cashier, ...area } };
 }
-
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
+ * Areas with groups of their own (the journal's "journal", "patientProfile" and
+ * "appointmentRequests") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": withCashierArea(uzLatn, cashierAreaUzLatn),
+  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn },
   "uz-Cyrl": uzCyrl,
-  ru: withCashierArea(ru, cashierAreaRu),
-  kk: withCashierArea(kk, cashierAreaKk),
-  ky: withCashierArea(ky, cashierAreaKy),
-  tg: withCashierArea(tg, cashierAreaTg),
-  en: withCashierArea(en, cashierAreaEn),
+  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu },
+  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk },
+  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy },
+  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg },
+  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn },
 };

@@ -1,0 +1,16 @@
+import { useQuery } from "@tanstack/react-query";
+import { useMemo } from "react";
+import { api } from "../../lib/api";
+import { LAYOUT_KEY, LAYOUT_STALE_MS } from "./journal-keys";
+import { rebuildSourceMeta, type SourcePresentation } from "./source-meta";
+
+const EMPTY = new Map<string, SourcePresentation>();
+
+/**
+ * How each source is named, drawn and ordered, shared by every journal view through one cached
+ * read of the effective layout (kept for a minute; the layout editor refreshes it at once).
+ */
+export function useSourceMeta(): ReadonlyMap<string, SourcePresentation> {
+  const layout = useQuery({ queryKey: LAYOUT_KEY, queryFn: () => api.journal.layout(), staleTime: LAYOUT_STALE_MS });
+  return useMemo(() => (layout.data ? rebuildSourceMeta(layout.data) : EMPTY), [layout.data]);
+}

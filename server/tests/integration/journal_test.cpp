@@ -79,6 +79,16 @@ class JournalTest : public DemoClinicTest {
     EXPECT_EQ(r.status, 200u) << r.body;
     return r.body;
   }
+  // The amounts of the cashier's payment rows (today, reception) naming transaction `id`.
+  static std::vector<std::int64_t> cashier_rows(const std::string& id) {
+    const auto r = as("clinic_owner", verb::get, "/api/v1/cashier/transactions?limit=1000");
+    EXPECT_EQ(r.status, 200u) << r.body;
+    std::vector<std::int64_t> amounts;
+    for (const auto& row : r.body)
+      if (row["id"] == id)
+        amounts.push_back(row["amount_uzs"].get<std::int64_t>());
+    return amounts;
+  }
   static bool in_feed(const std::string& ref) {
     for (const auto& row : feed())
       if (row["ref_id"] == ref)
@@ -173,6 +183,13 @@ TEST_F(JournalTest, AnEditRecomputesTheAmountTheDebtAndTheLedgerLegsAndKeepsLine
   EXPECT_EQ(booked(id, "drawer:reception"), 70000);
   EXPECT_EQ(booked(id, debt_account), 0);
 
+  // The cashier lists the payment once, as it stands now, and its detail says the same.
+  EXPECT_EQ(cashier_rows(id), std::vector<std::int64_t>{70000});
+  const auto detail = as("clinic_owner", verb::get, "/api/v1/transactions/" + id);
+  ASSERT_EQ(detail.status, 200u) << detail.body;
+  EXPECT_EQ(detail.body["total_uzs"], 70000);
+  EXPECT_EQ(detail.body["debt_uzs"], 0);
+
   // The feed shows the live posting once and the replaced ones as void.
   int live = 0, void_rows = 0;
   for (const auto& e : feed())
@@ -225,6 +242,7 @@ TEST_F(JournalTest, ADeletedPaymentLeavesTheFeedAndEveryFigureAndComesBackFromTh
   ASSERT_EQ(del.status, 200u) << del.body;
   EXPECT_FALSE(in_feed(id));
   EXPECT_EQ(figures(), before);
+  EXPECT_TRUE(cashier_rows(id).empty()) << "a deleted payment is no row of the cashier's list";
   const auto again = as("clinic_owner", verb::delete_, "/api/v1/transactions/" + id,
                         json{{"reason", "dublikat"}, {"pin", kPin}});
   EXPECT_EQ(again.status, 409u) << again.body;
@@ -244,6 +262,7 @@ TEST_F(JournalTest, ADeletedPaymentLeavesTheFeedAndEveryFigureAndComesBackFromTh
                        {{"id", bin.body[0]["id"]}, {"pin", kPin}});
   ASSERT_EQ(back.status, 200u) << back.body;
   EXPECT_TRUE(in_feed(id));
+  EXPECT_EQ(cashier_rows(id), std::vector<std::int64_t>{90000});
   const auto after = figures();
   EXPECT_EQ(after[0], before[0] + 90000);
   EXPECT_EQ(after[4], before[4] + 30000);

@@ -44,7 +44,11 @@ constexpr const char* kRowsSql =
     " THEN t.patient_id WHEN p.ref_type IN ('patient', 'patient_balance_correction') THEN "
     " p.ref_id END "
     "WHERE p.clinic_id = ?1 AND p.reverses_posting_id IS NULL AND p.kind IN ('payment', "
-    " 'refund', 'deposit', 'adjustment', 'deposit_withdrawal') ";
+    " 'refund', 'deposit', 'adjustment', 'deposit_withdrawal') "
+    // A posting the journal replaced (an edit) or took back (a deletion) is not a row; a
+    // cancelled one is, marked void.
+    "AND NOT EXISTS (SELECT 1 FROM ledger_postings x WHERE x.reverses_posting_id = p.id AND "
+    " x.kind <> 'void') ";
 
 json text_or_null(const tulpor::db::Statement& s, int col) {
   return s.column_is_null(col) ? json(nullptr) : json(s.column_text(col));

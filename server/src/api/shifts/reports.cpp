@@ -61,6 +61,8 @@ json report_transactions(tulpor::db::Connection& c, const std::string& shift_id)
       " THEN p.ref_id END "
       "WHERE p.shift_id = ?1 AND p.reverses_posting_id IS NULL AND p.kind IN ('payment', "
       " 'refund', 'deposit', 'adjustment', 'deposit_withdrawal', 'encashment') "
+      "AND NOT EXISTS (SELECT 1 FROM ledger_postings x WHERE x.reverses_posting_id = p.id AND "
+      " x.kind <> 'void') "
       "ORDER BY p.created_at, p.id");
   s.bind(1, shift_id);
   json rows = json::array();

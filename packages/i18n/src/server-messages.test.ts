@@ -37,9 +37,44 @@ const NOT_MESSAGES = new Set([
   "ga, ",
   " gacha bloklandi (",
   "-blok). Operatorni tekshiring yoki blokni oching.",
+  // Summaries written into the activity log with the change, shown later as recorded.
+  "Navbat so'rovi tasdiqlandi",
+  "Navbat so'rovi rad etildi",
+  "Qabul belgilandi",
+  "Qabul o'chirildi",
+  "Bemor ro'yxatga olindi",
+  "Bemor ma'lumoti yangilandi",
+  "Bemor arxivlandi",
+  "Bemor uchun bot login yaratildi",
+  "Bemor bot paroli yangilandi",
+  "Bemor bot logini o'chirildi",
+  "Jurnal PIN-kodi o'zgartirildi",
+  "To'lov tahrirlandi: ",
+  "To'lov Savatchaga o'chirildi",
+  "To'lov Savatchadan qaytarildi",
+  "Qabulxona to'lovi: ",
+  // Reasons written into the ledger with a reversal, and the title kept with a payment in the bin.
+  "Rasxot bekor qilindi",
+  "Savatchaga o'chirildi: ",
+  "Savatchadan qaytarildi",
+  "To'lov ",
+  // A room tier, stored and sent as a code; the interface names it from its own table.
+  "depozit",
+  // The bot login's field: the key of a request body, of fieldErrors and of the activity log's record.
+  "username",
   // The frame of the page a browser sees when Google sign-in cannot return to the interface.
   '<!doctype html>\n<html lang="uz"><head><meta charset="utf-8"><title>Kirish amalga oshmadi</title></head>\n<body><h1>Kirish amalga oshmadi</h1>\n<p>',
 ]);
+
+/** An SQL statement held in an ordinary string (raw strings are stepped over already). */
+const SQL = /^(?:SELECT|INSERT INTO|UPDATE|DELETE FROM|WITH) /;
+/** An error code the interface reads, never shows: capitals, digits and underscores only. */
+const ERROR_CODE = /^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+$/;
+
+/** True for a literal that is code the server sends or runs, never a text shown to a user. */
+export function isCode(text: string): boolean {
+  return SQL.test(text) || ERROR_CODE.test(text);
+}
 
 const PLACEHOLDER = /\{(\w+)\}/g;
 
@@ -149,7 +184,7 @@ function serverMessages(): Literal[] {
   return serverFiles()
     .filter((file) => !NOT_ANSWERING.some((part) => file.startsWith(part)))
     .flatMap((file) => cppStringLiterals(readFileSync(join(SERVER, file), "utf8"), file))
-    .filter(({ text }) => looksUzbekLatin(text) && !NOT_MESSAGES.has(text));
+    .filter(({ text }) => looksUzbekLatin(text) && !isCode(text) && !NOT_MESSAGES.has(text));
 }
 
 describe("reading the server's sources", () => {
@@ -183,6 +218,19 @@ describe("reading the server's sources", () => {
       ["application/json; charset=utf-8", false],
     ];
     expect(cases.map(([text]) => [text, looksUzbekLatin(text)])).toEqual(cases);
+  });
+  it("takes SQL and error codes for code, and a message naming them for a message", () => {
+    const cases: [string, boolean][] = [
+      ["SELECT 1 FROM patient_bot_accounts WHERE username_key = ?1", true],
+      ["DELETE FROM patient_bot_accounts WHERE clinic_id = ?1 RETURNING id, username", true],
+      ["USERNAME_TAKEN", true],
+      ["REQUEST_NOT_PENDING", true],
+      ["Bu username band", false],
+      ["PIN 4-8 raqamdan iborat bo'lishi kerak", false],
+      ["Selected bemor", false],
+      ["PIN", false],
+    ];
+    expect(cases.map(([text]) => [text, isCode(text)])).toEqual(cases);
   });
 });
 

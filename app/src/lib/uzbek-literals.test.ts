@@ -30,6 +30,17 @@ const UZBEK_BY_DESIGN: Record<string, string> = {
   "features/queue/queue-actions.ts": "the reason stored with a skipped entry",
   "features/reception/use-clinic-profile.ts": "the clinic's name on printouts when it has none",
   "lib/platform.ts": "a developer's error, never shown on a page",
+  "lib/shift-report/a4-pdf.ts": "the shift report's A4 PDF, printed in Uzbek",
+  "lib/shift-report/thermal.ts": "the shift report's receipt-width printout, printed in Uzbek",
+  "lib/shift-report/format.ts": "amounts of the printed shift report",
+  "lib/shift-report/fixture.test-data.ts": "sample data for tests",
+  "features/cashier/day-z-report.ts": "the printed day Z-report, in Uzbek",
+  "features/cashier/reprint.ts": "the customer's name on a reprinted receipt when the payment has no patient",
+  "features/journal/entry/reprint-panel.tsx": "titles of the reprinted receipt, in the receipt language",
+  "features/journal/entry/journal-entry-page.tsx": "the clinic's name on printouts when it has none",
+  "features/journal/entry/service-name.ts": "the name stored with a payment line whose service has none",
+  "features/patient-profile/bot-password.ts": "the sign-in text handed to the patient for the Uzbek bot",
+  "lib/storage.ts": "a stored file's name when its own keeps no usable letter",
 };
 
 /** Areas whose texts are still written in the code, each to be routed through t(). */
@@ -41,6 +52,10 @@ const NOT_YET_TRANSLATED: Record<string, string> = {
   "features/shifts/": "the cash desk's shift dialogs (being rebuilt)",
   "features/shift-settings/": "operator roles and weekday names",
   "lib/field-labels.ts": "field names in validation toasts",
+  "lib/shift-report/settings.ts": "the shift report settings' labels and default title",
+  "features/cashier/payments-csv.ts": "column names of the payments export",
+  "features/journal/journal-csv.ts": "column names of the journal export",
+  "lib/shift-report/fonts.ts": "the error when the PDF's font cannot be loaded",
 };
 
 /**
@@ -72,7 +87,13 @@ function translated(node: ts.Node, source: ts.SourceFile): boolean {
   const parent = node.parent;
   // A property's name is a code the page looks a text up by, never shown itself.
   if (ts.isPropertyAssignment(parent) && parent.name === node) return true;
-  if (isTranslateCall(parent, source) && parent.arguments.indexOf(node as ts.Expression) >= 1) return true;
+  if (isTranslateCall(parent, source)) {
+    const at = parent.arguments.indexOf(node as ts.Expression);
+    // The key itself is a code, even when one of its words reads as Uzbek ("….login.username").
+    if (at >= 1 || (at === 0 && KEY.test((node as ts.StringLiteral).text))) return true;
+  }
+  // A test id names an element for the tests, never shown.
+  if (ts.isJsxAttribute(parent) && parent.name.getText(source) === "data-testid") return true;
   if (ts.isPropertyAssignment(parent) && ts.isObjectLiteralExpression(parent.parent)) {
     return parent.parent.properties.some((property) => property.name !== undefined && /Key$/.test(property.name.getText(source)));
   }
@@ -117,11 +138,17 @@ describe("Uzbek texts written past t()", () => {
       "const e = () => <span>Bemor topilmadi</span>;",
       "const f = `${name}: ro‘yxatda yo‘q`;",
       'const g = "the backup failed";',
+      'const h = t("patientProfile.login.username", "Username");',
+      'const i = () => <span data-testid="bot-username">{name}</span>;',
+      'const j = t("Bemor topilmadi");',
+      'const k = () => <span title="Bemor topilmadi" />;',
     ].join("\n");
     expect(untranslatedUzbek("x.tsx", code).map(({ line, text }) => [line, text])).toEqual([
       [4, "Plastik"],
       [5, "Bemor topilmadi"],
       [6, ": ro‘yxatda yo‘q"],
+      [10, "Bemor topilmadi"],
+      [11, "Bemor topilmadi"],
     ]);
   });
 

@@ -16,12 +16,12 @@ import { refreshCashierReads } from "../shifts/query-keys";
 export const ADJUSTMENT_REASON_MIN = 10;
 
 const ADJUSTMENT_METHODS = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Karta" },
-  { code: "humo", label: "Humo" },
-  { code: "uzcard", label: "Uzcard" },
-  { code: "click", label: "Click" },
-  { code: "payme", label: "Payme" },
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "humo", labelKey: "reception.desk.method.humo", label: "Humo" },
+  { code: "uzcard", labelKey: "reception.desk.method.uzcard", label: "Uzcard" },
+  { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
+  { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
 ] as const;
 
 type AdjustmentType = "cash_correction" | "patient_balance_correction";
@@ -114,7 +114,7 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
       </label>
       {signed !== 0 && (
         <p className={cn("text-sm font-semibold", signed > 0 ? "text-emerald-700" : "text-red-600")}>
-          {signed > 0 ? `+${formatUzs(signed)} so'm` : `−${formatUzs(-signed)} so'm`}
+          {(signed > 0 ? "+" : "−") + t("cashier.report.somPlain", "{{amount}} so'm", { amount: formatUzs(Math.abs(signed)) })}
         </p>
       )}
       <label className="flex flex-col gap-1.5 text-sm font-medium">
@@ -122,7 +122,7 @@ export function AdjustmentDialog({ register, onClose }: { register: CashRegister
         <select className={FIELD_CLASS} value={method} onChange={(event) => setMethod(event.target.value)}>
           {ADJUSTMENT_METHODS.map((m) => (
             <option key={m.code} value={m.code}>
-              {m.label}
+              {t(m.labelKey, m.label)}
             </option>
           ))}
         </select>

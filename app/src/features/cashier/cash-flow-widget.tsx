@@ -65,7 +65,7 @@ export function CashFlowWidget({ register }: { register: CashRegister }) {
           <tbody>
             {rows.map((row) => (
               <tr key={row.method} className="border-t border-border" data-testid="flow-row">
-                <td className="py-1">{flowMethodLabel(row.method)}</td>
+                <td className="py-1">{flowMethodLabel(row.method, t)}</td>
                 <td className="text-right">{formatUzs(row.in_uzs)}</td>
                 <td className="text-right">{row.out_uzs === 0 ? "—" : `-${formatUzs(row.out_uzs)}`}</td>
                 <td className={cn("text-right", row.net_uzs >= 0 ? "text-emerald-700" : "text-red-600")}>{formatUzs(row.net_uzs)}</td>

@@ -2,35 +2,39 @@ import { formatUzs } from "@tulpor/utils";
 
 /** The methods the cashier's own dialogs offer, in this order. */
 export const CASHIER_METHODS = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Karta" },
-  { code: "transfer", label: "O'tkazma" },
-  { code: "click", label: "Click" },
-  { code: "payme", label: "Payme" },
-  { code: "humo", label: "Humo" },
-  { code: "uzcard", label: "Uzcard" },
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
+  { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
+  { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
+  { code: "humo", labelKey: "reception.desk.method.humo", label: "Humo" },
+  { code: "uzcard", labelKey: "reception.desk.method.uzcard", label: "Uzcard" },
 ] as const;
 export type CashierMethod = (typeof CASHIER_METHODS)[number]["code"];
 
-/** Labels of the method codes in the cash-flow table and the day report. */
-const FLOW_LABELS: Record<string, string> = {
-  cash: "Naqd",
-  card: "Karta",
-  humo: "Humo",
-  uzcard: "Uzcard",
-  click: "Click",
-  payme: "Payme",
-  uzum: "Uzum",
-  kaspi: "Kaspi",
-  transfer: "O‘tkazma",
-  bank_transfer: "Bank",
-  debt: "Qarz",
-  mixed: "Aralash",
-  __transfer__: "Inkassatsiya (seyfga)",
+/** Keys and Uzbek texts of the method codes in the cash-flow table and the day report. */
+const FLOW_LABELS: Record<string, readonly [string, string]> = {
+  cash: ["reception.desk.method.cash", "Naqd"],
+  card: ["reception.desk.method.card", "Plastik"],
+  humo: ["reception.desk.method.humo", "Humo"],
+  uzcard: ["reception.desk.method.uzcard", "Uzcard"],
+  click: ["reception.desk.method.click", "Click"],
+  payme: ["reception.desk.method.payme", "Payme"],
+  transfer: ["reception.desk.method.transfer", "O‘tkazma"],
+  debt: ["reception.desk.method.debt", "Qarz"],
+  mixed: ["journal.mixed", "Aralash"],
+  __transfer__: ["cashier.report.day.transfers", "Inkassatsiya (seyfga)"],
 };
+const PLAIN_LABELS: Record<string, string> = { uzum: "Uzum", kaspi: "Kaspi", bank_transfer: "Bank" };
 
-export function flowMethodLabel(code: string): string {
-  return Object.hasOwn(FLOW_LABELS, code) ? (FLOW_LABELS[code] ?? code) : code;
+type Translate = (key: string, fallback: string) => string;
+/** Without a translator the Uzbek text, as the printed day report names a method. */
+const asUzbek: Translate = (_key, fallback) => fallback;
+
+export function flowMethodLabel(code: string, t: Translate = asUzbek): string {
+  const keyed = Object.hasOwn(FLOW_LABELS, code) ? FLOW_LABELS[code] : undefined;
+  if (keyed) return t(keyed[0], keyed[1]);
+  return Object.hasOwn(PLAIN_LABELS, code) ? (PLAIN_LABELS[code] ?? code) : code;
 }
 
 /** A figure of the page: the grouped amount and " UZS". */

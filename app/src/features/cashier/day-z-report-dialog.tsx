@@ -36,7 +36,7 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
           <Button
             variant="outline"
             disabled={!data}
-            onClick={() => data && printA4Document(dayZReportHtml(data, clinicName, receiptDateText(new Date())), `Z-hisobot ${data.date}`)}
+            onClick={() => data && printA4Document(dayZReportHtml(data, clinicName, receiptDateText(new Date())), `${t("cashier.report.day.title", "Kunlik Z-hisobot")} ${data.date}`)}
           >
             {t("cashier.report.day.print", "Chop etish")}
           </Button>
@@ -85,7 +85,7 @@ export function DayZReportDialog({ clinicName, onClose }: { clinicName: string; 
               )}
               {data.by_method.map((row) => (
                 <tr key={row.method} className="border-t border-border">
-                  <td>{flowMethodLabel(row.method)}</td>
+                  <td>{flowMethodLabel(row.method, t)}</td>
                   <td className="text-right">{formatUzs(row.revenue_uzs)}</td>
                   <td className="text-right">{row.refund_uzs === 0 ? "—" : `−${formatUzs(row.refund_uzs)}`}</td>
                   <td className="text-right">{formatUzs(row.net_uzs)}</td>

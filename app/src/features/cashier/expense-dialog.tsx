@@ -14,11 +14,11 @@ import { refreshCashierReads } from "../shifts/query-keys";
 import { SourcePicker, type CashierSource } from "./source-picker";
 
 const EXPENSE_METHODS = [
-  { code: "cash", label: "Naqd" },
-  { code: "card", label: "Plastik" },
-  { code: "transfer", label: "O‘tkazma" },
-  { code: "click", label: "Click" },
-  { code: "payme", label: "Payme" },
+  { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
+  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
+  { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
+  { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
 ] as const;
 
 interface ExpenseCategory {
@@ -96,7 +96,7 @@ export function ExpenseDialog({ register, onClose }: { register: CashRegister; o
         <select className={FIELD_CLASS} value={method} onChange={(event) => setMethod(event.target.value)}>
           {EXPENSE_METHODS.map((m) => (
             <option key={m.code} value={m.code}>
-              {m.label}
+              {t(m.labelKey, m.label)}
             </option>
           ))}
         </select>

@@ -51,7 +51,7 @@ function DetailTable({ rows }: { rows: DetailRow[] }) {
               <td className="py-1">{receiptDateText(new Date(row.at))}</td>
               <td>{row.patient || "—"}</td>
               <td>{row.what || "—"}</td>
-              <td>{row.method ? flowMethodLabel(row.method) : "—"}</td>
+              <td>{row.method ? flowMethodLabel(row.method, t) : "—"}</td>
               <td className={cn("text-right", row.amount < 0 && "text-red-600")}>{formatUzs(row.amount)}</td>
             </tr>
           ))}

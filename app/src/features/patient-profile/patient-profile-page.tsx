@@ -56,7 +56,7 @@ export function PatientProfilePage() {
         {figure(t("patientProfile.tab.lab", "Tahlillar"), String(summary?.lab_orders ?? 0), "figure-lab")}
         {figure(t("patientProfile.tab.rx", "Retseptlar"), String(summary?.prescriptions ?? 0), "figure-rx")}
         {figure(t("patientProfile.tab.stays", "Statsionar"), String(summary?.stays ?? 0), "figure-stays")}
-        {figure(t("patientProfile.totalPaid", "Jami to'lov"), `${formatUzs(summary?.total_spent_uzs ?? 0)} so'm`, "figure-total")}
+        {figure(t("patientProfile.totalPaid", "Jami to'lov"), t("journal.entry.amount", "{{amount}} so'm", { amount: formatUzs(summary?.total_spent_uzs ?? 0) }), "figure-total")}
       </div>
       <Card className="p-4">
         <TimelineTabs timeline={timeline.data} />

@@ -14,13 +14,13 @@ interface Column {
 }
 
 const text = (value: unknown) => (typeof value === "string" && value.trim() !== "" ? value : "—");
-const money = (value: unknown) => (typeof value === "number" ? `${formatUzs(value)} so'm` : "—");
 const date = (value: unknown) => yearMonthDayText(typeof value === "string" ? value : null);
 const badge = (value: unknown) => <span className="rounded-full bg-muted px-2 py-0.5 text-xs">{text(value)}</span>;
 
 /** The five lists of the timeline, one tab each, the first open at start. */
 export function TimelineTabs({ timeline }: { timeline: PatientTimeline | undefined }) {
   const { t } = useTranslation();
+  const money = (value: unknown) => (typeof value === "number" ? t("journal.entry.amount", "{{amount}} so'm", { amount: formatUzs(value) }) : "—");
   const [tab, setTab] = useState<TabKey>("visits");
   const dateCol = (key: string): Column => ({ label: t("patientProfile.col.date", "Sana"), cell: (row) => date(row[key]) });
   const statusCol: Column = { label: t("patientProfile.col.status", "Holat"), cell: (row) => badge(row.status) };

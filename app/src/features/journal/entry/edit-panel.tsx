@@ -1,5 +1,5 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
-import type { BookableService, Doctor, EditItemsResult } from "@tulpor/api-client";
+import type { Doctor, EditItemsResult } from "@tulpor/api-client";
 import { Button, FIELD_CLASS, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { Repeat, Trash2, UserX } from "lucide-react";
@@ -12,12 +12,7 @@ import { PaymentSplitEditor } from "../../payments/payment-split-editor";
 import {
   editBody, legsOnSplit, newTotal, readMoney, readQuantity, type EditRow, type EditState,
 } from "./entry-edit";
-
-/** A service's name: Uzbek (Latin), else its first text, else "xizmat". */
-export function serviceName(service: Pick<BookableService, "name_i18n">): string {
-  const names = service.name_i18n as Record<string, string | undefined>;
-  return names["uz-Latn"] ?? Object.values(names).find((text) => text && text.trim() !== "") ?? "xizmat";
-}
+import { serviceName } from "./service-name";
 
 export interface EditPanelProps {
   transactionId: string;
@@ -65,7 +60,7 @@ export function EditPanel({ transactionId, oldTotal, state, onChange, onSaved, o
     <>
       <option value="">{placeholder}</option>
       {(services.data ?? []).map((service) => (
-        <option key={service.id} value={service.id}>{`${serviceName(service)} — ${formatUzs(service.price_uzs)} so'm`}</option>
+        <option key={service.id} value={service.id}>{`${serviceName(service)} — ${t("journal.entry.amount", "{{amount}} so'm", { amount: formatUzs(service.price_uzs) })}`}</option>
       ))}
     </>
   );
@@ -95,7 +90,7 @@ export function EditPanel({ transactionId, oldTotal, state, onChange, onSaved, o
       </div>
       <div className="flex flex-wrap items-center justify-between gap-2 rounded-md bg-muted px-3 py-2 text-sm">
         <span>{doctor ? t("journal.edit.doctorBand", "Dr. {{name}}", { name: doctor.full_name }) : t("journal.edit.noDoctorBand", "Shifokor biriktirilmagan")}</span>
-        <span className="font-semibold tabular-nums">{`${formatUzs(total)} so'm`}</span>
+        <span className="font-semibold tabular-nums">{t("journal.entry.amount", "{{amount}} so'm", { amount: formatUzs(total) })}</span>
       </div>
 
       {state.rows.length === 0 ? (
@@ -165,7 +160,7 @@ export function EditPanel({ transactionId, oldTotal, state, onChange, onSaved, o
 
       <div className="flex flex-col gap-1 rounded-md bg-muted p-3">
         <span className="text-xs text-muted-foreground">{t("journal.edit.newTotal", "Yangi jami summa")}</span>
-        <span className="text-xl font-semibold tabular-nums" data-testid="edit-new-total">{`${formatUzs(total)} so'm`}</span>
+        <span className="text-xl font-semibold tabular-nums" data-testid="edit-new-total">{t("journal.entry.amount", "{{amount}} so'm", { amount: formatUzs(total) })}</span>
         <span className="text-sm">
           {t("journal.edit.oldTotal", "Eski jami: {{old}} so'm", { old: formatUzs(oldTotal) })}
           {" · "}

@@ -55,7 +55,6 @@ const NOT_YET_TRANSLATED: Record<string, string> = {
   "lib/shift-report/settings.ts": "the shift report settings' labels and default title",
   "features/cashier/payments-csv.ts": "column names of the payments export",
   "features/journal/journal-csv.ts": "column names of the journal export",
-  "lib/shift-report/fonts.ts": "the error when the PDF's font cannot be loaded",
 };
 
 /**

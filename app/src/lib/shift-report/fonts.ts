@@ -1,12 +1,13 @@
 import boldUrl from "@expo-google-fonts/noto-sans/700Bold/NotoSans_700Bold.ttf?url";
 import regularUrl from "@expo-google-fonts/noto-sans/400Regular/NotoSans_400Regular.ttf?url";
+import { i18n } from "../i18n";
 import type { PdfFonts } from "./a4-pdf";
 
 let loading: Promise<PdfFonts> | null = null;
 
 async function bytesOf(url: string): Promise<Uint8Array> {
   const response = await fetch(url);
-  if (!response.ok) throw new Error(`Shrift yuklanmadi (${response.status})`);
+  if (!response.ok) throw new Error(i18n.t("cashier.report.fontFailed", "Shrift yuklanmadi ({{status}})", { status: response.status }));
   return new Uint8Array(await response.arrayBuffer());
 }
 

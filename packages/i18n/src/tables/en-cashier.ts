@@ -256,6 +256,7 @@ export const cashierAreaEn: { page: TranslationTree; report: TranslationTree } =
     },
     encashment: "· Encashment (to the safe): {{amount}}",
     expenses: "Expenses ({{count}})",
+    fontFailed: "The font could not be loaded ({{status}})",
     fromSafe: " (from the safe {{amount}})",
     loading: "Loading the report…",
     movements: "Money movements (not part of profit):",

@@ -256,6 +256,7 @@ export const cashierAreaKk: { page: TranslationTree; report: TranslationTree } =
     },
     encashment: "· Инкассация (сейфке): {{amount}}",
     expenses: "Шығыстар ({{count}})",
+    fontFailed: "Қаріп жүктелмеді ({{status}})",
     fromSafe: " (сейфтен {{amount}})",
     loading: "Есеп жүктелуде…",
     movements: "Ақша қозғалысы (пайдаға кірмейді):",

@@ -256,6 +256,7 @@ export const cashierAreaKy: { page: TranslationTree; report: TranslationTree } =
     },
     encashment: "· Инкассация (сейфке): {{amount}}",
     expenses: "Чыгашалар ({{count}})",
+    fontFailed: "Арип жүктөлгөн жок ({{status}})",
     fromSafe: " (сейфтен {{amount}})",
     loading: "Отчет жүктөлүүдө…",
     movements: "Акча кыймылы (пайдага кирбейт):",

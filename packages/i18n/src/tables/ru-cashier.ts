@@ -256,6 +256,7 @@ export const cashierAreaRu: { page: TranslationTree; report: TranslationTree } =
     },
     encashment: "· Инкассация (в сейф): {{amount}}",
     expenses: "Расходы ({{count}})",
+    fontFailed: "Не удалось загрузить шрифт ({{status}})",
     fromSafe: " (из сейфа {{amount}})",
     loading: "Отчёт загружается…",
     movements: "Движение денег (не входит в прибыль):",

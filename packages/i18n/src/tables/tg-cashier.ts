@@ -256,6 +256,7 @@ export const cashierAreaTg: { page: TranslationTree; report: TranslationTree } =
     },
     encashment: "· Инкассатсия (ба сейф): {{amount}}",
     expenses: "Хароҷот ({{count}})",
+    fontFailed: "Ҳарф бор нашуд ({{status}})",
     fromSafe: " (аз сейф {{amount}})",
     loading: "Ҳисобот бор мешавад…",
     movements: "Ҳаракати пул (ба фоида дохил намешавад):",

@@ -588,6 +588,7 @@ export const uzCyrl: TranslationTable = {
       },
       "encashment": "· Инкассация (сейфга): {{amount}}",
       "expenses": "Расходлар ({{count}})",
+      "fontFailed": "Шрифт юкланмади ({{status}})",
       "fromSafe": " (сейфдан {{amount}})",
       "loading": "Ҳисобот юкланмоқда…",
       "movements": "Пул ҳаракати (фойдага кирмайди):",

@@ -256,6 +256,7 @@ export const cashierAreaUzLatn: { page: TranslationTree; report: TranslationTree
     },
     encashment: "· Inkassatsiya (seyfga): {{amount}}",
     expenses: "Rasxotlar ({{count}})",
+    fontFailed: "Shrift yuklanmadi ({{status}})",
     fromSafe: " (seyfdan {{amount}})",
     loading: "Hisobot yuklanmoqda…",
     movements: "Pul harakati (foydaga kirmaydi):",

@@ -17,7 +17,7 @@ export const ADJUSTMENT_REASON_MIN = 10;
 
 const ADJUSTMENT_METHODS = [
   { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
-  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "card", labelKey: "cashier.page.methodCard", label: "Karta" },
   { code: "humo", labelKey: "reception.desk.method.humo", label: "Humo" },
   { code: "uzcard", labelKey: "reception.desk.method.uzcard", label: "Uzcard" },
   { code: "click", labelKey: "reception.desk.method.click", label: "Click" },

@@ -3,7 +3,7 @@ import { formatUzs } from "@tulpor/utils";
 /** The methods the cashier's own dialogs offer, in this order. */
 export const CASHIER_METHODS = [
   { code: "cash", labelKey: "reception.desk.method.cash", label: "Naqd" },
-  { code: "card", labelKey: "reception.desk.method.card", label: "Plastik" },
+  { code: "card", labelKey: "cashier.page.methodCard", label: "Karta" },
   { code: "transfer", labelKey: "reception.desk.method.transfer", label: "O‘tkazma" },
   { code: "click", labelKey: "reception.desk.method.click", label: "Click" },
   { code: "payme", labelKey: "reception.desk.method.payme", label: "Payme" },
@@ -15,7 +15,7 @@ export type CashierMethod = (typeof CASHIER_METHODS)[number]["code"];
 /** Keys and Uzbek texts of the method codes in the cash-flow table and the day report. */
 const FLOW_LABELS: Record<string, readonly [string, string]> = {
   cash: ["reception.desk.method.cash", "Naqd"],
-  card: ["reception.desk.method.card", "Plastik"],
+  card: ["cashier.page.methodCard", "Karta"],
   humo: ["reception.desk.method.humo", "Humo"],
   uzcard: ["reception.desk.method.uzcard", "Uzcard"],
   click: ["reception.desk.method.click", "Click"],

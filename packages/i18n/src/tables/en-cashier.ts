@@ -5,6 +5,7 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaEn: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    methodCard: "Card",
     adjust: {
       amount: "Amount (so'm)",
       button: "Correction",

@@ -5,6 +5,7 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaKk: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    methodCard: "Карта",
     adjust: {
       amount: "Сома (сум)",
       button: "Түзету",

@@ -5,6 +5,7 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaKy: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    methodCard: "Карта",
     adjust: {
       amount: "Сумма (сум)",
       button: "Оңдоо",

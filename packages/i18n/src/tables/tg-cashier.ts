@@ -5,6 +5,7 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaTg: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    methodCard: "Корт",
     adjust: {
       amount: "Маблағ (сӯм)",
       button: "Ислоҳ",

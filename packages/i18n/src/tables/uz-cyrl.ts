@@ -337,6 +337,7 @@ export const uzCyrl: TranslationTable = {
     },
     "wrongPin": "Нотўғри PIN",
     "page": {
+      "methodCard": "Карта",
       "adjust": {
         "amount": "Сумма (сўм)",
         "button": "Тузатиш",

@@ -5,6 +5,7 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaUzLatn: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    methodCard: "Karta",
     adjust: {
       amount: "Summa (so'm)",
       button: "Tuzatish",

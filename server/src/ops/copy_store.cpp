@@ -23,7 +23,7 @@ using tulpor::db::Connection;
 // stable keys, written by the patients' triggers): compared by count, never copied.
 const std::set<std::string> kDerivedTables = {"patient_search_keys"};
 // Tables the target's migrations fill: the copy replaces their rows with the source's.
-const std::set<std::string> kSeededTables = {"server_settings"};
+const std::set<std::string> kSeededTables = {"server_settings", "journal_layout_defaults"};
 
 std::string quoted(const std::string& name) {
   std::string out = "\"";

@@ -177,6 +177,8 @@ class RouteTablesTest : public DemoClinicTest {
                           {"debt_uzs", 0}});
     ASSERT_EQ(sale.status, 201u) << sale.body;
     transaction_ = sale.body["transaction_id"];
+    expense_ = made(as("cashier", verb::post, "/api/v1/cashier/expenses",
+                       {{"amount_uzs", 1000}, {"description", "Qog'oz"}}));
     request_ = tulpor::auth::new_uuid();
     execute(clinic_->data_dir(),
             "INSERT INTO appointment_requests (id, clinic_id, patient_name_snapshot, "
@@ -228,7 +230,7 @@ class RouteTablesTest : public DemoClinicTest {
 
   static inline std::string patient_, service_, operator_, schedule_, assignment_, shift_, deposit_,
       invoice_, pass_code_, entry_, referral_, appointment_, printer_, nurse_row_, transaction_,
-      request_;
+      request_, expense_;
   static inline std::string other_, their_patient_, their_schedule_, their_entry_, their_ticket_;
 };
 
@@ -382,6 +384,12 @@ TEST_F(RouteTablesTest, AnotherClinicReachesNoRecordByItsId) {
       {"DELETE /api/v1/transactions/:id",
        {{"id", transaction_}},
        {{"reason", "dublikat"}, {"pin", "0000"}}},
+      {"GET /api/v1/transactions/:id", {{"id", transaction_}}},
+      {"PATCH /api/v1/transactions/:id/void", {{"id", transaction_}}, {{"reason", "Xato to'lov"}}},
+      {"GET /api/v1/shifts/:id/report", {{"id", shift_}}},
+      {"GET /api/v1/cashier/shifts/:id/breakdown", {{"id", shift_}}},
+      {"GET /api/v1/cashier/patients/:id/balance", {{"id", patient_}}},
+      {"PATCH /api/v1/cashier/expenses/:id/void", {{"id", expense_}}, json::object()},
       {"GET /api/v1/patients/:id/timeline", {{"id", patient_}}},
       {"GET /api/v1/patients/:id/login", {{"id", patient_}}},
       {"POST /api/v1/patients/:id/login",

@@ -297,8 +297,8 @@ TEST_F(CashDayTest, EveryFigureOfAWholeDayEqualsTheLedgerRows) {
   EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.date + "&to=" + day.date), expected_flow);
   EXPECT_EQ(flow.at("__transfer__").second, 50000);
   // The same day as Tashkent moments, and as UTC moments: the day is the clinic's, not UTC's.
-  EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.date + "T00:00:00%2B05:00&to=" +
-                day.date + "T23:59:59.999%2B05:00"),
+  EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.date + "T00:00:00%2B05:00&to=" + day.date +
+                "T23:59:59.999%2B05:00"),
             expected_flow);
   EXPECT_EQ(get("/api/v1/cashier/cash-flow?from=" + day.from + "&to=" + day.to), expected_flow);
 

@@ -3,7 +3,7 @@ import { debtLabelIsPending, editBody, editRowsFrom, entryFromTransaction, legsO
 import type { TransactionDetail } from "./transaction-detail";
 
 const tx: TransactionDetail = {
-  id: "tx-1", kind: "payment", occurred_at: "2026-12-16T09:00:00Z", patient_id: "p1", patient_name: "Aliyev Vali", patient_phone: "+998901112233",
+  id: "tx-1", kind: "payment", register: "reception", void_reason: null, ticket_no: "A-001", occurred_at: "2026-12-16T09:00:00Z", patient_id: "p1", patient_name: "Aliyev Vali", patient_phone: "+998901112233",
   doctor_id: "d1", doctor_name: "Olimov", cashier_name: "Kassir", payment_method: "cash", notes: "Birinchi tashrif", is_void: false,
   items: [
     { service_id: "s1", name: "Konsultatsiya", quantity: 1, unit_price_uzs: 100_000, discount_uzs: 0, final_amount_uzs: 100_000 },

@@ -229,7 +229,10 @@ describe("the reception desk", () => {
     await page.reload();
     await page.getByText("Xizmatlarni tanlang").waitFor();
     expect(await page.getByTestId("selected-patient").count()).toBe(0);
-    expect(await page.getByText(lastName).count()).toBe(0);
+    // The desk's own journal below lists the checkout just made; the desk itself holds no draft.
+    const deskText = page.getByTestId("reception-page").getByText(lastName);
+    const journalText = page.getByTestId("reception-journal").getByText(lastName);
+    expect((await deskText.count()) - (await journalText.count())).toBe(0);
     expectNoProblems(problems);
     await page.context().close();
   });

@@ -56,8 +56,8 @@ describe("a cash shift at the reception desk", () => {
     await toastWith(page, "Smena yopildi").waitFor();
     await closeDialog.waitFor({ state: "detached" });
 
-    // The shift report is not built yet: its placeholder opens in its place.
-    const report = page.getByRole("dialog", { name: "Smena hisoboti" });
+    // Right after closing, the shift's Z report opens.
+    const report = page.getByRole("dialog", { name: "Z-hisobot (smena yopildi)" });
     await report.getByRole("button", { name: "Yopish" }).click();
     await report.waitFor({ state: "detached" });
     await bar.getByText("Smena yopiq").waitFor();

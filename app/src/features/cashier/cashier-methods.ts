@@ -37,6 +37,21 @@ export function flowMethodLabel(code: string, t: Translate = asUzbek): string {
   return Object.hasOwn(PLAIN_LABELS, code) ? (PLAIN_LABELS[code] ?? code) : code;
 }
 
+/** Keys and Uzbek texts of the money kinds the payments list shows. */
+const KIND_LABELS: Record<string, readonly [string, string]> = {
+  payment: ["cashier.page.kind.payment", "To‘lov"],
+  refund: ["cashier.page.kind.refund", "Qaytarish"],
+  deposit: ["cashier.page.kind.deposit", "Depozit"],
+  adjustment: ["cashier.page.kind.adjustment", "Tuzatish"],
+  deposit_withdrawal: ["cashier.page.kind.deposit_withdrawal", "Depozit qaytarildi"],
+};
+
+/** A money kind in the reader's language; an unknown kind as its code. */
+export function kindLabel(kind: string, t: Translate = asUzbek): string {
+  const keyed = Object.hasOwn(KIND_LABELS, kind) ? KIND_LABELS[kind] : undefined;
+  return keyed ? t(keyed[0], keyed[1]) : kind;
+}
+
 /** A figure of the page: the grouped amount and " UZS". */
 export const uzs = (amount: number) => `${formatUzs(amount)} UZS`;
 

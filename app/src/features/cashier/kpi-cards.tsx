@@ -12,7 +12,7 @@ import { api } from "../../lib/api";
 import { messageOr } from "../../lib/error-text";
 import { isPinComplete } from "../shifts/pin-digits";
 import { CASHIER_KEYS } from "../shifts/query-keys";
-import { uzs } from "./cashier-methods";
+import { flowMethodLabel, uzs } from "./cashier-methods";
 import type { KpiDetailRequest } from "./kpi-detail-dialog";
 import { dayTrendPercent, periodOf } from "./period";
 import { conceal, reveal, revealedUntil } from "./revenue-reveal";
@@ -201,7 +201,7 @@ export function KpiCards({
         )}
         {Object.entries(k?.by_payment_method_today ?? {}).map(([method, amount]) => (
           <span key={method} className="rounded-full border border-border px-2 py-0.5 tabular-nums" data-testid="method-badge">
-            {`${method}: ${uzs(amount)}`}
+            {`${flowMethodLabel(method, t)}: ${uzs(amount)}`}
           </span>
         ))}
       </Card>

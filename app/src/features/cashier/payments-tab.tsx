@@ -6,7 +6,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { EmptyState } from "../../components/empty-state";
 import { receiptDateText } from "../reception/receipt";
-import { isOutflow, signedRowAmount } from "./cashier-methods";
+import { flowMethodLabel, isOutflow, kindLabel, signedRowAmount } from "./cashier-methods";
 import { Pager, usePage } from "./pager";
 import type { Period } from "./period";
 import { reprintPayment } from "./reprint";
@@ -108,7 +108,7 @@ export function PaymentsTab({
                   )}
                 </p>
                 <p className="text-xs text-muted-foreground">
-                  {[receiptDateText(new Date(row.created_at)), row.payment_method ?? "—", row.kind].join(" · ")}
+                  {[receiptDateText(new Date(row.created_at)), row.payment_method ? flowMethodLabel(row.payment_method, t) : "—", kindLabel(row.kind, t)].join(" · ")}
                 </p>
               </div>
               <span className={cn("font-semibold tabular-nums", isOutflow(row) ? "text-red-600" : "text-emerald-700")}>{signedRowAmount(row)}</span>

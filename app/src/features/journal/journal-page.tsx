@@ -5,6 +5,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { downloadCsv } from "../../lib/csv";
+import { useAuth } from "../../providers/auth-context";
 import { ActivityView } from "./activity-view";
 import type { FeedEntry } from "./feed-types";
 import { FinanceView } from "./finance-view";
@@ -20,9 +21,13 @@ type View = "finance" | "activity";
 export function JournalPage() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const [view, setView] = useState<View>("finance");
+  // The money view reads the cash desk's figures; a member who only reads the activity log (a
+  // doctor) gets that view alone.
+  const seesMoney = useAuth().can("cashier.view");
+  const [chosen, setView] = useState<View>("finance");
+  const view: View = seesMoney ? chosen : "activity";
   const period = usePeriod();
-  const meta = useSourceMeta();
+  const meta = useSourceMeta(seesMoney);
   const readRowsRef = useRef<readonly FeedEntry[]>([]);
 
   const exportCsv = () => {
@@ -50,10 +55,12 @@ export function JournalPage() {
           <p className="text-sm text-muted-foreground">{t("journal.subtitle", "Kassa, dorixona, statsionar va qabulxona — barcha hodisalar real-vaqt")}</p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
-          <div className="inline-flex rounded-md border border-border p-0.5" role="group">
-            {viewButton("finance", t("journal.viewFinance", "Moliya"))}
-            {viewButton("activity", t("journal.viewActivity", "Faoliyat"))}
-          </div>
+          {seesMoney && (
+            <div className="inline-flex rounded-md border border-border p-0.5" role="group">
+              {viewButton("finance", t("journal.viewFinance", "Moliya"))}
+              {viewButton("activity", t("journal.viewActivity", "Faoliyat"))}
+            </div>
+          )}
           <Button variant="outline" size="sm" onClick={() => void queryClient.invalidateQueries({ queryKey: JOURNAL_KEY })}>
             <RefreshCw className="h-4 w-4" aria-hidden />
             {t("journal.refresh", "Yangilash")}

@@ -9,8 +9,9 @@ const EMPTY = new Map<string, SourcePresentation>();
 /**
  * How each source is named, drawn and ordered, shared by every journal view through one cached
  * read of the effective layout (kept for a minute; the layout editor refreshes it at once).
+ * The layout is the cash desk's to read: `enabled` is false for a member without that right.
  */
-export function useSourceMeta(): ReadonlyMap<string, SourcePresentation> {
-  const layout = useQuery({ queryKey: LAYOUT_KEY, queryFn: () => api.journal.layout(), staleTime: LAYOUT_STALE_MS });
+export function useSourceMeta(enabled = true): ReadonlyMap<string, SourcePresentation> {
+  const layout = useQuery({ queryKey: LAYOUT_KEY, queryFn: () => api.journal.layout(), staleTime: LAYOUT_STALE_MS, enabled });
   return useMemo(() => (layout.data ? rebuildSourceMeta(layout.data) : EMPTY), [layout.data]);
 }

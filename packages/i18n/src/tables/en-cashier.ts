@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaEn: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Correction",
+      deposit: "Deposit",
+      deposit_withdrawal: "Deposit payout",
+      payment: "Payment",
+      refund: "Refund",
+    },
     methodCard: "Card",
     adjust: {
       amount: "Amount (so'm)",

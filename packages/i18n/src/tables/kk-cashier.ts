@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaKk: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Түзету",
+      deposit: "Депозит",
+      deposit_withdrawal: "Депозитті қайтару",
+      payment: "Төлем",
+      refund: "Қайтару",
+    },
     methodCard: "Карта",
     adjust: {
       amount: "Сома (сум)",

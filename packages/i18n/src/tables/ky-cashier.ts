@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaKy: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Оңдоо",
+      deposit: "Депозит",
+      deposit_withdrawal: "Депозитти кайтаруу",
+      payment: "Төлөм",
+      refund: "Кайтаруу",
+    },
     methodCard: "Карта",
     adjust: {
       amount: "Сумма (сум)",

@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaRu: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Корректировка",
+      deposit: "Депозит",
+      deposit_withdrawal: "Возврат депозита",
+      payment: "Оплата",
+      refund: "Возврат",
+    },
     methodCard: "Карта",
     adjust: {
       amount: "Сумма (сум)",

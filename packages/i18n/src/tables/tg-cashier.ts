@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaTg: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Ислоҳ",
+      deposit: "Пасандоз",
+      deposit_withdrawal: "Баргардонии пасандоз",
+      payment: "Пардохт",
+      refund: "Баргардонӣ",
+    },
     methodCard: "Корт",
     adjust: {
       amount: "Маблағ (сӯм)",

@@ -337,6 +337,13 @@ export const uzCyrl: TranslationTable = {
     },
     "wrongPin": "Нотўғри PIN",
     "page": {
+      "kind": {
+        "adjustment": "Тузатиш",
+        "deposit": "Депозит",
+        "deposit_withdrawal": "Депозит қайтарилди",
+        "payment": "Тўлов",
+        "refund": "Қайтариш"
+      },
       "methodCard": "Карта",
       "adjust": {
         "amount": "Сумма (сўм)",

@@ -5,6 +5,13 @@ import type { TranslationTree } from "../locales";
 
 export const cashierAreaUzLatn: { page: TranslationTree; report: TranslationTree } = {
   page: {
+    kind: {
+      adjustment: "Tuzatish",
+      deposit: "Depozit",
+      deposit_withdrawal: "Depozit qaytarildi",
+      payment: "To‘lov",
+      refund: "Qaytarish",
+    },
     methodCard: "Karta",
     adjust: {
       amount: "Summa (so'm)",

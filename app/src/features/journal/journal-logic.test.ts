@@ -143,6 +143,16 @@ describe("source presentation", () => {
     expect(sourceMeta(meta, "expense").toneClass).toContain("slate");
     expect(sourceMeta(meta, "pharmacy_sale")).toMatchObject({ label: null, icon: "document" });
   });
+
+  it.each([
+    ["ru", "Касса"],
+    ["uz-Cyrl", "Касса"],
+    ["kk", "Kassa"],
+    ["uz-Latn", "Kassa"],
+  ])("in %s names the source %s: the reader's own label, else the Uzbek one", (language, label) => {
+    const meta = rebuildSourceMeta([layoutRow({ display_label_i18n: { "uz-Latn": "Kassa", ru: "Касса" } })], language);
+    expect(sourceMeta(meta, "transaction").label).toBe(label);
+  });
 });
 
 describe("layout overrides", () => {

@@ -1,3 +1,4 @@
+import { uzbekToCyrillic } from "@tulpor/i18n";
 import type { LayoutRow } from "./feed-types";
 
 /** The colour names a layout row may choose. */
@@ -52,18 +53,27 @@ export interface SourcePresentation {
 
 const UNKNOWN: SourcePresentation = { label: null, icon: "document", toneClass: TONE_CLASSES.slate, sortOrder: Number.MAX_SAFE_INTEGER, visible: true };
 
-/** The layout row's Uzbek (Latin) label, else its key. */
-export function layoutLabel(row: Pick<LayoutRow, "display_label_i18n" | "source_key">): string {
-  const text = row.display_label_i18n["uz-Latn"]?.trim();
-  return text ? text : row.source_key;
+/**
+ * The layout row's label in the reader's language when the row has one (Uzbek in Cyrillic written
+ * from the Latin one), else its Uzbek (Latin) label, else its key. Without a language: the Latin
+ * label, which the layout editor edits.
+ */
+export function layoutLabel(row: Pick<LayoutRow, "display_label_i18n" | "source_key">, language?: string): string {
+  const latin = row.display_label_i18n["uz-Latn"]?.trim();
+  if (language && language !== "uz-Latn") {
+    const own = row.display_label_i18n[language]?.trim();
+    if (own) return own;
+    if (language === "uz-Cyrl" && latin) return uzbekToCyrillic(latin);
+  }
+  return latin ? latin : row.source_key;
 }
 
 /** How every source is named, drawn and ordered, rebuilt from the effective layout. */
-export function rebuildSourceMeta(layout: readonly LayoutRow[]): Map<string, SourcePresentation> {
+export function rebuildSourceMeta(layout: readonly LayoutRow[], language?: string): Map<string, SourcePresentation> {
   const meta = new Map<string, SourcePresentation>();
   for (const row of layout) {
     meta.set(row.source_key, {
-      label: layoutLabel(row),
+      label: layoutLabel(row, language),
       icon: (ICON_KEYS as readonly string[]).includes(row.icon_key) ? (row.icon_key as IconKey) : "document",
       toneClass: isColorTone(row.color_tone) ? TONE_CLASSES[row.color_tone] : TONE_CLASSES.slate,
       sortOrder: row.sort_order,

@@ -1,5 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
+import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
 import { LAYOUT_KEY, LAYOUT_STALE_MS } from "./journal-keys";
 import { rebuildSourceMeta, type SourcePresentation } from "./source-meta";
@@ -13,5 +14,7 @@ const EMPTY = new Map<string, SourcePresentation>();
  */
 export function useSourceMeta(enabled = true): ReadonlyMap<string, SourcePresentation> {
   const layout = useQuery({ queryKey: LAYOUT_KEY, queryFn: () => api.journal.layout(), staleTime: LAYOUT_STALE_MS, enabled });
-  return useMemo(() => (layout.data ? rebuildSourceMeta(layout.data) : EMPTY), [layout.data]);
+  const { i18n } = useTranslation();
+  const language = i18n.language;
+  return useMemo(() => (layout.data ? rebuildSourceMeta(layout.data, language) : EMPTY), [layout.data, language]);
 }

@@ -1,7 +1,8 @@
 import type { CashRegister } from "@tulpor/api-client";
 import { api } from "../../lib/api";
 import { downloadBlob } from "../../lib/shift-report";
-import { CSV_MIME, paymentsCsv, paymentsCsvFileName } from "./payments-csv";
+import { CSV_MIME_TYPE } from "../../lib/csv";
+import { paymentsCsv, paymentsCsvFileName } from "./payments-csv";
 import { periodDays, type Period } from "./period";
 
 export const EXPORT_LIMIT = 1000;
@@ -18,6 +19,6 @@ export async function exportPayments(period: Period, method: string, register: C
   });
   // Named by the Tashkent days the period covers, not by the UTC dates of its bounds.
   const days = periodDays(period);
-  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME }), paymentsCsvFileName(days.from, days.to));
+  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME_TYPE }), paymentsCsvFileName(days.from, days.to));
   return rows.length;
 }

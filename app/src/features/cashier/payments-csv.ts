@@ -1,3 +1,4 @@
+import { csvText, type CsvValue } from "../../lib/csv";
 import { receiptDateText } from "../reception/receipt";
 
 /** A payment row as the CSV reads it (the fields of the cashier's transaction list it uses). */
@@ -22,13 +23,14 @@ export function neutralised(text: string): string {
   return /^[\t\r]*[=+\-@]/.test(text) ? `'${text}` : text;
 }
 
-const quoted = (text: string) => `"${text.replaceAll('"', '""')}"`;
-
-/** The file's text: a byte-order mark, a header row and one row per payment. */
+/**
+ * The file's text through the shared CSV writer (byte-order mark, quoting): a header row and one
+ * row per payment, every text cell neutralised here first.
+ */
 export function paymentsCsv(rows: readonly CsvTransaction[]): string {
-  const lines = [HEADER.map(quoted).join(",")];
+  const lines: CsvValue[][] = [HEADER];
   for (const row of rows) {
-    const cells = [
+    lines.push([
       neutralised(receiptDateText(new Date(row.created_at))),
       neutralised(row.patient?.full_name ?? ""),
       neutralised(row.patient?.phone ?? ""),
@@ -37,10 +39,9 @@ export function paymentsCsv(rows: readonly CsvTransaction[]): string {
       neutralised(row.kind),
       String(Math.trunc(row.amount_uzs)),
       row.is_void ? "Bekor qilingan" : "",
-    ];
-    lines.push(cells.map(quoted).join(","));
+    ]);
   }
-  return `\uFEFF${lines.join("\n")}`;
+  return csvText(lines);
 }
 
 /** "kassa-<first day>_<last day>.csv" ("YYYY-MM-DD" days, or ISO moments whose first ten characters are taken). */
@@ -48,4 +49,3 @@ export function paymentsCsvFileName(from: string, to: string): string {
   return `kassa-${from.slice(0, 10)}_${to.slice(0, 10)}.csv`;
 }
 
-export const CSV_MIME = "text/csv;charset=utf-8";

@@ -73,7 +73,9 @@ export const printersEn: TranslationTree = {
     weightMid: "Medium",
     weightNote: "All text on the receipt prints in this weight.",
   },
+  retry: "Try again",
   receipt: {
+    loadFailed: "Could not load the settings",
     brand: "Brand name (above the receipt)",
     brandCard: "Branding and notes",
     fontSize: "Font size (px)",

@@ -74,7 +74,9 @@ export const printersKk: TranslationTree = {
     weightMid: "Орташа",
     weightNote: "Чектегі барлық мәтін осы қалыңдықпен шығады.",
   },
+  retry: "Қайталау",
   receipt: {
+    loadFailed: "Баптауларды жүктеу мүмкін болмады",
     brand: "Бренд атауы (чектің жоғарғы жағында)",
     brandCard: "Брендинг және жазбалар",
     fontSize: "Әріп өлшемі (px)",

@@ -74,7 +74,9 @@ export const printersKy: TranslationTree = {
     weightMid: "Орточо",
     weightNote: "Чектеги бардык текст ушул калыңдыкта чыгат.",
   },
+  retry: "Кайра аракет кылуу",
   receipt: {
+    loadFailed: "Жөндөөлөрдү жүктөө мүмкүн болбоду",
     brand: "Бренддин аталышы (чектин үстүндө)",
     brandCard: "Брендинг жана жазуулар",
     fontSize: "Тамганын өлчөмү (px)",

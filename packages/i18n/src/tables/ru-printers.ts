@@ -74,7 +74,9 @@ export const printersRu: TranslationTree = {
     weightMid: "Средний",
     weightNote: "Весь текст чека печатается с этой насыщенностью.",
   },
+  retry: "Повторить",
   receipt: {
+    loadFailed: "Не удалось загрузить настройки",
     brand: "Название бренда (вверху чека)",
     brandCard: "Бренд и надписи",
     fontSize: "Размер шрифта (px)",

@@ -74,7 +74,9 @@ export const printersTg: TranslationTree = {
     weightMid: "Миёна",
     weightNote: "Ҳамаи матни чек бо ҳамин ғафсӣ чоп мешавад.",
   },
+  retry: "Такрор кардан",
   receipt: {
+    loadFailed: "Танзимотро бор кардан муяссар нашуд",
     brand: "Номи бренд (болои чек)",
     brandCard: "Брендинг ва навиштаҳо",
     fontSize: "Андозаи ҳарф (px)",

@@ -949,7 +949,9 @@ export const uzCyrl: TranslationTable = {
       "weightMid": "Ўрта",
       "weightNote": "Чекдаги барча матнлар шу қалинликда чиқади."
     },
+    "retry": "Қайта уриниш",
     "receipt": {
+      "loadFailed": "Созламаларни юклаб бўлмади",
       "brand": "Бренд ном (чек устида)",
       "brandCard": "Брендинг ва изоҳ",
       "fontSize": "Ҳарф ҳажми (px)",

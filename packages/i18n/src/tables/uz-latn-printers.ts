@@ -74,7 +74,9 @@ export const printersUzLatn: TranslationTree = {
     weightMid: "O'rta",
     weightNote: "Chekdagi barcha matnlar shu qalinlikda chiqadi.",
   },
+  retry: "Qayta urinish",
   receipt: {
+    loadFailed: "Sozlamalarni yuklab bo‘lmadi",
     brand: "Brend nom (chek ustida)",
     brandCard: "Brending va izoh",
     fontSize: "Harf hajmi (px)",

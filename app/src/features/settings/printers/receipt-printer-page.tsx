@@ -36,10 +36,28 @@ const PX_PER_MM = 3.78;
 /** "Chek printer": the clinic's receipt appearance, stored on the server. */
 export function ReceiptPrinterPage() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const profile = useProfile();
-  const stored = profile.data?.clinic?.receipt_settings;
-  const clinicName = profile.data?.clinic?.name || "Klinika";
+  // The form is shown only once the stored settings are here: a form drawn from the defaults
+  // first would let an early edit be overwritten, or be saved over the clinic's own settings.
+  if (profile.isPending) {
+    return <p className="p-4 text-sm text-muted-foreground">{t("printers.loading", "Yuklanmoqda...")}</p>;
+  }
+  if (profile.isError) {
+    return (
+      <div className="flex flex-col items-start gap-2 p-4 text-sm" role="alert">
+        <p>{t("printers.receipt.loadFailed", "Sozlamalarni yuklab bo‘lmadi")}</p>
+        <Button size="sm" variant="outline" onClick={() => void profile.refetch()}>
+          {t("printers.retry", "Qayta urinish")}
+        </Button>
+      </div>
+    );
+  }
+  return <ReceiptPrinterForm stored={profile.data.clinic?.receipt_settings} clinicName={profile.data.clinic?.name || "Klinika"} />;
+}
+
+function ReceiptPrinterForm({ stored, clinicName }: { stored: Partial<ReceiptSettings> | null | undefined; clinicName: string }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
   const [form, setForm] = useState<ReceiptSettings>(() => receiptFormOf(stored));
   // The form starts again from the profile whenever a new copy of it arrives.
   const [formSource, setFormSource] = useState(stored);

@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { apiSessionOf, type ApiCall } from "../fixtures/api-session";
@@ -115,7 +116,8 @@ describe("the receipt printer page", () => {
     const me = await asAdmin<{ clinic: { receipt_settings: Record<string, unknown> } }>("/api/v1/auth/me");
     expect(me.clinic.receipt_settings).toMatchObject({ brand_name: "SHIFO NUR", qr_enabled: true, qr_text: "https://t.me/shifo_nur" });
     await page.reload();
-    await expect(page.getByLabel("Brend nom (chek ustida)").inputValue()).resolves.toBe("SHIFO NUR");
+    // The form is drawn once the stored settings have arrived; poll until it shows them.
+    await expect.poll(() => page.getByLabel("Brend nom (chek ustida)").inputValue()).toBe("SHIFO NUR");
 
     const asReceptionist = await apiSessionOf("receptionist");
     await expect(
@@ -123,5 +125,74 @@ describe("the receipt printer page", () => {
     ).rejects.toThrow(/403/);
     expect(problems.pageErrors).toEqual([]);
     expect(await problems.cspViolations()).toEqual([]);
+  });
+});
+
+describe("the shift report settings, opened from the receipt printer page", () => {
+  const SETTINGS_KEY = "tulpor_shift_report_settings_v1";
+  const storedSettings = () => page.evaluate((key) => localStorage.getItem(key), SETTINGS_KEY);
+  const current = () => page.getByTestId("shift-report-current");
+  const settingsDialog = () => page.getByRole("dialog", { name: "Smena hisoboti sozlamalari" });
+
+  it("prints samples with the dialog's values, stores them only on Saqlash, and opens with them after a reload", async () => {
+    await page.goto("/settings/printer");
+    await expect.poll(() => current().textContent()).toBe("A4 · Smena hisoboti");
+    await page.getByRole("button", { name: "Sozlash va sinash" }).click();
+    const dialog = settingsDialog();
+    await dialog.getByLabel("Sarlavha matni").fill("Kechki smena");
+    await dialog.getByLabel("Rasxotlar jadvali").uncheck();
+    await dialog.getByRole("textbox", { name: "Pastki matn (footer)" }).fill("Shifo Nur CRM");
+    await dialog.getByRole("button", { name: "80mm termal" }).click();
+
+    // A4: a PDF download of the sample shift with the dialog's title, footer and sections.
+    const waiting = page.waitForEvent("download");
+    await dialog.getByRole("button", { name: "A4 PDF" }).click();
+    const file = await waiting;
+    expect(file.suggestedFilename()).toMatch(/^smena-hisoboti-\d{4}-\d\d-\d\d\.pdf$/);
+    const pdfPath = artifactPath("shift-report-sample.pdf");
+    await file.saveAs(pdfPath);
+    const text = execFileSync("pdftotext", ["-layout", pdfPath, "-"], { encoding: "utf8" });
+    expect(text).toContain("Kechki smena");
+    expect(text).toContain("Shifo Nur CRM");
+    expect(text).toContain("Test Navbatchi");
+    expect(text).toContain("Ishlagan xodimlar");
+    expect(text).not.toContain("Rasxotlar (");
+
+    // 80mm: down the receipt paths, here the clinic's default network printer; it receives the
+    // renderer's exact bytes of what the page sent.
+    const jobsBefore = (await desk.waitForJobs(0)).length;
+    const sentBefore = printed.length;
+    await dialog.getByRole("button", { name: "80mm", exact: true }).click();
+    const jobs = await desk.waitForJobs(jobsBefore + 1);
+    const sample = printed[sentBefore];
+    expect(printed).toHaveLength(sentBefore + 1);
+    expect(sample?.kind).toBe("other");
+    expect(JSON.stringify(sample?.content)).toContain("Kechki smena");
+    expect(JSON.stringify(sample?.content)).not.toContain("Rasxotlar (");
+    const stored = await asAdmin<(PrinterRecord & { port: number })[]>("/api/v1/thermal-printers");
+    const deskRecord = stored.find((p) => p.port === desk.port);
+    expect(jobs[jobsBefore]?.equals(renderedReceipt(sample?.content, "80mm", deskRecord?.encoding))).toBe(true);
+    // Samples store nothing.
+    expect(await storedSettings()).toBeNull();
+
+    await dialog.getByRole("button", { name: "Saqlash" }).click();
+    await toast("success", "Smena hisoboti sozlamalari saqlandi").waitFor({ state: "visible" });
+    await expect.poll(() => current().textContent()).toBe("80MM · Kechki smena");
+    expect(JSON.parse((await storedSettings()) ?? "null")).toMatchObject({
+      paper_width: "80mm",
+      title: "Kechki smena",
+      footer_note: "Shifo Nur CRM",
+      sections: { expenses_table: false, staff_list: true },
+    });
+
+    await page.reload();
+    await expect.poll(() => current().textContent()).toBe("80MM · Kechki smena");
+    await page.getByRole("button", { name: "Sozlash va sinash" }).click();
+    await expect.poll(() => settingsDialog().getByLabel("Sarlavha matni").inputValue()).toBe("Kechki smena");
+    expect(await settingsDialog().getByLabel("Rasxotlar jadvali").isChecked()).toBe(false);
+    await page.screenshot({ path: artifactPath("shift-report-settings.png"), fullPage: true });
+    await settingsDialog().getByRole("button", { name: "Bekor" }).click();
+    await settingsDialog().waitFor({ state: "detached" });
+    expect(problems.pageErrors).toEqual([]);
   });
 });

@@ -20,6 +20,7 @@ import { toastError } from "../../../lib/toast-error";
 import { PROFILE_QUERY_KEY, useProfile } from "./clinic-profile";
 import { CheckField, ChoiceButtons, RangeField, SettingsCard } from "./form-parts";
 import { ReceiptPreview } from "./receipt-preview";
+import { ShiftReportSettingsCard } from "./shift-report-settings-card";
 import {
   clampFontSize,
   clampLineHeight,
@@ -244,11 +245,9 @@ function ReceiptPrinterForm({ stored, clinicName }: { stored: Partial<ReceiptSet
           {t("printers.receipt.test", "Sinov chek (joriy sozlamalar)")}
         </Button>
       </div>
+      <ShiftReportSettingsCard clinicName={clinicName} />
       <p className="text-xs text-muted-foreground">
-        {t(
-          "printers.receipt.shiftReportNote",
-          "Smena hisoboti va oylik varaqasi chop etish sozlamalari tegishli bo'limlar tayyor bo'lganda shu yerda chiqadi.",
-        )}
+        {t("printers.payslipNote", "Oylik varaqasi chop etish sozlamalari tegishli bo'lim tayyor bo'lganda shu yerda chiqadi.")}
       </p>
     </div>
   );

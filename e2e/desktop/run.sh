@@ -20,6 +20,9 @@
 #   (8) the window answers while the print spooler hangs: e2e/desktop/slow-spooler.sh
 #   (9) Google sign-in through the system browser and the tulpor:// link, and the display window:
 #       e2e/desktop/google-sign-in.sh
+#  (10) the update from the clinic's server as installed by the package: a tampered release
+#       refused, the signed one downloaded with progress, installed with dpkg and restarted into:
+#       e2e/desktop/update.sh (needs root; it installs the package into the machine and purges it)
 #
 # Usage: e2e/desktop/run.sh   (TULPOR_BUILD_DIR: the build tree, default "build";
 #        TULPOR_E2E_KEEP=1 keeps the logs of a passing run; a failing run always keeps them)
@@ -285,5 +288,6 @@ if wait_for 10 bash -c "! kill -0 $FIRST 2>/dev/null"; then pass "the program en
 "$ROOT/e2e/desktop/reception-receipt.sh" || fail "the reception desk's receipt (e2e/desktop/reception-receipt.sh)"
 "$ROOT/e2e/desktop/slow-spooler.sh" || fail "a hung print spooler (e2e/desktop/slow-spooler.sh)"
 "$ROOT/e2e/desktop/google-sign-in.sh" || fail "Google sign-in by link (e2e/desktop/google-sign-in.sh)"
+"$ROOT/e2e/desktop/update.sh" || fail "the update through download, verification, dpkg and restart (e2e/desktop/update.sh)"
 
 [ "$FAILED" -eq 0 ] && echo "desktop e2e: all checks passed" || { echo "desktop e2e: FAILED"; exit 1; }

@@ -5,7 +5,8 @@
 # keeps a timer ticking, asks for the printer list, and while that call is pending makes a second
 # bridge call that the window's own thread answers. The host's log must show the second call
 # answered before the printer list; the page's timer must have kept ticking meanwhile; the
-# printer list must end (empty) once the spooler's timeout passes.
+# printer list must end (empty) once the spooler's timeout passes. Then the same with the spooler
+# stopped (nothing listens at its address): the list ends, the window answers, the timer ticks.
 # Usage: e2e/desktop/slow-spooler.sh   (TULPOR_BUILD_DIR as for run.sh)
 set -euo pipefail
 
@@ -26,7 +27,7 @@ cleanup() {
   [ -n "$DBUS_PID" ] && { kill "$DBUS_PID" 2>/dev/null || true; }
   [ -n "$XVFB_PID" ] && { kill "$XVFB_PID" 2>/dev/null || true; }
   wait 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then echo "--- desktop log"; cat "$WORK/app.out" "$WORK/app.err" 2>/dev/null || true; fi
+  if [ "$status" -ne 0 ]; then echo "--- desktop log"; cat "$WORK/app.out" "$WORK/app.err" "$WORK"/stopped.*  2>/dev/null || true; fi
   rm -rf "$WORK"
   exit "$status"
 }
@@ -98,4 +99,22 @@ listed() { grep -q '^invoke: list_printers ' "$WORK/app.out" 2>/dev/null; }
 wait_for "the printer list to end" listed
 grep -q '^invoke: list_printers ok' "$WORK/app.out" && pass "the printer list ended (empty) after the spooler's timeout" \
   || fail "$(grep '^invoke: list_printers' "$WORK/app.out")"
+
+# --- the spooler stopped: nothing listens at its address any more ------------------------------
+kill -TERM -- "-$APP_PID" 2>/dev/null || true
+wait_for "the first window to end" bash -c "! kill -0 -- -$APP_PID 2>/dev/null"
+APP_PID=""
+kill "$HUNG_PID" && wait "$HUNG_PID" 2>/dev/null || true
+HUNG_PID=""
+python3 -c 'import socket, sys; s = socket.socket(); s.connect(("127.0.0.1", int(sys.argv[1])))' "$(cat "$WORK/hung.port")" 2>/dev/null \
+  && fail "something still listens at the stopped spooler's address"
+TULPOR_DESKTOP_LOG=1 TULPOR_DESKTOP_CONSOLE_LOG=1 TULPOR_DESKTOP_RUN_SCRIPT="$WORK/page.js" \
+  setsid "$BIN" >"$WORK/stopped.out" 2>"$WORK/stopped.err" &
+APP_PID=$!
+wait_for "the printer list with the spooler stopped" grep -q '^invoke: list_printers ' "$WORK/stopped.out"
+wait_for "the other call with the spooler stopped" grep -q '\[slow-spooler\] other call answered' "$WORK/stopped.err"
+grep -q '^invoke: list_printers \(ok\|error\)' "$WORK/stopped.out" && \
+  grep -q '\[slow-spooler\] other call answered; ticks [0-9]* -> [1-9][0-9]*' "$WORK/stopped.err" && \
+  pass "with the spooler stopped the printer list ends ($(grep -o '^invoke: list_printers [a-z]*' "$WORK/stopped.out" | cut -d' ' -f3)), the other call is answered and the page's timer ticks" \
+  || fail "spooler stopped: $(grep '^invoke: ' "$WORK/stopped.out" | tr '\n' ';') $(grep slow-spooler "$WORK/stopped.err")"
 echo "slow spooler: all checks passed"

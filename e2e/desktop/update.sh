@@ -12,6 +12,10 @@
 #      "Yangilashda xato. Keyinroq urinib ko'ring." (the host's reason: the signature), and
 #      nothing is installed (dpkg still lists 0.1.1, /usr/bin/tulpor-desktop is the same file,
 #      the updater's folder holds nothing)
+#   1b. the genuine package on a desk that trusts another key: the same error, the host's reason
+#      "Imzo boshqa kalit bilan qo'yilgan", nothing installed
+#   1c. a manifest with a package for another platform only: "[update] check failed" on the
+#      console, no offer, nothing installed
 #   2. the genuine package: the page receives download progress and shows a percentage, dpkg
 #      lists 0.2.0 with exactly the package's files, and the same process executes the new
 #      /usr/bin/tulpor-desktop (its old image deleted, its new one the installed file), which
@@ -129,20 +133,21 @@ SIGNATURE=$(base64 -w0 "$WORK/keys/next.minisig")
 
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 BASE="http://127.0.0.1:$PORT/download"
-# publish FILE [with-hash]: FILE as the 0.2.0 package, and the manifest offering it (its size
-# always; its SHA-256 only with "with-hash", so that without it the signature alone must refuse).
+# publish FILE [with-hash [PLATFORM]]: FILE as the 0.2.0 package, and the manifest offering it
+# (its size always; its SHA-256 only with "with-hash", so that without it the signature alone
+# must refuse) for PLATFORM, by default this machine's package platform "linux-<arch>-deb".
 publish() {
   cp "$1" "$WORK/releases/$NEXT_NAME"
-  python3 - "$WORK/releases" "$NEXT_NAME" "$NEXT" "$BASE" "$SIGNATURE" "$(dpkg --print-architecture)" "${2:-}" <<'PY'
+  python3 - "$WORK/releases" "$NEXT_NAME" "$NEXT" "$BASE" "$SIGNATURE" "$(dpkg --print-architecture)" "${2:-}" "${3:-}" <<'PY'
 import hashlib, json, os, sys
-folder, name, version, base, signature, arch, with_hash = sys.argv[1:8]
+folder, name, version, base, signature, arch, with_hash, platform = sys.argv[1:9]
 body = open(os.path.join(folder, name), "rb").read()
 machine = {"amd64": "x86_64", "arm64": "aarch64"}.get(arch, arch)
 entry = {"url": f"{base}/{name}", "signature": signature, "size": len(body)}
 if with_hash:
     entry["sha256"] = hashlib.sha256(body).hexdigest()
 manifest = {"version": version, "notes": "Sinov relizi", "pub_date": "2026-12-16T10:00:00Z",
-            "platforms": {f"linux-{machine}-deb": entry}}
+            "platforms": {platform or f"linux-{machine}-deb": entry}}
 json.dump(manifest, open(os.path.join(folder, "latest.json"), "w"))
 PY
 }
@@ -163,6 +168,10 @@ curl -fsS "$BASE/latest.json" | grep -q "\"version\": *\"$NEXT\"" || fail "the s
 pass "the server publishes the manifest and the package from --releases-dir ($BASE)"
 
 printf '{"manifest_url": "%s/latest.json", "public_key": "%s"}\n' "$BASE" "$PUBLIC_KEY" >"$WORK/update-source.json"
+# A desk configured with another key than the one the releases are signed with.
+minisign -G -W -p "$WORK/keys/stranger.pub" -s "$WORK/keys/stranger.key" >/dev/null
+printf '{"manifest_url": "%s/latest.json", "public_key": "%s"}\n' "$BASE" "$(base64 -w0 "$WORK/keys/stranger.pub")" \
+  >"$WORK/update-source-stranger.json"
 export TULPOR_DESKTOP_UPDATE_SOURCE="$WORK/update-source.json"
 
 INSTALLED=1
@@ -194,6 +203,14 @@ await_step() {
   done
 }
 updates_left() { find "$XDG_CACHE_HOME/tulpor-desktop/updates" -type f 2>/dev/null | wc -l; }
+# nothing_installed CASE: dpkg, the program file and the updater's folder as before, program running
+nothing_installed() {
+  [ "$(installed_version)" = "install ok installed $CURRENT" ] && [ "$(sha256sum "$PROGRAM" | cut -d' ' -f1)" = "$BEFORE_SUM" ] &&
+    [ "$(updates_left)" -eq 0 ] && kill -0 "$APP_PID" 2>/dev/null &&
+    pass "$1: nothing installed and the program runs on" ||
+    fail "$1: dpkg lists '$(installed_version)', $(updates_left) file(s) left, program running: $(kill -0 "$APP_PID" 2>/dev/null && echo yes || echo no)"
+}
+
 
 # --- 1. a package changed after signing is refused; nothing is installed ------------------------
 start app-tampered
@@ -209,10 +226,29 @@ host_has app-tampered "invoke: updater.download_and_install error: Paket imzosi 
   fail "tampered: host said $(grep '^invoke: updater' "$WORK/app-tampered.out")"
 grep -aq "CONSOLE WARN \[update\] install failed Paket imzosi noto'g'ri" "$WORK/app-tampered.err" &&
   pass "tampered: the page logged \"[update] install failed\" with the reason" || fail "tampered: no \"[update] install failed\" warning"
-[ "$(installed_version)" = "install ok installed $CURRENT" ] && [ "$(sha256sum "$PROGRAM" | cut -d' ' -f1)" = "$BEFORE_SUM" ] &&
-  [ "$(updates_left)" -eq 0 ] && kill -0 "$APP_PID" 2>/dev/null &&
-  pass "tampered: nothing installed (dpkg lists $CURRENT, $PROGRAM unchanged, no file left) and the program runs on" ||
-  fail "tampered: dpkg lists '$(installed_version)', $(updates_left) file(s) left, program running: $(kill -0 "$APP_PID" 2>/dev/null && echo yes || echo no)"
+nothing_installed "tampered"
+stop_app
+
+# --- 1b. the genuine package, but the desk trusts another key -----------------------------------
+publish "$NEXT_DEB" with-hash
+TULPOR_DESKTOP_UPDATE_SOURCE="$WORK/update-source-stranger.json" start app-stranger
+await_step app-stranger "the update is offered"
+await_step app-stranger "Yangilash pressed"
+wait_for "the refusal" page_has app-stranger "toast: Yangilashda xato. Keyinroq urinib ko'ring."
+host_has app-stranger "invoke: updater.download_and_install error: Imzo boshqa kalit bilan qo'yilgan" &&
+  pass "another key: \"Yangilashda xato. Keyinroq urinib ko'ring.\", the host refused the signature's key" ||
+  fail "another key: host said $(grep '^invoke: updater' "$WORK/app-stranger.out")"
+nothing_installed "another key"
+stop_app
+
+# --- 1c. a manifest without this platform: the check fails quietly, nothing is offered ---------
+publish "$NEXT_DEB" with-hash windows-x86_64
+start app-platform
+wait_for "the failed check" grep -aq "CONSOLE WARN \[update\] check failed Yangilanishda bu platforma uchun paket yo'q" "$WORK/app-platform.err"
+# The warning ends the page's check: no offer can come after it.
+page_lines app-platform | grep -q '^offer: ' && fail "no platform: an offer was shown: $(page_lines app-platform | grep '^offer: ')"
+pass "no platform: \"[update] check failed\" on the console and no offer"
+nothing_installed "no platform"
 stop_app
 
 # --- 2. the genuine package: progress, dpkg -i, restart into the new program --------------------

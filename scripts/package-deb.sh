@@ -3,7 +3,8 @@
 #   scripts/package-deb.sh BUILD_DIR OUT_DIR   ->  OUT_DIR/tulpor-desktop_<version>_<arch>.deb
 # The package holds tulpor-desktop and tulpor-print (stripped), the desktop entry that also makes
 # the program the handler of tulpor: links, the icon in the hicolor sizes, manual pages and the
-# copyright and changelog files. Its dependencies come from dpkg-shlibdeps.
+# copyright and changelog files. Its dependencies come from dpkg-shlibdeps; it recommends pkexec,
+# through which the program's updater asks an administrator to install a verified update.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=$(cd "${1:-build}" && pwd)
@@ -76,6 +77,7 @@ Architecture: $ARCH
 Maintainer: Tulpor Care <support@tulpor.uz>
 Installed-Size: $SIZE
 Depends: $DEPENDS
+Recommends: pkexec
 Section: misc
 Priority: optional
 Homepage: https://tulpor.uz

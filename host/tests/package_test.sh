@@ -15,6 +15,8 @@ DEB=$("$ROOT/scripts/package-deb.sh" "$BUILD_DIR" "$WORK/out")
 lintian --fail-on error "$DEB" >"$WORK/lintian.txt" 2>&1 \
   || { cat "$WORK/lintian.txt"; fail "lintian reports errors"; }
 pass "lintian: no errors ($(grep -c '^W:' "$WORK/lintian.txt" || true) warnings)"
+# The updater installs through pkexec when the program is not root.
+[ "$(dpkg-deb -f "$DEB" Recommends)" = "pkexec" ] || fail "the package does not recommend pkexec: '$(dpkg-deb -f "$DEB" Recommends)'"
 
 TARGET="$WORK/root"
 mkdir -p "$TARGET/var/lib/dpkg/info" "$TARGET/var/lib/dpkg/updates"

@@ -144,6 +144,11 @@ describe("icd10 files", () => {
       if (!/[\u0400-\u04ff]/.test(ru)) problems.push(`${code} ru: no Cyrillic in "${ru}"`);
       if (/[\u0400-\u04ff]/.test(en)) problems.push(`${code} en: Cyrillic in "${en}"`);
       if (/[\u02bb\u02bc]/.test(en) || /[\u02bb\u02bc]/.test(ru)) problems.push(`${code}: Uzbek letter outside the Uzbek title`);
+      // A Latin look-alike inside a Cyrillic word (or the reverse) hides the title from a search typed
+      // on the other keyboard.
+      for (const title of [uz, ru, en]) {
+        if (/[A-Za-z][\u0400-\u04ff]|[\u0400-\u04ff][A-Za-z]/.test(title)) problems.push(`${code}: mixed scripts in "${title}"`);
+      }
     }
     expect(problems).toEqual([]);
   });

@@ -27,7 +27,7 @@ export function uzbekApostrophes(text) {
 
 export function normaliseCode(raw) {
   const code = raw.trim().toUpperCase();
-  const m = /^([A-Z][0-9]{2})\.?([0-9X])?$/.exec(code);
+  const m = /^([A-Z][0-9]{2})\.?([0-9])?$/.exec(code);
   if (!m) throw new Error(`bad code "${raw}"`);
   return m[2] === undefined ? m[1] : `${m[1]}.${m[2]}`;
 }

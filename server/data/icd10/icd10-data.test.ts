@@ -142,7 +142,7 @@ describe("icd10 files", () => {
       if (/[oOgG]\u02bc/.test(uz)) problems.push(`${code} uz: ʼ after o/g (should be ʻ) in "${uz}"`);
       if (/[\u0400-\u04ff]/.test(uz)) problems.push(`${code} uz: Cyrillic in "${uz}"`);
       if (!/[\u0400-\u04ff]/.test(ru)) problems.push(`${code} ru: no Cyrillic in "${ru}"`);
-      if (/[\u0400-\u04ff]/.test(en)) problems.push(`${code} en: Cyrillic in "${en}"`);
+      if (/[^\x20-\x7e]/.test(en)) problems.push(`${code} en: not plain ASCII in "${en}"`);
       if (/[\u02bb\u02bc]/.test(en) || /[\u02bb\u02bc]/.test(ru)) problems.push(`${code}: Uzbek letter outside the Uzbek title`);
       // A Latin look-alike inside a Cyrillic word (or the reverse) hides the title from a search typed
       // on the other keyboard.

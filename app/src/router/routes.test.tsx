@@ -1,13 +1,19 @@
 import type { Session } from "@supabase/supabase-js";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { configure, render, screen, waitFor, within } from "@testing-library/react";
 import { BASE_ROLES, canOpenPage, roleDefaultPermissionSet } from "@tulpor/schemas";
 import { act } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { roleHomePath } from "./role-gate";
 import { AuthContext, SIGNED_OUT_STATE, type AuthState } from "../providers/auth-context";
 import { routes } from "./routes";
+
+// Every page is a lazy chunk that the first test to open it transforms and loads: on a machine busy
+// with other work that takes seconds, so the waits here are generous (they end as soon as the page
+// is there).
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 60_000 });
 
 function fakeSession(email: string): Session {
   return { access_token: "token", refresh_token: "refresh", user: { email, app_metadata: {} } } as unknown as Session;

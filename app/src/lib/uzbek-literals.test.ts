@@ -41,20 +41,15 @@ const UZBEK_BY_DESIGN: Record<string, string> = {
   "features/journal/entry/service-name.ts": "the name stored with a payment line whose service has none",
   "features/patient-profile/bot-password.ts": "the sign-in text handed to the patient for the Uzbek bot",
   "lib/storage.ts": "a stored file's name when its own keeps no usable letter",
+  "features/shifts/shift-report-data.ts": "the clinic's name on the printed shift report when it has none",
 };
 
-/** Areas whose texts are still written in the code, each to be routed through t(). */
+/**
+ * Areas whose texts are still written in the code, each to be routed through t(). The shift
+ * report's settings labels take their keys with the shift report settings dialog.
+ */
 const NOT_YET_TRANSLATED: Record<string, string> = {
-  "features/catalog/": "the catalog editor's entity settings",
-  "features/settings/settings-menu.ts": "the settings menu",
-  "features/shell/use-nav-groups.ts": "the side menu's default labels",
-  "features/onboarding/": "the new-clinic wizard",
-  "features/shifts/": "the cash desk's shift dialogs (being rebuilt)",
-  "features/shift-settings/": "operator roles and weekday names",
-  "lib/field-labels.ts": "field names in validation toasts",
   "lib/shift-report/settings.ts": "the shift report settings' labels and default title",
-  "features/cashier/payments-csv.ts": "column names of the payments export",
-  "features/journal/journal-csv.ts": "column names of the journal export",
 };
 
 /**
@@ -65,6 +60,12 @@ const LOOKED_UP_BY_CODE: { file: string; table: string; prefix: string }[] = [
   { file: "features/reception/position-labels.ts", table: "POSITION_LABELS_UZ", prefix: "reception.desk.position" },
   { file: "lib/role-labels.ts", table: "SIDEBAR_ROLE_LABELS", prefix: "nav.role" },
   { file: "lib/role-labels.ts", table: "STAFF_ROLE_LABELS", prefix: "staff.roles" },
+  { file: "lib/field-labels.ts", table: "FIELD_LABELS", prefix: "common.field" },
+  { file: "features/shifts/ledger-labels.ts", table: "DRAWER_ENTRY_LABELS", prefix: "cashier.ledgerKind.drawer" },
+  { file: "features/shifts/ledger-labels.ts", table: "SAFE_ENTRY_LABELS", prefix: "cashier.ledgerKind.safe" },
+  { file: "features/shifts/ledger-labels.ts", table: "SHIFT_STATUS_LABELS", prefix: "cashier.shiftStatus" },
+  { file: "features/shifts/ledger-labels.ts", table: "REPORT_ROLE_LABELS", prefix: "cashier.reportRole" },
+  { file: "features/shifts/encash-destinations.ts", table: "ENCASH_DESTINATION_LABELS", prefix: "cashier.encashTo" },
 ];
 
 const SOURCE = /\.tsx?$/;

@@ -18,11 +18,28 @@ import { cashierAreaRu } from "./ru-cashier";
 import { cashierAreaTg } from "./tg-cashier";
 import { cashierAreaUzLatn } from "./uz-latn-cashier";
 import { journalUzLatn } from "./uz-latn-journal";
+import { formsEn } from "./en-forms";
+import { formsKk } from "./kk-forms";
+import { formsKy } from "./ky-forms";
+import { formsRu } from "./ru-forms";
+import { formsTg } from "./tg-forms";
+import { formsUzLatn } from "./uz-latn-forms";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
   return { ...table, cashier: { ...table.cashier, ...area } };
 }
+
+/** `base` with the area's texts added, group by group and sub-group by sub-group. */
+function withArea<T extends TranslationTree | TranslationTable>(base: T, area: TranslationTree | TranslationTable): T {
+  const out: TranslationTree = { ...(base as TranslationTree) };
+  for (const [key, value] of Object.entries(area as TranslationTree)) {
+    const present = out[key];
+    out[key] = typeof value === "object" && typeof present === "object" ? withArea(present, value) : value;
+  }
+  return out as T;
+}
+
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
@@ -30,11 +47,11 @@ function withCashierArea(table: TranslationTable, area: TranslationTree): Transl
  * "appointmentRequests") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn },
+  "uz-Latn": withArea({ ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn }, formsUzLatn),
   "uz-Cyrl": uzCyrl,
-  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu },
-  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk },
-  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy },
-  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg },
-  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn },
+  ru: withArea({ ...withCashierArea(ru, cashierAreaRu), ...journalRu }, formsRu),
+  kk: withArea({ ...withCashierArea(kk, cashierAreaKk), ...journalKk }, formsKk),
+  ky: withArea({ ...withCashierArea(ky, cashierAreaKy), ...journalKy }, formsKy),
+  tg: withArea({ ...withCashierArea(tg, cashierAreaTg), ...journalTg }, formsTg),
+  en: withArea({ ...withCashierArea(en, cashierAreaEn), ...journalEn }, formsEn),
 };

@@ -161,7 +161,8 @@ describe("Uzbek texts written past t()", () => {
       .flatMap((file) => untranslatedUzbek(file, readFileSync(join(root, file), "utf8")))
       .map(({ file, line, text }) => `${file}:${line}: ${text}`);
     expect(found).toEqual([]);
-  });
+    // Parses every source file: seconds on a loaded machine.
+  }, 60_000);
 
   it.each(LOOKED_UP_BY_CODE)("$table: each label is the Uzbek text of $prefix.<code>", ({ file, table, prefix }) => {
     const source = ts.createSourceFile(file, readFileSync(join(APP, file), "utf8"), ts.ScriptTarget.Latest, true);

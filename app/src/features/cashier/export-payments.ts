@@ -21,7 +21,7 @@ export async function exportPayments(period: Period, method: string, register: C
   // Named by the Tashkent days the period covers, not by the UTC dates of its bounds.
   const days = periodDays(period);
   // Written in the page's language, like the page the export was asked from.
-  const t = (key: string, fallback: string, options?: Record<string, string>) => i18n.t(key, fallback, options);
+  const t = (key: string, fallback: string, options?: Record<string, string>) => i18n.t(key, fallback, options ?? {});
   downloadBlob(new Blob([paymentsCsv(rows, t)], { type: CSV_MIME_TYPE }), paymentsCsvFileName(days.from, days.to, t));
   return rows.length;
 }

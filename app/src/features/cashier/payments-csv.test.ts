@@ -19,7 +19,7 @@ const row = (over: Partial<CsvTransaction> = {}): CsvTransaction => ({
 /** The page's translation in one language, as the export passes it. */
 const inLanguage = (language: string) => {
   const t = i18n.getFixedT(language);
-  return (key: string, fallback: string, options?: Record<string, string>) => t(key, fallback, options);
+  return (key: string, fallback: string, options?: Record<string, string>) => t(key, fallback, options ?? {});
 };
 const uz = inLanguage("uz-Latn");
 

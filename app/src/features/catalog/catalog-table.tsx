@@ -44,7 +44,7 @@ export function CatalogTable({ entity, config, rows, onEdit, onArchive, onRestor
                   </span>
                 )}
               </td>
-              <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{secondaryText(entity, row, i18n.language, t)}</td>
+              <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{secondaryText(entity, row, i18n.language, (key, fallback, options) => t(key, fallback, options ?? {}))}</td>
               <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{versionLabel(row)}</td>
               <td className="px-4 py-2 text-right whitespace-nowrap">
                 {row.is_archived === true ? (

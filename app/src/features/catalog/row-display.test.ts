@@ -45,7 +45,7 @@ describe("secondaryText", () => {
     { language: "uz-Latn", entity: "lab-tests", fields: { price_uzs: 50000 }, text: "—" },
   ])("$language $entity $fields → '$text'", ({ language, entity, fields, text }) => {
     const t = i18n.getFixedT(language);
-    expect(secondaryText(entity, row(fields), language, (key, fallback, options) => t(key, fallback, options))).toBe(text);
+    expect(secondaryText(entity, row(fields), language, (key, fallback, options) => t(key, fallback, options ?? {}))).toBe(text);
   });
 });
 

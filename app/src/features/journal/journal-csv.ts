@@ -1,7 +1,7 @@
 import type { CsvValue } from "../../lib/csv";
-import { paymentMethodLabel } from "../../lib/payment-method-labels";
 import type { FeedEntry } from "./feed-types";
 import { itemsText, statusMeta } from "./journal-labels";
+import { journalMethodText } from "./method-text";
 import { dateTimeText } from "../../lib/uz-moment";
 
 type Translate = (key: string, fallback: string) => string;
@@ -46,7 +46,7 @@ export function journalCsvRows(rows: readonly FeedEntry[], sourceLabel: (source:
       itemsText(row),
       row.doctor_name,
       row.cashier_name,
-      row.payment_method ? paymentMethodLabel(row.payment_method) : "",
+      row.payment_method ? journalMethodText(row.payment_method, t) : "",
       row.amount_uzs,
       statusText(row.status, t),
       row.is_void ? t("journal.csv.yes", "Ha") : "",

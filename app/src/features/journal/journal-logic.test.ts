@@ -93,7 +93,7 @@ describe("journal CSV", () => {
   it("writes its header, statuses and void mark in the reader's language", () => {
     const rows = journalCsvRows([entry({ status: "refund", is_void: true })], (source) => source, i18n.getFixedT("ru"));
     expect(rows[0]?.slice(0, 3)).toEqual(["Дата/время", "Раздел", "Пациент"]);
-    expect(rows[1]?.slice(10, 12)).toEqual(["Возврат", "Да"]);
+    expect(rows[1]?.slice(8, 12)).toEqual(["Наличные", 150_000, "Возврат", "Да"]);
   });
 
   it("names the file by today's UTC date", () => {

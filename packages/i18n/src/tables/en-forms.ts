@@ -233,6 +233,7 @@ export const formsEn: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}}h {{minutes}}m",
     ledgerKind: {
       drawer: {
         cash_payment: "Cash payment",

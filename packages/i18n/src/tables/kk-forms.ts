@@ -233,6 +233,7 @@ export const formsKk: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}} сағ {{minutes}} мин",
     ledgerKind: {
       drawer: {
         cash_payment: "Қолма-қол төлем",

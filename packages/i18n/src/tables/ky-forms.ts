@@ -233,6 +233,7 @@ export const formsKy: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}} саат {{minutes}} мүн",
     ledgerKind: {
       drawer: {
         cash_payment: "Накталай төлөм",

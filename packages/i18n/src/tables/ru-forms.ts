@@ -233,6 +233,7 @@ export const formsRu: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}} ч {{minutes}} мин",
     ledgerKind: {
       drawer: {
         cash_payment: "Оплата наличными",

@@ -233,6 +233,7 @@ export const formsTg: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}} соат {{minutes}} дақ",
     ledgerKind: {
       drawer: {
         cash_payment: "Пардохти нақд",

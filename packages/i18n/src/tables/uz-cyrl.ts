@@ -631,6 +631,7 @@ export const uzCyrl: TranslationTable = {
       "xTitle": "X-ҳисобот (оралиқ — смена очиқ)",
       "zTitle": "З-ҳисобот (смена ёпилди)"
     },
+    "shiftDuration": "{{hours}}с {{minutes}}д",
     "ledgerKind": {
       "drawer": {
         "cash_payment": "Нақд тўлов",

@@ -233,6 +233,7 @@ export const formsUzLatn: TranslationTable = {
     },
   },
   cashier: {
+    shiftDuration: "{{hours}}s {{minutes}}d",
     ledgerKind: {
       drawer: {
         cash_payment: "Naqd to'lov",

@@ -161,7 +161,8 @@ describe("the desks from the sign-in page to the settings", () => {
     await card.getByLabel(t("auth.email")).fill(owner.email);
     await card.getByLabel(t("auth.password")).fill(`${owner.password}-wrong`);
     await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
-    await toastWith(page, serverMessages.exact["Email yoki parol noto‘g‘ri"][locale]).waitFor();
+    const refusal: Readonly<Record<string, string>> = serverMessages.exact["Email yoki parol noto‘g‘ri"];
+    await toastWith(page, refusal[locale] ?? "").waitFor();
 
     await card.getByLabel(t("auth.password")).fill(owner.password);
     await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();

@@ -1,5 +1,7 @@
+import { i18n } from "./i18n";
+
 /**
- * The Uzbek label of every field the server may name in `details.fieldErrors`, for the desk, the
+ * The Uzbek label (looked up as common.field.<name>) of every field the server may name in `details.fieldErrors`, for the desk, the
  * cash desk and the shift dialogs. Nested names ("items.0.quantity", "payments.1.method",
  * "patient.last_name") read as the line's number and the inner field's label.
  */
@@ -47,18 +49,29 @@ const FIELD_LABELS: Readonly<Record<string, string>> = {
 };
 
 /** What a field without a label in the table is called: the wire name never reaches a person. */
-export const UNKNOWN_FIELD_LABEL = "Maydon";
+const unknownField = () => i18n.t("common.fieldUnknown", "Maydon");
 
-const NESTED_LISTS: Readonly<Record<string, string>> = { items: "xizmat", payments: "to‘lov" };
+/** A line of a list the server names by its index, in the reader's language: "2-xizmat: Narx". */
+const NESTED_LISTS: Readonly<Record<string, (n: number, field: string) => string>> = {
+  items: (n, field) => i18n.t("common.fieldRow.items", "{{n}}-xizmat: {{field}}", { n, field }),
+  payments: (n, field) => i18n.t("common.fieldRow.payments", "{{n}}-to‘lov: {{field}}", { n, field }),
+};
 
+function labelOf(name: string): string {
+  const label = FIELD_LABELS[name];
+  return label === undefined ? unknownField() : i18n.t(`common.field.${name}`, label);
+}
+
+/** The field's label in the page's language. */
 export function fieldLabel(wireName: string): string {
   const parts = wireName.split(".");
   const [head = "", index, ...rest] = parts;
-  if (parts.length >= 3 && index !== undefined && /^\d+$/.test(index) && Object.hasOwn(NESTED_LISTS, head)) {
-    return `${Number(index) + 1}-${NESTED_LISTS[head] ?? ""}: ${fieldLabel(rest.join("."))}`;
+  const row = Object.hasOwn(NESTED_LISTS, head) ? NESTED_LISTS[head] : undefined;
+  if (parts.length >= 3 && index !== undefined && /^\d+$/.test(index) && row !== undefined) {
+    return row(Number(index) + 1, fieldLabel(rest.join(".")));
   }
   const last = parts.at(-1) ?? "";
-  if (Object.hasOwn(FIELD_LABELS, wireName)) return FIELD_LABELS[wireName] ?? UNKNOWN_FIELD_LABEL;
-  if (parts.length > 1 && Object.hasOwn(FIELD_LABELS, last)) return FIELD_LABELS[last] ?? UNKNOWN_FIELD_LABEL;
-  return UNKNOWN_FIELD_LABEL;
+  if (Object.hasOwn(FIELD_LABELS, wireName)) return labelOf(wireName);
+  if (parts.length > 1 && Object.hasOwn(FIELD_LABELS, last)) return labelOf(last);
+  return unknownField();
 }

@@ -41,21 +41,11 @@ const UZBEK_BY_DESIGN: Record<string, string> = {
   "features/journal/entry/service-name.ts": "the name stored with a payment line whose service has none",
   "features/patient-profile/bot-password.ts": "the sign-in text handed to the patient for the Uzbek bot",
   "lib/storage.ts": "a stored file's name when its own keeps no usable letter",
+  "features/shifts/shift-report-data.ts": "the clinic's name on the printed shift report when it has none",
 };
 
 /** Areas whose texts are still written in the code, each to be routed through t(). */
-const NOT_YET_TRANSLATED: Record<string, string> = {
-  "features/catalog/": "the catalog editor's entity settings",
-  "features/settings/settings-menu.ts": "the settings menu",
-  "features/shell/use-nav-groups.ts": "the side menu's default labels",
-  "features/onboarding/": "the new-clinic wizard",
-  "features/shifts/": "the cash desk's shift dialogs (being rebuilt)",
-  "features/shift-settings/": "operator roles and weekday names",
-  "lib/field-labels.ts": "field names in validation toasts",
-  "lib/shift-report/settings.ts": "the shift report settings' labels and default title",
-  "features/cashier/payments-csv.ts": "column names of the payments export",
-  "features/journal/journal-csv.ts": "column names of the journal export",
-};
+const NOT_YET_TRANSLATED: Record<string, string> = {};
 
 /**
  * Tables of Uzbek labels by code, each passed to t() as the default of `<prefix>.<code>`: every
@@ -65,6 +55,15 @@ const LOOKED_UP_BY_CODE: { file: string; table: string; prefix: string }[] = [
   { file: "features/reception/position-labels.ts", table: "POSITION_LABELS_UZ", prefix: "reception.desk.position" },
   { file: "lib/role-labels.ts", table: "SIDEBAR_ROLE_LABELS", prefix: "nav.role" },
   { file: "lib/role-labels.ts", table: "STAFF_ROLE_LABELS", prefix: "staff.roles" },
+  { file: "lib/field-labels.ts", table: "FIELD_LABELS", prefix: "common.field" },
+  { file: "features/shifts/ledger-labels.ts", table: "DRAWER_ENTRY_LABELS", prefix: "cashier.ledgerKind.drawer" },
+  { file: "features/shifts/ledger-labels.ts", table: "SAFE_ENTRY_LABELS", prefix: "cashier.ledgerKind.safe" },
+  { file: "features/shifts/ledger-labels.ts", table: "SHIFT_STATUS_LABELS", prefix: "cashier.shiftStatus" },
+  { file: "features/shifts/ledger-labels.ts", table: "REPORT_ROLE_LABELS", prefix: "cashier.reportRole" },
+  { file: "features/shifts/encash-destinations.ts", table: "ENCASH_DESTINATION_LABELS", prefix: "cashier.encashTo" },
+  { file: "lib/shift-report/settings.ts", table: "SHIFT_REPORT_SECTION_LABELS", prefix: "printers.shiftReport.sections" },
+  { file: "lib/shift-report/settings.ts", table: "SHIFT_FONT_FAMILY_LABELS", prefix: "printers.shiftReport.families" },
+  { file: "lib/shift-report/settings.ts", table: "SHIFT_FONT_WEIGHT_LABELS", prefix: "printers.shiftReport.weights" },
 ];
 
 const SOURCE = /\.tsx?$/;
@@ -160,15 +159,16 @@ describe("Uzbek texts written past t()", () => {
       .flatMap((file) => untranslatedUzbek(file, readFileSync(join(root, file), "utf8")))
       .map(({ file, line, text }) => `${file}:${line}: ${text}`);
     expect(found).toEqual([]);
-  });
+    // Parses every source file: seconds on a loaded machine.
+  }, 60_000);
 
-  it.each(LOOKED_UP_BY_CODE)("$table: each label is the Uzbek text of $prefix.<code>", ({ file, table, prefix }) => {
+  it.each(LOOKED_UP_BY_CODE)("$table: each label is the Uzbek text of its code's key under $prefix", ({ file, table, prefix }) => {
     const source = ts.createSourceFile(file, readFileSync(join(APP, file), "utf8"), ts.ScriptTarget.Latest, true);
     const labels: [string, string][] = [];
     const visit = (node: ts.Node) => {
       if (ts.isVariableDeclaration(node) && node.name.getText(source) === table && node.initializer && ts.isObjectLiteralExpression(node.initializer)) {
         for (const property of node.initializer.properties) {
-          if (ts.isPropertyAssignment(property) && ts.isStringLiteral(property.initializer)) labels.push([property.name.getText(source), property.initializer.text]);
+          if (ts.isPropertyAssignment(property) && ts.isStringLiteral(property.initializer)) labels.push([ts.isStringLiteral(property.name) ? property.name.text : property.name.getText(source), property.initializer.text]);
         }
       }
       ts.forEachChild(node, visit);

@@ -32,7 +32,7 @@ describe("the safe", () => {
 
     await row.getByRole("button", { name: "O'chirish" }).click();
     const confirm = page.getByRole("dialog", { name: "Yozuvni o'chirish?" });
-    expect(await confirm.textContent()).toContain(`500${NBSP}000 so'm — Egasidan sinov puli`);
+    expect(await confirm.textContent()).toContain(`500${NBSP}000 so‘m — Egasidan sinov puli`);
     await confirm.getByRole("button", { name: "Ha, o'chirish" }).click();
     await toastWith(page, "Yozuv o'chirildi").waitFor();
     await row.waitFor({ state: "detached" });

@@ -147,27 +147,28 @@ async function uzbekLatinOn(page: Page): Promise<string[]> {
     .filter((line) => line !== "" && looksUzbekLatin(line) && !CLINIC_DATA.some((data) => data.test(line)));
 }
 
-describe("Russian from the sign-in page to the settings", () => {
-  it("answers a failed sign-in in Russian, keeps Russian across a reload and shows no English or Uzbek Latin on the desk's pages", async () => {
-    const t = (key: string) => text("ru", key);
+describe("the desks from the sign-in page to the settings", () => {
+  it.each(LANGUAGES)("$name: answers a failed sign-in in it, keeps it across a reload and shows no English or Uzbek Latin on the desk's pages", async ({ name, locale, file }) => {
+    const t = (key: string) => text(locale, key);
     const { page, problems } = await openPage(browser(), serverUrl(), { timezoneId: "Asia/Tashkent" });
     await page.goto("/login");
     const card = page.getByTestId("login-page");
     await card.waitFor();
-    await page.getByRole("group", { name: "Til" }).getByRole("button", { name: "Русский" }).click();
+    await page.getByRole("group", { name: "Til" }).getByRole("button", { name }).click();
     const owner = accountOf(demoAccounts(), "clinic_owner");
 
-    // The sign-in service's refusal, in Russian.
+    // The sign-in service's refusal, in the chosen language.
     await card.getByLabel(t("auth.email")).fill(owner.email);
     await card.getByLabel(t("auth.password")).fill(`${owner.password}-wrong`);
     await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
-    await toastWith(page, serverMessages.exact["Email yoki parol noto‘g‘ri"].ru).waitFor();
+    const refusal: Readonly<Record<string, string>> = serverMessages.exact["Email yoki parol noto‘g‘ri"];
+    await toastWith(page, refusal[locale] ?? "").waitFor();
 
     await card.getByLabel(t("auth.password")).fill(owner.password);
     await card.getByRole("button", { name: t("auth.submit"), exact: true }).click();
     await page.waitForURL(onPath("/dashboard"));
 
-    // After a reload the page is Russian, and so is every request from the first one on.
+    // After a reload the page is in it, and so is every request from the first one on.
     const languages: string[] = [];
     page.on("request", (request) => {
       const url = new URL(request.url());
@@ -179,28 +180,38 @@ describe("Russian from the sign-in page to the settings", () => {
     const sidebar = page.getByTestId("sidebar");
     await sidebar.waitFor();
     await page.waitForLoadState("networkidle");
-    await page.screenshot({ path: artifactPath("language-ru-walk-reloaded.png"), fullPage: true });
+    await page.screenshot({ path: artifactPath(`language-${file}-walk-reloaded.png`), fullPage: true });
     await sidebar.getByRole("link", { name: t("nav.dashboard"), exact: true }).waitFor();
-    expect(await page.evaluate(() => [document.documentElement.lang, localStorage.getItem("tulpor-language")])).toEqual(["ru", "ru"]);
+    expect(await page.evaluate(() => [document.documentElement.lang, localStorage.getItem("tulpor-language")])).toEqual([locale, locale]);
 
     const found: Record<string, { english: { phrases: string[]; words: string[] }; uzbek: string[] }> = {};
     for (const [path, name] of [
       ["/reception", "reception"],
       ["/queue", "queue"],
       ["/cashier", "cashier"],
+      ["/journal", "journal"],
       ["/settings", "settings"],
+      ["/settings/catalog/rooms", "catalog"],
     ] as const) {
       await page.goto(path);
       await page.waitForURL(onPath(path));
       await page.getByRole("heading", { level: 1 }).first().waitFor();
       await page.waitForLoadState("networkidle");
-      await page.screenshot({ path: artifactPath(`language-ru-walk-${name}.png`), fullPage: true });
+      await page.screenshot({ path: artifactPath(`language-${file}-walk-${name}.png`), fullPage: true });
       found[name] = { english: await englishOn(page), uzbek: await uzbekLatinOn(page) };
+      if (name === "catalog") {
+        // A catalog form: its title, fields and choices in the language too.
+        await page.getByRole("button", { name: t("settings.catalogEditor.add") }).click();
+        const form = page.getByRole("dialog");
+        await form.getByText(t("settings.catalogField.capacity")).waitFor();
+        await page.screenshot({ path: artifactPath(`language-${file}-walk-catalog-form.png`), fullPage: true });
+        found["catalog-form"] = { english: await englishOn(page), uzbek: await uzbekLatinOn(page) };
+      }
     }
     const clean = { english: { phrases: [], words: [] }, uzbek: [] };
-    expect(found).toEqual({ reception: clean, queue: clean, cashier: clean, settings: clean });
+    expect(found).toEqual({ reception: clean, queue: clean, cashier: clean, journal: clean, settings: clean, catalog: clean, "catalog-form": clean });
     expect(languages.length).toBeGreaterThan(3);
-    expect(languages.filter((language) => language !== "ru")).toEqual([]);
+    expect(languages.filter((language) => language !== locale)).toEqual([]);
 
     expect(problems.pageErrors).toEqual([]);
     await page.context().close();

@@ -2,9 +2,11 @@ import i18next, { type i18n, type Module, type Resource } from "i18next";
 import { DEFAULT_LOCALE, FALLBACK_LOCALE, LOCALES } from "./locales";
 import { TRANSLATIONS } from "./tables";
 
+// Each instance gets its own copy: i18next writes added texts into the objects it was given, and
+// those of one instance must not reach the shared tables (or another instance).
 function resources(): Resource {
   const result: Resource = {};
-  for (const locale of LOCALES) result[locale] = { translation: { ...TRANSLATIONS[locale] } };
+  for (const locale of LOCALES) result[locale] = { translation: structuredClone(TRANSLATIONS[locale]) };
   return result;
 }
 

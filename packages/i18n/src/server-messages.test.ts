@@ -58,12 +58,14 @@ const NOT_MESSAGES = new Set([
   "Savatchaga o'chirildi: ",
   "Savatchadan qaytarildi",
   "To'lov ",
-  // A room tier, stored and sent as a code; the interface names it from its own table.
+  // Room tiers, stored and sent as codes; the interface names them from its own table.
   "depozit",
+  "lyuks",
+  "standart",
+  // Hours of a PIN lock, written into the stored notification with its other durations.
+  " soat",
   // The bot login's field: the key of a request body, of fieldErrors and of the activity log's record.
   "username",
-  // The frame of the page a browser sees when Google sign-in cannot return to the interface.
-  '<!doctype html>\n<html lang="uz"><head><meta charset="utf-8"><title>Kirish amalga oshmadi</title></head>\n<body><h1>Kirish amalga oshmadi</h1>\n<p>',
 ]);
 
 /** An SQL statement held in an ordinary string (raw strings are stepped over already). */

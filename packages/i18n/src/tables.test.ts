@@ -13,7 +13,7 @@ const CYRILLIC: readonly Locale[] = ["uz-Cyrl", "ru", "kk", "ky", "tg"];
  * Texts that are the same word in Uzbek (Latin) and English, checked by hand: the Uzbek table
  * may hold them although the English table has the same text.
  */
-const SAME_IN_UZBEK_AND_ENGLISH = new Set(["Tulpor", "—", "Marketing", "Administrator", "Kassir", "English", "Super admin", "Admin", "Email shablonlari", "Web profil", "Operator", "Aziza Karimova", "{{amount}} so'm", "Ertalabki smena", "Port"]);
+const SAME_IN_UZBEK_AND_ENGLISH = new Set(["Tulpor", "—", "Marketing", "Administrator", "Kassir", "English", "Super admin", "Admin", "Email shablonlari", "Web profil", "Operator", "Aziza Karimova", "{{amount}} so'm", "Ertalabki smena", "Port", "Bank", "Model"]);
 
 function entries(table: TranslationTable | TranslationTree, prefix = ""): [string, string][] {
   return Object.entries(table).flatMap(([key, value]: [string, string | TranslationTree]) =>

@@ -30,6 +30,17 @@ export const SHARED_LATIN_TERMS = [
   "USB",
   "ESC",
   "px",
+  "Uzum",
+  "Kaspi",
+  "SKU",
+  "LOINC",
+  "ICD",
+  "UUID",
+  "i18n",
+  "lucide",
+  "hex",
+  "csv",
+  "UZS",
 ] as const;
 
 /**
@@ -51,6 +62,7 @@ export const UZ_CYRILLIC_EXCEPTIONS: Readonly<Record<string, string>> = {
   kompyuterning: "компьютернинг",
   kompyuterda: "компьютерда",
   tranzaksiya: "транзакция",
+  konsultatsiya: "консультация",
 };
 
 const APOSTROPHES = "ʻʼ‘’'`";

@@ -1,6 +1,7 @@
 #include "http/dispatcher.h"
 
 #include <array>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/field.hpp>
 #include <cctype>
 #include <future>
@@ -105,8 +106,13 @@ BeastResponse Dispatcher::finish(Response r, const BeastRequest& request) const 
     res.set(bhttp::field::content_type, r.content_type);
   res.set(bhttp::field::cache_control, "no-store");
   res.set("X-Content-Type-Options", "nosniff");
-  for (auto& [name, value] : r.headers)
-    res.set(name, value);
+  // Each cookie is a header line of its own; any other name appears once, the last value kept.
+  for (auto& [name, value] : r.headers) {
+    if (boost::beast::iequals(name, "Set-Cookie"))
+      res.insert(name, value);
+    else
+      res.set(name, value);
+  }
   if (r.status == 204 || r.status == 304) {
     res.body().clear();
   } else {

@@ -4,6 +4,9 @@
 // timeline, appointment requests, the chat-bot login and the audit log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "http_client.h"
 #include "money_helpers.h"
 #include "test_database.h"
 
@@ -295,6 +298,31 @@ TEST_F(JournalTest, TheFeedPagesNewestFirstWithoutGapsOrRepeats) {
   EXPECT_EQ(bad.status, 422u);
   const auto doctor = as("doctor", verb::get, "/api/v1/journal/feed");
   EXPECT_EQ(doctor.status, 403u);
+}
+
+// The feed's own texts are made when read, in the language the request asks for; the stored
+// shift holds none of them.
+TEST_F(JournalTest, TheFeedDescribesAShiftInTheReadersLanguage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Smena ochildi"},       {"ru-RU,ru;q=0.9", "Смена открыта"},
+      {"uz-Cyrl", "Смена очилди"}, {"kk", "Ауысым ашылды"},
+      {"en", "Shift opened"},
+  };
+  for (const auto& [language, description] : cases) {
+    SCOPED_TRACE("Accept-Language: " + language);
+    Headers headers = {{"Authorization", "Bearer " + clinic_->token("clinic_owner")},
+                       {"apikey", "tulpor-local-publishable-key"}};
+    if (!language.empty())
+      headers.emplace_back("Accept-Language", language);
+    const auto r =
+        fetch(clinic_->port(), verb::get, "/api/v1/journal/feed?source=shifts", {}, headers);
+    ASSERT_EQ(r.result_int(), 200u) << r.body();
+    const json rows = json::parse(r.body());
+    const auto opened =
+        std::ranges::find_if(rows, [](const json& row) { return row["source"] == "shift_opened"; });
+    ASSERT_NE(opened, rows.end()) << rows.dump();
+    EXPECT_EQ((*opened)["description"], description);
+  }
 }
 
 TEST_F(JournalTest, TheTimelineSummaryEqualsItsRows) {

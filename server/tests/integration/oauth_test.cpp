@@ -440,5 +440,51 @@ TEST_F(OAuthTest, ForgedStateOrAnotherBrowserIsRefused) {
   EXPECT_NE(back.find("access_token="), std::string::npos) << back;
 }
 
+// The callback's page and the errors it hands back are in the interface's language, named when
+// the sign-in started ("lang", kept in a cookie of the callback's own), else in the browser's.
+TEST_F(OAuthTest, TheCallbackSpeaksTheLanguageTheSignInStartedIn) {
+  const auto r = fetch(port(), verb::get,
+                       "/auth/v1/authorize?provider=google&lang=ru&redirect_to=http%3A%2F%2F"
+                       "localhost%3A5173%2Fdashboard");
+  ASSERT_EQ(r.result_int(), 302u);
+  std::string cookies;
+  for (auto it = r.find(bhttp::field::set_cookie); it != r.end(); ++it) {
+    if (it->name() != bhttp::field::set_cookie)
+      continue;
+    const std::string c(it->value());
+    EXPECT_NE(c.find("; Path=/auth/v1/callback"), std::string::npos) << c;
+    cookies += (cookies.empty() ? "" : "; ") + c.substr(0, c.find(';'));
+  }
+  ASSERT_NE(cookies.find("tulpor-oauth-lang=ru"), std::string::npos) << cookies;
+  const auto state = params_of(std::string(r[bhttp::field::location])
+                                   .substr(std::string(r[bhttp::field::location]).find('?') + 1))
+                         .at("state");
+
+  // An error handed back: ours, in Russian, rather than the provider's English.
+  const std::string back =
+      callback("error=access_denied&error_description=User+denied&state=" + state, cookies);
+  const auto f = params_of(back.substr(back.find('#') + 1));
+  EXPECT_EQ(f.at("error"), "access_denied");
+  EXPECT_EQ(f.at("error_description"), "Вход через Google отменён");
+
+  // The page of a refused callback: the started language first, then the browser's, then Uzbek.
+  struct Case {
+    Headers headers;
+    std::string lang, title;
+  };
+  const Case cases[] = {
+      {{{"Cookie", "tulpor-oauth-lang=ru"}, {"Accept-Language", "kk"}}, "ru", "Не удалось войти"},
+      {{{"Accept-Language", "kk"}}, "kk", "Кіру сәтсіз аяқталды"},
+      {{{"Cookie", "tulpor-oauth-lang=<b>"}}, "uz-Latn", "Kirish amalga oshmadi"},
+      {{}, "uz-Latn", "Kirish amalga oshmadi"},
+  };
+  for (const auto& c : cases) {
+    const auto page = fetch(port(), verb::get, "/auth/v1/callback?code=x&state=x.y", {}, c.headers);
+    EXPECT_EQ(page.result_int(), 400u);
+    EXPECT_NE(page.body().find("<html lang=\"" + c.lang + "\">"), std::string::npos) << page.body();
+    EXPECT_NE(page.body().find("<h1>" + c.title + "</h1>"), std::string::npos) << page.body();
+  }
+}
+
 }  // namespace
 }  // namespace tulpor::testing

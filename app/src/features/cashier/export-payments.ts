@@ -1,5 +1,6 @@
 import type { CashRegister } from "@tulpor/api-client";
 import { api } from "../../lib/api";
+import { i18n } from "../../lib/i18n";
 import { downloadBlob } from "../../lib/shift-report";
 import { CSV_MIME_TYPE } from "../../lib/csv";
 import { paymentsCsv, paymentsCsvFileName } from "./payments-csv";
@@ -19,6 +20,8 @@ export async function exportPayments(period: Period, method: string, register: C
   });
   // Named by the Tashkent days the period covers, not by the UTC dates of its bounds.
   const days = periodDays(period);
-  downloadBlob(new Blob([paymentsCsv(rows)], { type: CSV_MIME_TYPE }), paymentsCsvFileName(days.from, days.to));
+  // Written in the page's language, like the page the export was asked from.
+  const t = (key: string, fallback: string, options?: Record<string, string>) => i18n.t(key, fallback, options ?? {});
+  downloadBlob(new Blob([paymentsCsv(rows, t)], { type: CSV_MIME_TYPE }), paymentsCsvFileName(days.from, days.to, t));
   return rows.length;
 }

@@ -12,7 +12,21 @@ export interface CsvTransaction {
   items: { service_name_snapshot: string; quantity: number }[];
 }
 
-const HEADER = ["Sana/Vaqt", "Bemor", "Telefon", "Xizmatlar", "To'lov usuli", "Tur", "Summa", "Holat"];
+type Translate = (key: string, fallback: string, options?: Record<string, string>) => string;
+
+/** The header row in the reader's language. */
+function header(t: Translate): string[] {
+  return [
+    t("cashier.csv.moment", "Sana/Vaqt"),
+    t("cashier.csv.patient", "Bemor"),
+    t("cashier.csv.phone", "Telefon"),
+    t("cashier.csv.services", "Xizmatlar"),
+    t("cashier.csv.method", "To'lov usuli"),
+    t("cashier.csv.kind", "Tur"),
+    t("cashier.csv.amount", "Summa"),
+    t("cashier.csv.state", "Holat"),
+  ];
+}
 
 /**
  * A cell a spreadsheet would read as a formula (it starts with =, +, - or @, also after leading
@@ -27,8 +41,8 @@ export function neutralised(text: string): string {
  * The file's text through the shared CSV writer (byte-order mark, quoting): a header row and one
  * row per payment, every text cell neutralised here first.
  */
-export function paymentsCsv(rows: readonly CsvTransaction[]): string {
-  const lines: CsvValue[][] = [HEADER];
+export function paymentsCsv(rows: readonly CsvTransaction[], t: Translate): string {
+  const lines: CsvValue[][] = [header(t)];
   for (const row of rows) {
     lines.push([
       neutralised(receiptDateText(new Date(row.created_at))),
@@ -38,14 +52,17 @@ export function paymentsCsv(rows: readonly CsvTransaction[]): string {
       neutralised(row.payment_method ?? ""),
       neutralised(row.kind),
       String(Math.trunc(row.amount_uzs)),
-      row.is_void ? "Bekor qilingan" : "",
+      row.is_void ? t("cashier.csv.voided", "Bekor qilingan") : "",
     ]);
   }
   return csvText(lines);
 }
 
-/** "kassa-<first day>_<last day>.csv" ("YYYY-MM-DD" days, or ISO moments whose first ten characters are taken). */
-export function paymentsCsvFileName(from: string, to: string): string {
-  return `kassa-${from.slice(0, 10)}_${to.slice(0, 10)}.csv`;
+/**
+ * "kassa-<first day>_<last day>.csv" in the reader's language ("YYYY-MM-DD" days, or ISO moments
+ * whose first ten characters are taken).
+ */
+export function paymentsCsvFileName(from: string, to: string, t: Translate): string {
+  return t("cashier.csv.fileName", "kassa-{{from}}_{{to}}.csv", { from: from.slice(0, 10), to: to.slice(0, 10) });
 }
 

@@ -87,7 +87,7 @@ describe("catalog list", () => {
     expect(await screen.findByText("UZI qorin")).toBeDefined();
     expect(screen.getByRole("heading", { name: "Xizmatlar" })).toBeDefined();
     expect(screen.getByTestId("catalog-total").textContent).toBe("Jami: 2 yozuv");
-    expect(rowOf("UZI qorin").getByText("150 000 so'm")).toBeDefined();
+    expect(rowOf("UZI qorin").getByText("150 000 so‘m")).toBeDefined();
     expect(rowOf("UZI qorin").getByText("v3")).toBeDefined();
     expect(screen.queryByText("Eski EKG")).toBeNull();
     expect(listed[0]).toEqual({ page: 1, pageSize: 200, q: "", includeArchived: false });

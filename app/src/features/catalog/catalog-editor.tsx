@@ -84,7 +84,7 @@ export function CatalogEditor({ entity, client }: { entity: string; client: Cata
     <section className="mx-auto flex max-w-5xl flex-col gap-4" data-testid="catalog-editor">
       <header className="flex flex-wrap items-end justify-between gap-3">
         <div>
-          <h1 className="text-2xl font-semibold">{config.title}</h1>
+          <h1 className="text-2xl font-semibold">{t(config.titleKey, config.title)}</h1>
           <p className="text-sm text-muted-foreground" data-testid="catalog-total">
             {t("settings.catalogEditor.total", "Jami: {{n}} yozuv", { n: items.length })}
             {list.isError && t("settings.catalogEditor.loadFailedSuffix", " • Yuklashda xatolik")}

@@ -75,8 +75,8 @@ export function CatalogFormPanel({ entity, config, client, row, onClose }: Catal
 
   const formId = `catalog-form-${entity}`;
   const title = row
-    ? t("settings.catalogEditor.editTitle", "Tahrirlash — {{title}}", { title: config.title })
-    : t("settings.catalogEditor.newTitle", "Yangi yozuv — {{title}}", { title: config.title });
+    ? t("settings.catalogEditor.editTitle", "Tahrirlash — {{title}}", { title: t(config.titleKey, config.title) })
+    : t("settings.catalogEditor.newTitle", "Yangi yozuv — {{title}}", { title: t(config.titleKey, config.title) });
 
   return (
     <SidePanel

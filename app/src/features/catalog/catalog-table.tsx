@@ -18,7 +18,7 @@ const HEAD = "px-4 py-2.5 text-left text-xs font-medium uppercase tracking-wide 
 
 /** The rows of an entity: name (archived ones marked), the extra column, version and actions. */
 export function CatalogTable({ entity, config, rows, onEdit, onArchive, onRestore }: CatalogTableProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   return (
     <table className="w-full text-sm" data-testid="catalog-table">
       <thead className="border-b border-border bg-muted/50">
@@ -44,7 +44,7 @@ export function CatalogTable({ entity, config, rows, onEdit, onArchive, onRestor
                   </span>
                 )}
               </td>
-              <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{secondaryText(entity, row)}</td>
+              <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{secondaryText(entity, row, i18n.language, (key, fallback, options) => t(key, fallback, options ?? {}))}</td>
               <td className="px-4 py-2.5 tabular-nums text-muted-foreground">{versionLabel(row)}</td>
               <td className="px-4 py-2 text-right whitespace-nowrap">
                 {row.is_archived === true ? (

@@ -3,11 +3,15 @@ export type FieldType = "i18n" | "number" | "text" | "textarea" | "boolean" | "s
 
 export interface FieldChoice {
   value: string;
+  /** The translation key of the label; `label` is its Uzbek text. */
+  labelKey: string;
   label: string;
 }
 
 export interface CatalogField {
   key: string;
+  /** The translation key of the label; `label` is its Uzbek text. */
+  labelKey: string;
   label: string;
   type: FieldType;
   required?: boolean;
@@ -16,11 +20,14 @@ export interface CatalogField {
   /** Lower bound of a number field's spinner. */
   min?: number;
   placeholder?: string;
+  /** The translation key of a placeholder written in words (not a sample number or code). */
+  placeholderKey?: string;
   /** The entries of a select, after its empty first entry. */
   options?: readonly FieldChoice[];
 }
 
 export interface EntityConfig {
+  titleKey: string;
   title: string;
   /** The field whose value names a row in the list. */
   nameField: string;

@@ -19,11 +19,12 @@ const LOCALE_PLACEHOLDERS: ReadonlyArray<readonly [FormLocale, string, string]> 
 ];
 
 function FieldLabel({ field, htmlFor, error }: { field: CatalogField; htmlFor?: string; error?: string }) {
+  const { t } = useTranslation();
   const Tag = htmlFor === undefined ? "span" : "label";
   return (
     <div className="flex items-baseline justify-between gap-2">
       <Tag htmlFor={htmlFor} className="text-sm font-medium">
-        {field.label}
+        {t(field.labelKey, field.label)}
         {field.required && (
           <span className="ml-0.5 text-red-600" aria-hidden="true">
             *
@@ -53,7 +54,7 @@ function I18nWidget({ field, values, onChange, error }: FieldWidgetProps) {
         <input
           key={locale}
           lang={locale}
-          aria-label={`${field.label} (${locale})`}
+          aria-label={`${t(field.labelKey, field.label)} (${locale})`}
           aria-invalid={locale === "uz-Latn" && error !== undefined ? true : undefined}
           className={cn(FIELD_CLASS, locale === "uz-Latn" && error !== undefined && "border-red-500")}
           placeholder={t(key, placeholder)}
@@ -66,6 +67,7 @@ function I18nWidget({ field, values, onChange, error }: FieldWidgetProps) {
 }
 
 function BooleanWidget({ field, values, onChange }: FieldWidgetProps) {
+  const { t } = useTranslation();
   return (
     <label className="flex items-center gap-2 text-sm font-medium">
       <input
@@ -74,7 +76,7 @@ function BooleanWidget({ field, values, onChange }: FieldWidgetProps) {
         checked={values[field.key] === true}
         onChange={(event) => onChange({ ...values, [field.key]: event.target.checked })}
       />
-      {field.label}
+      {t(field.labelKey, field.label)}
     </label>
   );
 }
@@ -92,7 +94,7 @@ export function FieldWidget(props: FieldWidgetProps) {
   const common = {
     id,
     "aria-invalid": invalid ? true : undefined,
-    placeholder: field.placeholder,
+    placeholder: field.placeholderKey === undefined ? field.placeholder : t(field.placeholderKey, field.placeholder ?? ""),
   } as const;
   const setText = (text: string) => onChange({ ...values, [field.key]: text });
 
@@ -133,7 +135,7 @@ export function FieldWidget(props: FieldWidgetProps) {
           <option value="">{t("settings.catalogEditor.choose", "— tanlang —")}</option>
           {field.options?.map((option) => (
             <option key={option.value} value={option.value}>
-              {option.label}
+              {t(option.labelKey, option.label)}
             </option>
           ))}
         </select>

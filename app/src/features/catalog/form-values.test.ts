@@ -31,7 +31,7 @@ describe("entity configurations", () => {
     const config = entityConfig(entity);
     expect(config).toBe(FALLBACK_CONFIG);
     expect(config.title).toBe("Katalog");
-    expect(config.fields).toEqual([{ key: "name", label: "Nomi", type: "text", required: true }]);
+    expect(config.fields).toEqual([{ key: "name", labelKey: "settings.catalogField.name", label: "Nomi", type: "text", required: true }]);
   });
 
   it("gives services the exact form", () => {

@@ -1,6 +1,7 @@
 import type { CatalogRow } from "@tulpor/api-client";
 import { describe, expect, it } from "vitest";
 import { entityConfig } from "./entity-configs";
+import { i18n } from "../../lib/i18n";
 import { displayName, secondaryText, versionLabel } from "./row-display";
 
 const row = (fields: Record<string, unknown>): CatalogRow => ({ id: "r-1", ...fields });
@@ -28,20 +29,23 @@ describe("displayName", () => {
 
 describe("secondaryText", () => {
   it.each([
-    { entity: "services", fields: { price_uzs: 150000 }, text: "150\u00a0000 so'm" },
-    { entity: "services", fields: { price_uzs: 1250000000 }, text: "1\u00a0250\u00a0000\u00a0000 so'm" },
-    { entity: "services", fields: { price_uzs: 0 }, text: "" },
-    { entity: "services", fields: {}, text: "" },
-    { entity: "rooms", fields: { floor: 2, tier: "lyuks" }, text: "2-qavat • lyuks" },
-    { entity: "rooms", fields: { floor: 0 }, text: "0-qavat" },
-    { entity: "rooms", fields: { tier: "comfort" }, text: "comfort" },
-    { entity: "rooms", fields: { floor: null, tier: null }, text: "—" },
-    { entity: "working-hours", fields: { day_of_week: "0" }, text: "Yakshanba" },
-    { entity: "working-hours", fields: { day_of_week: 3 }, text: "Chorshanba" },
-    { entity: "working-hours", fields: { day_of_week: 9 }, text: "—" },
-    { entity: "lab-tests", fields: { price_uzs: 50000 }, text: "—" },
-  ])("$entity $fields → '$text'", ({ entity, fields, text }) => {
-    expect(secondaryText(entity, row(fields))).toBe(text);
+    { language: "uz-Latn", entity: "services", fields: { price_uzs: 150000 }, text: "150\u00a0000 so‘m" },
+    { language: "ru", entity: "services", fields: { price_uzs: 1250000000 }, text: "1\u00a0250\u00a0000\u00a0000 сум" },
+    { language: "uz-Latn", entity: "services", fields: { price_uzs: 0 }, text: "" },
+    { language: "uz-Latn", entity: "services", fields: {}, text: "" },
+    { language: "uz-Latn", entity: "rooms", fields: { floor: 2, tier: "lyuks" }, text: "2-qavat • Lyuks" },
+    { language: "ru", entity: "rooms", fields: { floor: 2, tier: "lyuks" }, text: "2 этаж • Люкс" },
+    { language: "uz-Latn", entity: "rooms", fields: { floor: 0 }, text: "0-qavat" },
+    { language: "uz-Latn", entity: "rooms", fields: { tier: "penthouse" }, text: "penthouse" },
+    { language: "uz-Latn", entity: "rooms", fields: { floor: null, tier: null }, text: "—" },
+    { language: "uz-Latn", entity: "working-hours", fields: { day_of_week: "0" }, text: "Yakshanba" },
+    { language: "uz-Cyrl", entity: "working-hours", fields: { day_of_week: 3 }, text: "Чоршанба" },
+    { language: "kk", entity: "working-hours", fields: { day_of_week: 1 }, text: "Дүйсенбі" },
+    { language: "uz-Latn", entity: "working-hours", fields: { day_of_week: 9 }, text: "—" },
+    { language: "uz-Latn", entity: "lab-tests", fields: { price_uzs: 50000 }, text: "—" },
+  ])("$language $entity $fields → '$text'", ({ language, entity, fields, text }) => {
+    const t = i18n.getFixedT(language);
+    expect(secondaryText(entity, row(fields), language, (key, fallback, options) => t(key, fallback, options ?? {}))).toBe(text);
   });
 });
 

@@ -1,6 +1,9 @@
 import type { CatalogRow } from "@tulpor/api-client";
-import type { EntityConfig } from "./entity-config";
-import { WEEKDAYS } from "./entity-configs";
+import { moneyText } from "@tulpor/i18n";
+import type { EntityConfig, FieldChoice } from "./entity-config";
+import { entityConfig, WEEKDAYS } from "./entity-configs";
+
+type Translate = (key: string, fallback: string, options?: Record<string, unknown>) => string;
 
 const EMPTY = "—";
 
@@ -30,34 +33,43 @@ export function displayName(config: EntityConfig, row: CatalogRow): string {
 const present = (value: unknown): value is string | number =>
   (typeof value === "string" && value !== "") || typeof value === "number";
 
-const SOM_DIGITS = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
-
-function servicePrice(row: CatalogRow): string {
+function servicePrice(row: CatalogRow, language: string): string {
   const price = row.price_uzs;
-  return typeof price === "number" && price !== 0 ? `${SOM_DIGITS.format(price)} so'm` : "";
+  return typeof price === "number" && price !== 0 ? moneyText(price, language) : "";
 }
 
-function roomPlace(row: CatalogRow): string {
-  const floor = present(row.floor) ? `${String(row.floor)}-qavat` : "";
-  const tier = present(row.tier) ? String(row.tier) : "";
+/** The label of a select's stored code in the reader's language; an unknown code shows as stored. */
+function choiceText(choices: readonly FieldChoice[] | undefined, value: string, t: Translate): string {
+  const choice = choices?.find((option) => option.value === value);
+  return choice === undefined ? value : t(choice.labelKey, choice.label);
+}
+
+const ROOM_TIERS = entityConfig("rooms").fields.find((field) => field.key === "tier")?.options;
+
+function roomPlace(row: CatalogRow, t: Translate): string {
+  const floor = present(row.floor) ? t("settings.catalogFloor", "{{floor}}-qavat", { floor: String(row.floor) }) : "";
+  const tier = present(row.tier) ? choiceText(ROOM_TIERS, String(row.tier), t) : "";
   if (floor && tier) return `${floor} • ${tier}`;
   return floor || tier || EMPTY;
 }
 
-function weekday(row: CatalogRow): string {
+function weekday(row: CatalogRow, t: Translate): string {
   const day = present(row.day_of_week) ? String(row.day_of_week) : "";
-  return WEEKDAYS.find((choice) => choice.value === day)?.label ?? EMPTY;
+  return WEEKDAYS.some((choice) => choice.value === day) ? choiceText(WEEKDAYS, day, t) : EMPTY;
 }
 
-/** The list's "Qo‘shimcha" column: a service's price, a room's floor and tier, a weekday. */
-export function secondaryText(entity: string, row: CatalogRow): string {
+/**
+ * The list's "Qo‘shimcha" column in the reader's language: a service's price, a room's floor and
+ * tier, a weekday.
+ */
+export function secondaryText(entity: string, row: CatalogRow, language: string, t: Translate): string {
   switch (entity) {
     case "services":
-      return servicePrice(row);
+      return servicePrice(row, language);
     case "rooms":
-      return roomPlace(row);
+      return roomPlace(row, t);
     case "working-hours":
-      return weekday(row);
+      return weekday(row, t);
     default:
       return EMPTY;
   }

@@ -1,6 +1,6 @@
 import { cn } from "@tulpor/ui-web";
 import { useTranslation } from "react-i18next";
-import { paymentMethodLabel } from "../../lib/payment-method-labels";
+import { journalMethodText } from "./method-text";
 import type { FeedEntry } from "./feed-types";
 import { amountToneClass, signedAmountText } from "./money-display";
 
@@ -32,5 +32,5 @@ export function AmountCell({ entry }: { entry: FeedEntry }) {
 export function MethodText({ method }: { method: string | null }) {
   const { t } = useTranslation();
   if (!method) return <>—</>;
-  return <>{method === "mixed" ? t("journal.mixed", "Aralash") : paymentMethodLabel(method)}</>;
+  return <>{journalMethodText(method, t)}</>;
 }

@@ -1,3 +1,4 @@
+import { i18n } from "../../lib/i18n";
 import { describe, expect, it } from "vitest";
 import { actionLabel, activityGroup, filterActivity } from "./activity-labels";
 import type { ActivityRecord, FeedEntry, LayoutRow } from "./feed-types";
@@ -82,10 +83,17 @@ describe("journal CSV", () => {
         entry({ id: "r", status: "refund", amount_uzs: -50_000, is_void: true, payment_method: "mixed", description: "Qaytarish", note: "=cmd" }),
       ],
       (source) => (source === "transaction" ? "Kassa" : source),
+      i18n.getFixedT("uz-Latn"),
     );
     expect(rows[0]).toEqual(["Sana/Vaqt", "Bo'lim", "Bemor", "Telefon", "Kasallik/izoh", "Xizmat turi", "Shifokor", "Kassir", "To'lov usuli", "Summa", "Holat", "Bekor qilingan", "Izoh"]);
     expect(rows[1]?.slice(1)).toEqual(["Kassa", "Aliyev Vali", "+998901112233", "Gripp", "Konsultatsiya ×1; UZI ×2", null, "Kassir", "Naqd", 150_000, "To'langan", "", null]);
     expect(rows[2]?.slice(4)).toEqual(["Qaytarish", "", null, "Kassir", "Aralash", -50_000, "Qaytarilgan", "Ha", "=cmd"]);
+  });
+
+  it("writes its header, statuses and void mark in the reader's language", () => {
+    const rows = journalCsvRows([entry({ status: "refund", is_void: true })], (source) => source, i18n.getFixedT("ru"));
+    expect(rows[0]?.slice(0, 3)).toEqual(["Дата/время", "Раздел", "Пациент"]);
+    expect(rows[1]?.slice(8, 12)).toEqual(["Наличные", 150_000, "Возврат", "Да"]);
   });
 
   it("names the file by today's UTC date", () => {

@@ -32,7 +32,7 @@ export function JournalPage() {
 
   const exportCsv = () => {
     const label = (source: string) => sourceMeta(meta, source).label ?? t("journal.otherSource", "Boshqa");
-    downloadCsv(journalCsvFileName(new Date()), journalCsvRows(readRowsRef.current, label));
+    downloadCsv(journalCsvFileName(new Date()), journalCsvRows(readRowsRef.current, label, t));
     toast.success(t("journal.csvDone", "{{count}} ta yozuv eksport qilindi", { count: readRowsRef.current.length }));
   };
 

@@ -1,3 +1,4 @@
+import { LOCALE_NAMES, LOCALES } from "@tulpor/i18n";
 import { slugify } from "@tulpor/utils";
 
 /** What the wizard sends to POST /api/v1/auth/onboarding. */
@@ -25,43 +26,39 @@ export const DEFAULT_ONBOARDING_FORM: OnboardingForm = {
 
 export interface Choice {
   value: string;
+  /** The translation key of the label, for a label written in Uzbek here. */
+  labelKey?: string;
   label: string;
 }
 
 export const COUNTRIES: readonly Choice[] = [
-  { value: "UZ", label: "O'zbekiston" },
-  { value: "KZ", label: "Qozog'iston" },
-  { value: "KG", label: "Qirg'iziston" },
-  { value: "TJ", label: "Tojikiston" },
-  { value: "RU", label: "Rossiya" },
+  { value: "UZ", labelKey: "onboarding.countries.UZ", label: "O'zbekiston" },
+  { value: "KZ", labelKey: "onboarding.countries.KZ", label: "Qozog'iston" },
+  { value: "KG", labelKey: "onboarding.countries.KG", label: "Qirg'iziston" },
+  { value: "TJ", labelKey: "onboarding.countries.TJ", label: "Tojikiston" },
+  { value: "RU", labelKey: "onboarding.countries.RU", label: "Rossiya" },
 ];
 
-export const CLINIC_LOCALES: readonly Choice[] = [
-  { value: "uz-Latn", label: "O'zbekcha (lotin)" },
-  { value: "uz-Cyrl", label: "Ўзбекча (кирилл)" },
-  { value: "ru", label: "Русский" },
-  { value: "kk", label: "Қазақша" },
-  { value: "ky", label: "Кыргызча" },
-  { value: "tg", label: "Тоҷикӣ" },
-  { value: "en", label: "English" },
-];
+/** The languages a clinic may start in, each named in itself. */
+export const CLINIC_LOCALES: readonly Choice[] = LOCALES.map((locale) => ({ value: locale, label: LOCALE_NAMES[locale] }));
 
 export interface Tile extends Choice {
+  hintKey?: string;
   hint?: string;
 }
 
 export const ORGANIZATION_TYPES: readonly Tile[] = [
-  { value: "clinic", label: "Klinika", hint: "Umumiy poliklinika" },
-  { value: "hospital", label: "Kasalxona", hint: "Statsionar bilan" },
-  { value: "diagnostic_center", label: "Diagnostika", hint: "USG, MRI, KT" },
-  { value: "dental", label: "Stomatologiya", hint: "Tish davolash" },
-  { value: "laboratory", label: "Laboratoriya", hint: "Analizlar" },
-  { value: "pharmacy", label: "Dorixona", hint: "POS + ombor" },
+  { value: "clinic", labelKey: "onboarding.types.clinic.label", label: "Klinika", hintKey: "onboarding.types.clinic.hint", hint: "Umumiy poliklinika" },
+  { value: "hospital", labelKey: "onboarding.types.hospital.label", label: "Kasalxona", hintKey: "onboarding.types.hospital.hint", hint: "Statsionar bilan" },
+  { value: "diagnostic_center", labelKey: "onboarding.types.diagnostic_center.label", label: "Diagnostika", hintKey: "onboarding.types.diagnostic_center.hint", hint: "USG, MRI, KT" },
+  { value: "dental", labelKey: "onboarding.types.dental.label", label: "Stomatologiya", hintKey: "onboarding.types.dental.hint", hint: "Tish davolash" },
+  { value: "laboratory", labelKey: "onboarding.types.laboratory.label", label: "Laboratoriya", hintKey: "onboarding.types.laboratory.hint", hint: "Analizlar" },
+  { value: "pharmacy", labelKey: "onboarding.types.pharmacy.label", label: "Dorixona", hintKey: "onboarding.types.pharmacy.hint", hint: "POS + ombor" },
 ];
 
 export const STAFF_BUCKETS: readonly Tile[] = ["1-3", "4-10", "11-50", "50+"].map((bucket) => ({
   value: bucket,
-  label: `${bucket} xodim`,
+  label: bucket,
 }));
 
 export const STEP_COUNT = 5;

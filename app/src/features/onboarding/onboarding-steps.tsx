@@ -26,24 +26,29 @@ export function ClinicStep({ form, onChange }: StepProps) {
       <TextField
         label={t("onboarding.clinicName", "Klinika nomi")}
         autoFocus
-        placeholder="Klinika NUR"
+        placeholder={t("onboarding.clinicNamePlaceholder", "Klinika NUR")}
         value={form.clinicName}
         onChange={(event) => onChange(withClinicName(form, event.target.value))}
       />
       <TextField
         label={t("onboarding.slug", "URL manzil")}
-        placeholder="klinika-nur"
+        placeholder={t("onboarding.slugPlaceholder", "klinika-nur")}
         value={form.slug}
         onChange={(event) => onChange({ ...form, slug: event.target.value })}
       />
       <p className="text-xs text-muted-foreground">
         {t("onboarding.slugNote", "Bemoringiz quyidagi manzildan kiradi:")}{" "}
         <span className="font-mono text-foreground" data-testid="patient-address">
-          {BUILD_SETTINGS.patientWebUrl}/{form.slug || "sizning-klinika"}
+          {BUILD_SETTINGS.patientWebUrl}/{form.slug || t("onboarding.slugExample", "sizning-klinika")}
         </span>
       </p>
     </div>
   );
+}
+
+/** A label in the reader's language when it names its key, else as written. */
+function keyedText(t: (key: string, fallback: string) => string, key: string | undefined, text: string): string {
+  return key === undefined ? text : t(key, text);
 }
 
 function Select({ label, value, choices, onChange }: { label: string; value: string; choices: readonly Choice[]; onChange: (value: string) => void }) {
@@ -68,7 +73,7 @@ export function LocaleStep({ form, onChange }: StepProps) {
       <Select
         label={t("onboarding.country", "Mamlakat")}
         value={form.country}
-        choices={COUNTRIES.map((country) => ({ ...country, label: t(`onboarding.countries.${country.value}`, country.label) }))}
+        choices={COUNTRIES.map((country) => ({ ...country, label: keyedText(t, country.labelKey, country.label) }))}
         onChange={(country) => onChange({ ...form, country })}
       />
       <Select
@@ -89,8 +94,8 @@ export function TypeStep({ form, onChange }: StepProps) {
       value={form.organizationType}
       onChange={(organizationType) => onChange({ ...form, organizationType })}
       columns="grid-cols-2 sm:grid-cols-3"
-      label={(tile) => t(`onboarding.types.${tile.value}.label`, tile.label)}
-      hint={(tile) => t(`onboarding.types.${tile.value}.hint`, tile.hint ?? "")}
+      label={(tile) => keyedText(t, tile.labelKey, tile.label)}
+      hint={(tile) => keyedText(t, tile.hintKey, tile.hint ?? "")}
     />
   );
 }

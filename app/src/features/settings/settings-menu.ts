@@ -13,10 +13,9 @@ export interface SettingsMenuGroup {
   links: readonly SettingsLink[];
 }
 
-const catalog = (entity: string, labelKey: string, label: string): SettingsLink => ({
+const catalog = (entity: string, text: { labelKey: string; label: string }): SettingsLink => ({
   to: `/settings/catalog/${entity}`,
-  labelKey,
-  label,
+  ...text,
 });
 
 /** The settings frame's side menu. */
@@ -36,7 +35,7 @@ export const SETTINGS_MENU: readonly SettingsMenuGroup[] = [
       { to: "/settings/integrations", labelKey: "settings.integrations", label: "Integratsiyalar" },
       { to: "/settings/printer", labelKey: "settings.printer", label: "Chek printer" },
       { to: "/settings/pharmacy-printer", labelKey: "settings.pharmacyPrinter", label: "Dorixona chek printeri" },
-      { to: "/settings/thermal-printers", labelKey: "settings.thermalPrinters", label: "Termal printer (silent)" },
+      { to: "/settings/thermal-printers", labelKey: "settings.thermalPrinters", label: "Termal printer (dialogsiz)" },
       { to: "/settings/journal-layout", labelKey: "settings.journalLayout", label: "Jurnal ko‘rinishi" },
       { to: "/settings/appearance", labelKey: "settings.appearance", label: "Ko‘rinish (shaxsiy)" },
     ],
@@ -47,16 +46,16 @@ export const SETTINGS_MENU: readonly SettingsMenuGroup[] = [
     title: "Biznes katalog",
     adminOnly: false,
     links: [
-      catalog("services", "settings.catalogServices", "Xizmatlar"),
-      catalog("service-categories", "settings.catalogServiceCategories", "Kategoriyalar"),
-      catalog("rooms", "settings.catalogRooms", "Xonalar"),
-      catalog("diagnostic-types", "settings.catalogDiagnosticTypes", "Diagnostika"),
-      catalog("diagnostic-equipment", "settings.catalogDiagnosticEquipment", "Asbob-uskunalar"),
-      catalog("lab-tests", "settings.catalogLabTests", "Lab testlari"),
-      catalog("discount-rules", "settings.catalogDiscountRules", "Chegirmalar"),
-      catalog("payment-methods", "settings.catalogPaymentMethods", "To’lov turlari"),
-      catalog("insurance-companies", "settings.catalogInsuranceCompanies", "Sug’urta kompaniyalari"),
-      catalog("referral-partners", "settings.catalogReferralPartners", "Yo’llanma sheriklari"),
+      catalog("services", { labelKey: "settings.catalogServices", label: "Xizmatlar" }),
+      catalog("service-categories", { labelKey: "settings.catalogServiceCategories", label: "Kategoriyalar" }),
+      catalog("rooms", { labelKey: "settings.catalogRooms", label: "Xonalar" }),
+      catalog("diagnostic-types", { labelKey: "settings.catalogDiagnosticTypes", label: "Diagnostika" }),
+      catalog("diagnostic-equipment", { labelKey: "settings.catalogDiagnosticEquipment", label: "Asbob-uskunalar" }),
+      catalog("lab-tests", { labelKey: "settings.catalogLabTests", label: "Lab testlari" }),
+      catalog("discount-rules", { labelKey: "settings.catalogDiscountRules", label: "Chegirmalar" }),
+      catalog("payment-methods", { labelKey: "settings.catalogPaymentMethods", label: "To’lov turlari" }),
+      catalog("insurance-companies", { labelKey: "settings.catalogInsuranceCompanies", label: "Sug’urta kompaniyalari" }),
+      catalog("referral-partners", { labelKey: "settings.catalogReferralPartners", label: "Yo’llanma sheriklari" }),
     ],
   },
   {
@@ -65,9 +64,9 @@ export const SETTINGS_MENU: readonly SettingsMenuGroup[] = [
     title: "Shablonlar",
     adminOnly: false,
     links: [
-      catalog("sms-templates", "settings.templatesSms", "SMS shablonlari"),
-      catalog("email-templates", "settings.templatesEmail", "Email shablonlari"),
-      catalog("document-templates", "settings.templatesDocument", "Hujjat shablonlari"),
+      catalog("sms-templates", { labelKey: "settings.templatesSms", label: "SMS shablonlari" }),
+      catalog("email-templates", { labelKey: "settings.templatesEmail", label: "Email shablonlari" }),
+      catalog("document-templates", { labelKey: "settings.templatesDocument", label: "Hujjat shablonlari" }),
     ],
   },
   {

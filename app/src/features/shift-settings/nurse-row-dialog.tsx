@@ -72,7 +72,7 @@ export function NurseRowDialog({ onClose }: { onClose: () => void }) {
           <select className={FIELD_CLASS} value={day} onChange={(event) => setDay(Number(event.target.value))}>
             {NURSE_WEEKDAYS.map((d) => (
               <option key={d.day} value={d.day}>
-                {t(`settings.nurseRows.weekday${d.day}`, d.label)}
+                {t(d.labelKey, d.label)}
               </option>
             ))}
           </select>

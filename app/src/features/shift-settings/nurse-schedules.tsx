@@ -59,7 +59,7 @@ export function SettingsNurseSchedulesPage() {
                 {group.rows.map((row) => (
                   <tr key={row.id} className="border-t border-border">
                     <td className="px-4 py-2 font-medium">{row.nurse?.full_name ?? row.nurse_id}</td>
-                    <td className="px-4 py-2">{t(`settings.nurseRows.weekday${row.day_of_week}`, nurseWeekdayLabel(row.day_of_week))}</td>
+                    <td className="px-4 py-2">{nurseWeekdayLabel(row.day_of_week, t)}</td>
                     <td className="px-4 py-2 tabular-nums">{`${row.start_time.slice(0, 5)}–${row.end_time.slice(0, 5)}`}</td>
                     <td className="px-4 py-2">
                       <span

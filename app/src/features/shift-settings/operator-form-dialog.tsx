@@ -72,7 +72,7 @@ export function OperatorFormDialog({ operator, onClose }: { operator?: ShiftOper
         <select className={FIELD_CLASS} value={role} onChange={(event) => setRole(event.target.value)}>
           {OPERATOR_ROLES.map((r) => (
             <option key={r.code} value={r.code}>
-              {t(`settings.operators.roles.${r.code}`, r.label)}
+              {t(r.labelKey, r.label)}
             </option>
           ))}
         </select>

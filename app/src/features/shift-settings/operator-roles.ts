@@ -1,15 +1,16 @@
 export interface OperatorRoleInfo {
   code: string;
+  labelKey: string;
   label: string;
   color: string;
 }
 
 /** The roles of shift operators, in the order the forms offer them. */
 export const OPERATOR_ROLES: readonly OperatorRoleInfo[] = [
-  { code: "cashier", label: "Kassir", color: "#2563eb" },
-  { code: "receptionist", label: "Qabulxona", color: "#0891b2" },
-  { code: "manager", label: "Menejer", color: "#7c3aed" },
-  { code: "admin", label: "Admin", color: "#db2777" },
+  { code: "cashier", labelKey: "settings.operators.roles.cashier", label: "Kassir", color: "#2563eb" },
+  { code: "receptionist", labelKey: "settings.operators.roles.receptionist", label: "Qabulxona", color: "#0891b2" },
+  { code: "manager", labelKey: "settings.operators.roles.manager", label: "Menejer", color: "#7c3aed" },
+  { code: "admin", labelKey: "settings.operators.roles.admin", label: "Admin", color: "#db2777" },
 ];
 
 /** The colours offered for operators and schedules. */
@@ -24,9 +25,10 @@ export const COLOUR_PALETTE: readonly string[] = [
   "#64748b",
 ];
 
-/** The role's label; an unknown role shows its code. */
-export function operatorRoleLabel(role: string): string {
-  return OPERATOR_ROLES.find((r) => r.code === role)?.label ?? role;
+/** The role's label in the reader's language; an unknown role shows its code. */
+export function operatorRoleLabel(role: string, t: (key: string, fallback: string) => string): string {
+  const info = OPERATOR_ROLES.find((r) => r.code === role);
+  return info === undefined ? role : t(info.labelKey, info.label);
 }
 
 export function operatorRoleColour(role: string): string | undefined {

@@ -90,7 +90,7 @@ export function ScheduleFormDialog({ schedule, onClose }: { schedule?: ShiftSche
       <div className="flex flex-col gap-1.5 text-sm font-medium">
         <span>{t("settings.schedules.days", "Kunlar")}</span>
         <div className="flex flex-wrap gap-1.5">
-          {SCHEDULE_WEEKDAYS.map(({ day, label }) => {
+          {SCHEDULE_WEEKDAYS.map(({ day, labelKey, label }) => {
             const on = form.days.includes(day);
             return (
               <button
@@ -103,7 +103,7 @@ export function ScheduleFormDialog({ schedule, onClose }: { schedule?: ShiftSche
                   on ? "border-primary bg-primary text-primary-foreground" : "border-border hover:bg-muted",
                 )}
               >
-                {t(`settings.schedules.weekday${day}`, label)}
+                {t(labelKey, label)}
               </button>
             );
           })}

@@ -96,7 +96,7 @@ export function SettingsShiftOperatorsPage() {
                         className="rounded-full px-2 py-0.5 text-xs font-medium text-white"
                         style={{ backgroundColor: roleColour ?? "#64748b" }}
                       >
-                        {operatorRoleLabel(op.role)}
+                        {operatorRoleLabel(op.role, t)}
                       </span>
                     </td>
                     <td className="whitespace-nowrap px-4 py-2">{op.phone ?? "—"}</td>

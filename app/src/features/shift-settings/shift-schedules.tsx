@@ -69,7 +69,7 @@ export function SettingsShiftSchedulesPage() {
                 </div>
                 <p className="text-sm text-muted-foreground">{scheduleWindow(schedule.start_time, schedule.end_time)}</p>
                 <div className="flex flex-wrap gap-1">
-                  {SCHEDULE_WEEKDAYS.map(({ day, label }) => {
+                  {SCHEDULE_WEEKDAYS.map(({ day, labelKey, label }) => {
                     const on = schedule.days_of_week.includes(day);
                     return (
                       <span
@@ -79,7 +79,7 @@ export function SettingsShiftSchedulesPage() {
                           on ? "bg-primary/15 font-medium text-primary" : "text-muted-foreground line-through",
                         )}
                       >
-                        {t(`settings.schedules.weekday${day}`, label)}
+                        {t(labelKey, label)}
                       </span>
                     );
                   })}

@@ -1,6 +1,7 @@
 import type { NurseSchedule } from "@tulpor/api-client";
 import { describe, expect, it } from "vitest";
 import { groupNurseRows, readFloor } from "./nurse-rows";
+import { i18n } from "../../lib/i18n";
 import { operatorInitials, operatorRoleLabel, operatorState } from "./operator-roles";
 import { EMPTY_SCHEDULE_FORM, isScheduleFormValid, scheduleBody } from "./schedule-body";
 import { scheduleName, scheduleWindow } from "./schedule-text";
@@ -79,14 +80,12 @@ describe("operators", () => {
     expect(operatorInitials(name)).toBe(initials);
   });
 
-  it("labels known roles and shows an unknown role's code", () => {
-    expect(["cashier", "receptionist", "manager", "admin", "guard"].map(operatorRoleLabel)).toEqual([
-      "Kassir",
-      "Qabulxona",
-      "Menejer",
-      "Admin",
-      "guard",
-    ]);
+  it.each([
+    ["uz-Latn", ["Kassir", "Qabulxona", "Menejer", "Admin", "guard"]],
+    ["ru", ["Кассир", "Регистратор", "Менеджер", "Администратор", "guard"]],
+  ])("labels known roles in %s and shows an unknown role's code", (language, labels) => {
+    const t = i18n.getFixedT(language);
+    expect(["cashier", "receptionist", "manager", "admin", "guard"].map((role) => operatorRoleLabel(role, (key, fallback) => t(key, fallback)))).toEqual(labels);
   });
 });
 

@@ -1,3 +1,4 @@
+import { i18n } from "../../lib/i18n";
 import { describe, expect, it } from "vitest";
 import { cashDifference } from "./cash-difference";
 import { banknoteTotal, DENOMINATIONS } from "./denominations";
@@ -46,7 +47,14 @@ describe("shiftDurationText", () => {
     { openedAt: "2026-12-15T15:00:00Z", text: "0s 0d" },
     { openedAt: "not a date", text: "0s 0d" },
   ])("$openedAt", ({ openedAt, text }) => {
-    expect(shiftDurationText(openedAt, now)).toBe(text);
+    expect(shiftDurationText(openedAt, now, i18n.getFixedT("uz-Latn"))).toBe(text);
+  });
+
+  it.each([
+    ["ru", "2 ч 35 мин"],
+    ["en", "2h 35m"],
+  ])("in %s", (language, text) => {
+    expect(shiftDurationText("2026-12-15T11:25:00Z", now, i18n.getFixedT(language))).toBe(text);
   });
 });
 

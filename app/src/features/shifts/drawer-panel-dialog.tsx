@@ -1,3 +1,5 @@
+import { moneyUnit } from "@tulpor/i18n";
+import { SAFE_DESTINATION } from "./encash-destinations";
 import { useQuery } from "@tanstack/react-query";
 import type { CashRegister } from "@tulpor/api-client";
 import { Button, cn } from "@tulpor/ui-web";
@@ -5,7 +7,6 @@ import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
-import { DRAWER_ENTRY_LABELS } from "./ledger-labels";
 import { CASHIER_KEYS } from "./query-keys";
 import { EncashDialog } from "./encash-dialog";
 import { ViewDialog } from "../../components/closable-dialog";
@@ -13,7 +14,7 @@ import { LedgerEntriesTable } from "./ledger-entries-table";
 
 /** "Seyfga o'tmagan naqd": cash taken at the desk and not yet moved to the safe, with its entries. */
 export function DrawerPanelDialog({ register, onClose }: { register: CashRegister; onClose: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [encashing, setEncashing] = useState(false);
   const onHand = useQuery({
     queryKey: CASHIER_KEYS.cashOnHand(register),
@@ -43,7 +44,7 @@ export function DrawerPanelDialog({ register, onClose }: { register: CashRegiste
           <div>
             <p className="text-xs text-muted-foreground">{t("cashier.drawer.total", "Seyfga o'tmagan jami")}</p>
             <p className={cn("text-2xl font-semibold tabular-nums", total > 0 && "text-amber-600 dark:text-amber-400")}>
-              {onHand.isPending ? "..." : `${formatUzs(total)} so'm`}
+              {onHand.isPending ? "..." : `${formatUzs(total)} ${moneyUnit(i18n.language)}`}
             </p>
           </div>
           <Button disabled={total <= 0} onClick={() => setEncashing(true)}>
@@ -56,7 +57,7 @@ export function DrawerPanelDialog({ register, onClose }: { register: CashRegiste
           pending={entries.isPending}
           rows={rows}
           emptyText={t("cashier.drawer.empty", "Seyfga o'tmagan naqd yo'q")}
-          labels={DRAWER_ENTRY_LABELS}
+          book="drawer"
           reasonClassName="py-2"
         />
       </ViewDialog>
@@ -64,7 +65,7 @@ export function DrawerPanelDialog({ register, onClose }: { register: CashRegiste
         <EncashDialog
           register={register}
           presetAmount={total}
-          presetDestination="Seyf"
+          presetDestination={SAFE_DESTINATION}
           available={total}
           onClose={() => setEncashing(false)}
         />

@@ -8,12 +8,12 @@ import { toast } from "sonner";
 import { api } from "../../lib/api";
 import { isPinComplete } from "./pin-digits";
 import { refreshCashierReads } from "./query-keys";
+import { encashDestinationLabel, ENCASH_DESTINATIONS } from "./encash-destinations";
 import { toastError } from "../../lib/toast-error";
 import { PinField } from "../../components/pin-field";
 import { FormDialog } from "../../components/closable-dialog";
 import { MoneyField } from "../../components/money-field";
 
-export const ENCASH_DESTINATIONS: readonly EncashDestination[] = ["Bank", "Seyf", "Inkassator", "Boshqa"];
 
 export interface EncashDialogProps {
   onClose: () => void;
@@ -53,7 +53,7 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
     },
     onSuccess: async () => {
       toast.success(
-        t("cashier.encash.done", "{{amount}} so'm {{destination}}'ga o'tkazildi", { amount: formatUzs(amount), destination }),
+        t("cashier.encash.done", "{{amount}} so'm {{destination}}'ga o'tkazildi", { amount: formatUzs(amount), destination: encashDestinationLabel(destination, t) }),
       );
       setPin("");
       onClose();
@@ -105,7 +105,7 @@ export function EncashDialog({ onClose, register, presetAmount, presetDestinatio
         >
           {ENCASH_DESTINATIONS.map((d) => (
             <option key={d} value={d}>
-              {d}
+              {encashDestinationLabel(d, t)}
             </option>
           ))}
         </select>

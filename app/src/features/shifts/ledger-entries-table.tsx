@@ -1,7 +1,7 @@
 import type { DrawerEntry } from "@tulpor/api-client";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { entryLabel } from "./ledger-labels";
+import { entryLabel, type LedgerBook } from "./ledger-labels";
 import { fullMoment } from "./moment-format";
 import { LedgerTypePill, signedAmount } from "./ledger-type-pill";
 
@@ -11,7 +11,8 @@ export interface LedgerEntriesTableProps<Entry extends DrawerEntry> {
   /** Said when there are no rows. */
   emptyText: string;
   /** The entry kinds' names, by ref_type. */
-  labels: Readonly<Record<string, string>>;
+  /** Which book the rows are of, naming their types. */
+  book: LedgerBook;
   /** The reason cell's classes. */
   reasonClassName: string;
   /** A last column of buttons, when the entries can be acted on. */
@@ -23,7 +24,7 @@ export function LedgerEntriesTable<Entry extends DrawerEntry>({
   pending,
   rows,
   emptyText,
-  labels,
+  book,
   reasonClassName,
   actions,
 }: LedgerEntriesTableProps<Entry>) {
@@ -48,7 +49,7 @@ export function LedgerEntriesTable<Entry extends DrawerEntry>({
             <tr key={entry.id} className="border-t border-border">
               <td className="py-2 whitespace-nowrap">{fullMoment(entry.created_at)}</td>
               <td className="py-2">
-                <LedgerTypePill direction={entry.direction} label={entryLabel(labels, entry.ref_type)} />
+                <LedgerTypePill direction={entry.direction} label={entryLabel(book, entry.ref_type, t)} />
               </td>
               <td className={reasonClassName}>{entry.reason ?? "—"}</td>
               <td className="py-2">{entry.author ?? "—"}</td>

@@ -163,7 +163,7 @@ export function OpenShiftDialog({ register, onClose }: { register: CashRegister;
                 <OperatorMark name={op.full_name} color={op.color} />
                 <span className="flex flex-col">
                   <span className="font-medium">{op.full_name}</span>
-                  <span className="text-xs text-muted-foreground">{operatorRoleLabel(op.role)}</span>
+                  <span className="text-xs text-muted-foreground">{operatorRoleLabel(op.role, t)}</span>
                 </span>
               </RadioCard>
             ))}

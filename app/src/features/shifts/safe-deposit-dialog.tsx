@@ -1,3 +1,4 @@
+import { moneyUnit } from "@tulpor/i18n";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
 import { TextField } from "@tulpor/ui-web";
@@ -22,7 +23,7 @@ export interface SafeDepositDialogProps {
 
 /** "Seyfga pul qo'shish" and "Yozuvni tahrirlash": a manual deposit's amount and reason. */
 export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialogProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const queryClient = useQueryClient();
   const [amountText, setAmountText] = useState(entry ? String(entry.amount_uzs) : "");
   const [reason, setReason] = useState(entry?.reason ?? "");
@@ -73,7 +74,7 @@ export function SafeDepositDialog({ register, entry, onClose }: SafeDepositDialo
           onChange={setAmountText}
         />
         {amount > 0 && (
-          <p className="text-xs text-emerald-600 tabular-nums dark:text-emerald-400">{`+${formatUzs(amount)} so'm`}</p>
+          <p className="text-xs text-emerald-600 tabular-nums dark:text-emerald-400">{`+${formatUzs(amount)} ${moneyUnit(i18n.language)}`}</p>
         )}
       </div>
       <TextField

@@ -1,3 +1,4 @@
+import { moneyUnit } from "@tulpor/i18n";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { SafeEntry } from "@tulpor/api-client";
 import { formatUzs } from "@tulpor/utils";
@@ -11,7 +12,7 @@ import { FormDialog } from "../../components/closable-dialog";
 
 /** "Yozuvni o'chirish?": removes a manual deposit from the balance; the record stays for audit. */
 export function SafeEntryDeleteDialog({ entry, onClose }: { entry: SafeEntry; onClose: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const queryClient = useQueryClient();
   const remove = useMutation({
     mutationFn: () => api.cashier.deleteSafeDeposit(entry.ref_id),
@@ -36,7 +37,7 @@ export function SafeEntryDeleteDialog({ entry, onClose }: { entry: SafeEntry; on
       onSubmit={() => remove.mutate()}
     >
       <div className="rounded-lg border border-border p-3 text-sm">
-        <p className="font-medium">{`${formatUzs(entry.amount_uzs)} so'm — ${entry.reason ?? "—"}`}</p>
+        <p className="font-medium">{`${formatUzs(entry.amount_uzs)} ${moneyUnit(i18n.language)} — ${entry.reason ?? "—"}`}</p>
         <p className="text-xs text-muted-foreground">{`${fullMoment(entry.created_at)} · ${entry.author ?? "—"}`}</p>
       </div>
     </FormDialog>

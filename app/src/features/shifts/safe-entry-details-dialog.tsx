@@ -1,15 +1,16 @@
+import { moneyUnit } from "@tulpor/i18n";
 import type { SafeEntry } from "@tulpor/api-client";
 import { useTranslation } from "react-i18next";
-import { entryLabel, SAFE_ENTRY_LABELS } from "./ledger-labels";
+import { entryLabel } from "./ledger-labels";
 import { fullMoment } from "./moment-format";
 import { DirectionArrow, signedAmount } from "./ledger-type-pill";
 import { ViewDialog } from "../../components/closable-dialog";
 
 /** "Batafsil": one safe entry in full. */
 export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; onClose: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const rows: [string, string][] = [
-    [t("cashier.ledger.amount", "Summa"), `${signedAmount(entry.direction, entry.amount_uzs)} so'm`],
+    [t("cashier.ledger.amount", "Summa"), `${signedAmount(entry.direction, entry.amount_uzs)} ${moneyUnit(i18n.language)}`],
     [t("cashier.safe.moment", "Sana / Vaqt"), fullMoment(entry.created_at)],
     [
       t("cashier.safe.direction", "Yo'nalish"),
@@ -23,7 +24,7 @@ export function SafeEntryDetailsDialog({ entry, onClose }: { entry: SafeEntry; o
       title={
         <span className="inline-flex items-center gap-2">
           <DirectionArrow direction={entry.direction} className="h-5 w-5" />
-          {entryLabel(SAFE_ENTRY_LABELS, entry.ref_type)}
+          {entryLabel("safe", entry.ref_type, t)}
         </span>
       }
     >

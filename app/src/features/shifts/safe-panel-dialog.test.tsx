@@ -68,7 +68,7 @@ describe("SafePanelDialog", () => {
   it("shows a balance below 0 in the danger colour and the parts of the total in", async () => {
     renderAs("cashier");
     const balance = screen.getByTestId("safe-balance");
-    const negative = await within(balance).findByText("-50 000 so'm");
+    const negative = await within(balance).findByText("-50 000 so‘m");
     expect(negative.className).toContain("text-red-600");
     expect(within(balance).getByText("Inkasatsiya 300 000 + qo'lda 100 000")).toBeDefined();
     expect(screen.getByText("Amaliyotlar (3)")).toBeDefined();

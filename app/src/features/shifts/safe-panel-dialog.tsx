@@ -1,3 +1,4 @@
+import { moneyUnit } from "@tulpor/i18n";
 import { useQuery } from "@tanstack/react-query";
 import type { CashRegister, SafeEntry } from "@tulpor/api-client";
 import { Button, cn } from "@tulpor/ui-web";
@@ -5,7 +6,7 @@ import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
-import { SAFE_ADMIN_ROLES, SAFE_ENTRY_LABELS } from "./ledger-labels";
+import { SAFE_ADMIN_ROLES } from "./ledger-labels";
 import { CASHIER_KEYS } from "./query-keys";
 import { useAuth } from "../../providers/auth-context";
 import { SafeDepositDialog } from "./safe-deposit-dialog";
@@ -18,7 +19,7 @@ type SubDialog = { kind: "add" } | { kind: "edit" | "details" | "delete"; entry:
 
 /** "Seyf": the safe's balance and its last 200 entries; administrators edit and remove manual deposits. */
 export function SafePanelDialog({ register, onClose }: { register: CashRegister; onClose: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { role } = useAuth();
   const [sub, setSub] = useState<SubDialog>(null);
   const balance = useQuery({
@@ -34,7 +35,7 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
   const rows = entries.data ?? [];
   const isAdmin = SAFE_ADMIN_ROLES.includes(role);
   const b = balance.data;
-  const som = (amount: number | undefined) => (amount === undefined ? "..." : `${formatUzs(amount)} so'm`);
+  const som = (amount: number | undefined) => (amount === undefined ? "..." : `${formatUzs(amount)} ${moneyUnit(i18n.language)}`);
 
   return (
     <>
@@ -88,7 +89,7 @@ export function SafePanelDialog({ register, onClose }: { register: CashRegister;
           pending={entries.isPending}
           rows={rows}
           emptyText={t("cashier.safe.empty", "Seyfda hali amaliyot yo'q")}
-          labels={SAFE_ENTRY_LABELS}
+          book="safe"
           reasonClassName="max-w-xs truncate py-2"
           actions={{
             header: t("cashier.safe.actions", "Amallar"),

@@ -60,7 +60,7 @@ export function ShiftBar({ register = "reception" }: { register?: CashRegister }
               {shift.operator.full_name}
             </span>
           )}
-          <span className="text-sm text-muted-foreground">{shiftDurationText(shift.opened_at, now)}</span>
+          <span className="text-sm text-muted-foreground">{shiftDurationText(shift.opened_at, now, t)}</span>
           <span className="text-sm font-medium">
             {t("cashier.shift.takings", "Kassa: {{amount}} so‘m", { amount: formatUzs(kpis.data?.today ?? 0) })}
           </span>

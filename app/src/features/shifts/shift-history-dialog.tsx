@@ -1,10 +1,11 @@
+import { moneyUnit } from "@tulpor/i18n";
 import { useQuery } from "@tanstack/react-query";
 import type { ShiftRecord } from "@tulpor/api-client";
 import { Button, TextField, cn } from "@tulpor/ui-web";
 import { formatUzs } from "@tulpor/utils";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { SHIFT_STATUS_LABELS } from "./ledger-labels";
+import { shiftStatusLabel } from "./ledger-labels";
 import { defaultHistoryDates, historyPeriod } from "./local-dates";
 import { shortMoment } from "./moment-format";
 import { SHIFT_KEYS } from "./query-keys";
@@ -19,14 +20,14 @@ const STATUS_CLASSES: Readonly<Record<string, string>> = {
 
 const diffColour = (diff: number) =>
   diff > 0 ? "text-amber-600 dark:text-amber-400" : diff < 0 ? "text-red-600 dark:text-red-400" : "text-muted-foreground";
-const signedSom = (diff: number) => `${diff > 0 ? "+" : ""}${formatUzs(diff)} so‘m`;
+const signedSom = (diff: number, language: string) => `${diff > 0 ? "+" : ""}${formatUzs(diff)} ${moneyUnit(language)}`;
 
 /**
  * The cash difference of a closed shift ("—" while open) and, beneath it, the difference between
  * the stated opening cash and the drawer's book balance when the shift opened, when there was one.
  */
 function DifferenceCell({ shift }: { shift: ShiftRecord }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const open = shift.status === "open" || shift.closed_at === null;
   const diff = shift.cash_diff_uzs ?? 0;
   const openingDiff = shift.opening_diff_uzs ?? 0;
@@ -35,11 +36,11 @@ function DifferenceCell({ shift }: { shift: ShiftRecord }) {
       {open ? (
         <span className="text-muted-foreground">—</span>
       ) : (
-        <span className={cn("tabular-nums", diffColour(diff))}>{signedSom(diff)}</span>
+        <span className={cn("tabular-nums", diffColour(diff))}>{signedSom(diff, i18n.language)}</span>
       )}
       {openingDiff !== 0 && (
         <span className={cn("text-xs tabular-nums", diffColour(openingDiff))} data-testid="opening-diff">
-          {`${t("cashier.shift.openingDiff", "Ochilish farqi")}: ${signedSom(openingDiff)}`}
+          {`${t("cashier.shift.openingDiff", "Ochilish farqi")}: ${signedSom(openingDiff, i18n.language)}`}
         </span>
       )}
     </span>
@@ -117,7 +118,7 @@ export function ShiftHistoryDialog({ onClose, onReport }: { onClose: () => void;
                   <td className="py-2">{shift.operator?.full_name ?? "—"}</td>
                   <td className="py-2">
                     <span className={cn("rounded-full px-2 py-0.5 text-xs font-medium", STATUS_CLASSES[shift.status] ?? "bg-muted")}>
-                      {SHIFT_STATUS_LABELS[shift.status] ?? shift.status}
+                      {shiftStatusLabel(shift.status, t)}
                     </span>
                   </td>
                   <td className="py-2 text-right">

@@ -8,6 +8,7 @@ import { api } from "../../lib/api";
 import { printShiftReport, type ShiftCashBreakdown, type ShiftReportFormat } from "../../lib/shift-report";
 import { toastError } from "../../lib/toast-error";
 import { shortMoment as momentText } from "./moment-format";
+import { reportRoleLabel } from "./ledger-labels";
 import { isDrawerRow, printableShiftReport, type ClinicContact, type ShiftReportWire } from "./shift-report-data";
 
 export interface ShiftReportRequest {
@@ -19,8 +20,6 @@ export interface ShiftReportRequest {
 interface ReportProfile {
   clinic: ClinicContact | null;
 }
-
-const ROLE_LABELS: Record<string, string> = { doctor: "Shifokor", nurse: "Hamshira", reception: "Qabulxona", cashier: "Kassir", lab: "Laborant" };
 
 function Section({ title, children, testId }: { title: string; children: ReactNode; testId?: string }) {
   return (
@@ -173,7 +172,7 @@ function ReportBody({ report }: { report: ShiftReportWire }) {
               <li key={person.name}>
                 {t("cashier.report.staffRow", "{{name}} — {{role}} · {{appointments}} qabul · {{queue}} navbat", {
                   name: person.name,
-                  role: ROLE_LABELS[person.role] ?? person.role,
+                  role: reportRoleLabel(person.role, t),
                   appointments: person.appointments,
                   queue: person.queue,
                 })}

@@ -9,7 +9,7 @@ function deps(answer: Answer | Error, desktop: boolean, openFails = false) {
     answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer),
   );
   const openUrl = vi.fn((url: string) => (openFails ? Promise.reject(new Error(`no browser for ${url}`)) : Promise.resolve(null)));
-  const value = { auth: { signInWithOAuth }, desktop, openUrl, origin: "https://clinic.example" } as unknown as GoogleSignInDeps;
+  const value = { auth: { signInWithOAuth }, desktop, openUrl, origin: "https://clinic.example", language: "ru" } as unknown as GoogleSignInDeps;
   return { value, signInWithOAuth, openUrl };
 }
 
@@ -43,7 +43,7 @@ describe("Google sign-in", () => {
       options: {
         redirectTo: "tulpor://auth-callback",
         skipBrowserRedirect: true,
-        queryParams: { access_type: "offline", prompt: "select_account" },
+        queryParams: { access_type: "offline", prompt: "select_account", lang: "ru" },
       },
     });
   });
@@ -53,7 +53,7 @@ describe("Google sign-in", () => {
     await startGoogleSignIn(fake.value);
     expect(fake.signInWithOAuth).toHaveBeenCalledWith({
       provider: "google",
-      options: { redirectTo: "https://clinic.example/dashboard", queryParams: { access_type: "offline", prompt: "select_account" } },
+      options: { redirectTo: "https://clinic.example/dashboard", queryParams: { access_type: "offline", prompt: "select_account", lang: "ru" } },
     });
   });
 });

@@ -14,6 +14,8 @@ export interface GoogleSignInDeps {
   openUrl: (url: string) => Promise<unknown>;
   /** The page's origin; a browser sign-in comes back to its dashboard. */
   origin: string;
+  /** The interface's language: the sign-in service writes the callback's page and errors in it. */
+  language: string;
 }
 
 /**
@@ -29,18 +31,18 @@ export type GoogleSignInOutcome =
   | { kind: "browser-failed" };
 
 /** Starts Google sign-in the way the running program needs it. Never throws. */
-export async function startGoogleSignIn({ auth, desktop, openUrl, origin }: GoogleSignInDeps): Promise<GoogleSignInOutcome> {
+export async function startGoogleSignIn({ auth, desktop, openUrl, origin, language }: GoogleSignInDeps): Promise<GoogleSignInOutcome> {
   try {
     if (!desktop) {
       const { error } = await auth.signInWithOAuth({
         provider: "google",
-        options: { redirectTo: `${origin}/dashboard`, queryParams: { ...GOOGLE_QUERY } },
+        options: { redirectTo: `${origin}/dashboard`, queryParams: { ...GOOGLE_QUERY, lang: language } },
       });
       return error ? { kind: "failed", message: error.message } : { kind: "waiting" };
     }
     const { data, error } = await auth.signInWithOAuth({
       provider: "google",
-      options: { redirectTo: DESKTOP_AUTH_CALLBACK, skipBrowserRedirect: true, queryParams: { ...GOOGLE_QUERY } },
+      options: { redirectTo: DESKTOP_AUTH_CALLBACK, skipBrowserRedirect: true, queryParams: { ...GOOGLE_QUERY, lang: language } },
     });
     const url = data.url ?? "";
     if (error || url === "") return error?.message ? { kind: "failed", message: error.message } : { kind: "no-url" };

@@ -107,7 +107,7 @@ describe("sign-in form", () => {
       provider: "google",
       options: {
         redirectTo: `${window.location.origin}/dashboard`,
-        queryParams: { access_type: "offline", prompt: "select_account" },
+        queryParams: { access_type: "offline", prompt: "select_account", lang: "uz-Latn" },
       },
     });
     expect(google().querySelector('[data-testid="spinner"]')).not.toBeNull();

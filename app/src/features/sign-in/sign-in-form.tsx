@@ -15,7 +15,7 @@ import { GoogleMark } from "./google-mark";
 
 /** The sign-in card's body: Google, or e-mail and password; the demo and sign-up links below. */
 export function SignInForm() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const navigate = useNavigate();
   const [searchParams] = useSearchParams();
   const [email, setEmail] = useState("");
@@ -51,6 +51,7 @@ export function SignInForm() {
       desktop: isDesktopHost(),
       openUrl: (url) => invoke("opener.open_url", { url }),
       origin: window.location.origin,
+      language: i18n.language,
     });
     // While waiting for the tokens the spinner stays: they arrive by link or by redirect.
     if (outcome.kind === "waiting") return;
@@ -58,7 +59,7 @@ export function SignInForm() {
     if (outcome.kind === "failed") toast.error(outcome.message);
     else if (outcome.kind === "no-url") toast.error(t("auth.googleStartFailed", "Google kirishni boshlab bo‘lmadi"));
     else toast.error(t("auth.browserOpenFailed", "Brauzer ochilmadi"));
-  }, [t]);
+  }, [t, i18n]);
 
   // A link from the website's sign-up page (?signup=google) starts Google once, if it is on.
   useEffect(() => {

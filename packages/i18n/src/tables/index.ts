@@ -24,15 +24,28 @@ import { shiftReportSettingsKy } from "./ky-shift-report-settings";
 import { shiftReportSettingsRu } from "./ru-shift-report-settings";
 import { shiftReportSettingsTg } from "./tg-shift-report-settings";
 import { shiftReportSettingsUzLatn } from "./uz-latn-shift-report-settings";
+import { formsEn } from "./en-forms";
+import { formsKk } from "./kk-forms";
+import { formsKy } from "./ky-forms";
+import { formsRu } from "./ru-forms";
+import { formsTg } from "./tg-forms";
+import { formsUzLatn } from "./uz-latn-forms";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
   return { ...table, cashier: { ...table.cashier, ...area } };
 }
-/** A locale's table with the shift report settings' texts added to its "printers" group. */
-function withShiftReportSettings(table: TranslationTable, area: TranslationTree): TranslationTable {
-  return { ...table, printers: { ...table.printers, ...area } };
+
+/** `base` with the area's texts added, group by group and sub-group by sub-group. */
+function withArea<T extends TranslationTree | TranslationTable>(base: T, area: TranslationTree | TranslationTable): T {
+  const out: TranslationTree = { ...(base as TranslationTree) };
+  for (const [key, value] of Object.entries(area as TranslationTree)) {
+    const present = out[key];
+    out[key] = typeof value === "object" && typeof present === "object" ? withArea(present, value) : value;
+  }
+  return out as T;
 }
+
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
@@ -40,11 +53,11 @@ function withShiftReportSettings(table: TranslationTable, area: TranslationTree)
  * "appointmentRequests") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": { ...withShiftReportSettings(withCashierArea(uzLatn, cashierAreaUzLatn), shiftReportSettingsUzLatn), ...journalUzLatn },
+  "uz-Latn": withArea(withArea({ ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn }, formsUzLatn), { printers: shiftReportSettingsUzLatn }),
   "uz-Cyrl": uzCyrl,
-  ru: { ...withShiftReportSettings(withCashierArea(ru, cashierAreaRu), shiftReportSettingsRu), ...journalRu },
-  kk: { ...withShiftReportSettings(withCashierArea(kk, cashierAreaKk), shiftReportSettingsKk), ...journalKk },
-  ky: { ...withShiftReportSettings(withCashierArea(ky, cashierAreaKy), shiftReportSettingsKy), ...journalKy },
-  tg: { ...withShiftReportSettings(withCashierArea(tg, cashierAreaTg), shiftReportSettingsTg), ...journalTg },
-  en: { ...withShiftReportSettings(withCashierArea(en, cashierAreaEn), shiftReportSettingsEn), ...journalEn },
+  ru: withArea(withArea({ ...withCashierArea(ru, cashierAreaRu), ...journalRu }, formsRu), { printers: shiftReportSettingsRu }),
+  kk: withArea(withArea({ ...withCashierArea(kk, cashierAreaKk), ...journalKk }, formsKk), { printers: shiftReportSettingsKk }),
+  ky: withArea(withArea({ ...withCashierArea(ky, cashierAreaKy), ...journalKy }, formsKy), { printers: shiftReportSettingsKy }),
+  tg: withArea(withArea({ ...withCashierArea(tg, cashierAreaTg), ...journalTg }, formsTg), { printers: shiftReportSettingsTg }),
+  en: withArea(withArea({ ...withCashierArea(en, cashierAreaEn), ...journalEn }, formsEn), { printers: shiftReportSettingsEn }),
 };

@@ -202,7 +202,10 @@ export const uzCyrl: TranslationTable = {
     "next": "Кейинги",
     "finish": "Якунлаш",
     "laterNote": "Ҳаммасини кейинроқ Созламалардан ўзгартириш мумкин",
-    "badColour": "Ранг #RRGGBB кўринишида бўлиши керак"
+    "badColour": "Ранг #RRGGBB кўринишида бўлиши керак",
+    "clinicNamePlaceholder": "Клиника НУР",
+    "slugPlaceholder": "клиника-нур",
+    "slugExample": "сизнинг-клиника"
   },
   "cashier": {
     "drawer": {
@@ -424,7 +427,7 @@ export const uzCyrl: TranslationTable = {
       },
       "encash": "Пулни олиш",
       "expense": {
-        "amount": "Сумма (УЗС)",
+        "amount": "Сумма (UZS)",
         "button": "Расхот қўшиш",
         "category": "Категория",
         "choose": "Танланг",
@@ -627,6 +630,54 @@ export const uzCyrl: TranslationTable = {
       "untilNow": "ҳозиргача",
       "xTitle": "X-ҳисобот (оралиқ — смена очиқ)",
       "zTitle": "З-ҳисобот (смена ёпилди)"
+    },
+    "shiftDuration": "{{hours}}с {{minutes}}д",
+    "ledgerKind": {
+      "drawer": {
+        "cash_payment": "Нақд тўлов",
+        "cash_refund": "Возврат",
+        "encashment": "Сейфга ўтказилди",
+        "cash_adjustment": "Тузатиш",
+        "cash_expense": "Расхот"
+      },
+      "safe": {
+        "encashment": "Инкассация",
+        "manual_deposit": "Қўлда қўшилди",
+        "safe_refund": "Возврат (сейфдан)",
+        "safe_expense": "Расхот (сейфдан)",
+        "safe_adjustment": "Тузатиш (сейфдан)",
+        "safe_payroll": "Маош (сейфдан)"
+      }
+    },
+    "shiftStatus": {
+      "open": "Очиқ",
+      "closed": "Ёпилган",
+      "reconciled": "Тасдиқланган"
+    },
+    "reportRole": {
+      "doctor": "Шифокор",
+      "nurse": "Ҳамшира",
+      "reception": "Қабулхона",
+      "cashier": "Кассир",
+      "lab": "Лаборант"
+    },
+    "encashTo": {
+      "Bank": "Банк",
+      "Seyf": "Сейф",
+      "Inkassator": "Инкассатор",
+      "Boshqa": "Бошқа"
+    },
+    "csv": {
+      "moment": "Сана/Вақт",
+      "patient": "Бемор",
+      "phone": "Телефон",
+      "services": "Хизматлар",
+      "method": "Тўлов усули",
+      "kind": "Тур",
+      "amount": "Сумма",
+      "state": "Ҳолат",
+      "voided": "Бекор қилинган",
+      "fileName": "касса-{{from}}_{{to}}.csv"
     }
   },
   "reception": {
@@ -1237,7 +1288,179 @@ export const uzCyrl: TranslationTable = {
       "placeholderUzLatn": "Ўзбекча (лотин) *",
       "placeholderRu": "Русский",
       "placeholderEn": "Энглиш"
-    }
+    },
+    "catalogField": {
+      "name_i18n": "Номи",
+      "name": "Номи",
+      "price_uzs": "Нархи (UZS)",
+      "commission_percent": "Комиссия (%)",
+      "sort_order": "Тартиб",
+      "description": "Изоҳ",
+      "trigger_event": "Триггер ҳодиса",
+      "duration_min": "Давомийлиги (мин)",
+      "doctor_required": "Шифокор талаб этилади",
+      "is_insurance_covered": "Суғурта қопланади",
+      "sku": "SKU (ихтиёрий)",
+      "iconLucide": "Иконка (lucide номи)",
+      "colorHex": "Ранг (#hex)",
+      "number": "Рақам",
+      "floor": "Қават",
+      "capacity": "Сиғим",
+      "hourly_price_uzs": "Соатлик нархи (UZS)",
+      "daily_price_uzs": "Кунлик нархи (UZS)",
+      "half_day_price_uzs": "Ярим кунлик нархи (UZS)",
+      "meal_daily_uzs": "Овқат нархи/кун (UZS)",
+      "section": "Бўлим",
+      "building": "Бино",
+      "includes_meals": "Овқат ҳам",
+      "category_id": "Категория ID (UUID)",
+      "code": "Код",
+      "icon": "Иконка",
+      "manufacturer": "Ишлаб чиқарувчи",
+      "model": "Модел",
+      "serial_number": "Серия рақами",
+      "code_lab": "LOINC / ICD-10 код",
+      "unit": "Ўлчов бирлиги",
+      "reference_range_male": "Норма (эркак)",
+      "reference_range_female": "Норма (аёл)",
+      "strength": "Дозаси",
+      "form": "Шакли",
+      "stock": "Омбордаги сони",
+      "barcode": "Штрих-код",
+      "contact_person": "Масъул шахс",
+      "phone": "Телефон",
+      "email": "Email",
+      "color": "Ранг",
+      "value": "Қиймати",
+      "contract_no": "Шартнома рақами",
+      "type": "Тури",
+      "content_html_i18n": "HTML таркиби (i18n)",
+      "key": "Калит",
+      "content_i18n": "Матн (i18n)",
+      "subject_i18n": "Сарлавҳа (i18n)",
+      "content_html_i18n_short": "HTML (i18n)",
+      "day_of_week": "Кун",
+      "open_from": "Очилиш",
+      "close_to": "Ёпилиш",
+      "is_closed": "Ёпиқ кун",
+      "date": "Сана",
+      "is_closed_holiday": "Ёпиқ",
+      "recurring_yearly": "Ҳар йили такрорланади",
+      "is_dynamic": "Динамик (автоматик янгиланади)",
+      "points_awarded": "Балл",
+      "room_id": "Хона ID (UUID)",
+      "tariff_name": "Тариф номи",
+      "instructions_i18n": "Йўриқнома (i18n)",
+      "duration_before_hours": "Олдиндан (соат)",
+      "tier": "Тоифа (стационар)",
+      "result_kind": "Натижа тури",
+      "kind": "Тури",
+      "base_role": "Асосий рол",
+      "duration_unit": "Вақт бирлиги"
+    },
+    "catalogTitle": {
+      "services": "Хизматлар",
+      "service-categories": "Хизмат категориялари",
+      "rooms": "Хоналар",
+      "diagnostic-types": "Диагностика турлари",
+      "diagnostic-categories": "Диагностика категориялари",
+      "diagnostic-equipment": "Диагностика ускуналари",
+      "lab-tests": "Лаборатория таҳлиллари",
+      "lab-test-categories": "Лаб категориялари",
+      "medications": "Дорилар",
+      "medication-categories": "Дори категориялари",
+      "suppliers": "Таъминотчилар",
+      "expense-categories": "Харажат категориялари",
+      "payment-methods": "Тўлов усуллари",
+      "discount-rules": "Чегирма қоидалари",
+      "insurance-companies": "Суғурта компаниялари",
+      "referral-partners": "Йўлланма шериклари",
+      "document-templates": "Ҳужжат шаблонлари",
+      "sms-templates": "SMS шаблонлари",
+      "email-templates": "Email шаблонлари",
+      "working-hours": "Иш вақти",
+      "holidays": "Байрамлар ва дам олиш кунлари",
+      "custom-roles": "Махсус роллар",
+      "marketing-segments": "Маркетинг сегментлари",
+      "loyalty-rules": "Лоялти қоидалари",
+      "room-tariffs": "Хона тарифлари",
+      "diagnostic-preparations": "Диагностика тайёргарлик",
+      "fallback": "Каталог"
+    },
+    "catalogChoice": {
+      "weekday": {
+        "0": "Якшанба",
+        "1": "Душанба",
+        "2": "Сешанба",
+        "3": "Чоршанба",
+        "4": "Пайшанба",
+        "5": "Жума",
+        "6": "Шанба"
+      },
+      "roomType": {
+        "consult": "Консультация",
+        "procedure": "Муолажа",
+        "ward": "Палата",
+        "diagnostic": "Диагностика",
+        "lab": "Лаборатория",
+        "operating": "Операция"
+      },
+      "roomTier": {
+        "lyuks": "Люкс",
+        "comfort": "Комфорт",
+        "standart": "Стандарт",
+        "depozit": "Депозит (виртуал)"
+      },
+      "resultKind": {
+        "report_only": "Фақат хулоса",
+        "image_plus_report": "Расм + хулоса",
+        "numeric": "Рақамли кўрсаткич"
+      },
+      "paymentType": {
+        "cash": "Нақд",
+        "card": "Карта",
+        "transfer": "Ўтказма",
+        "click": "Click",
+        "payme": "Payme",
+        "uzum": "Uzum",
+        "humo": "Humo",
+        "uzcard": "Uzcard",
+        "kaspi": "Kaspi",
+        "insurance": "Суғурта"
+      },
+      "discountType": {
+        "percent": "Фоиз (%)",
+        "fixed": "Фиксирланган (UZS)"
+      },
+      "documentKind": {
+        "receipt": "Чек",
+        "prescription": "Рецепт",
+        "certificate": "Гувоҳнома",
+        "invoice": "Ҳисоб-фактура",
+        "discharge_summary": "Чиқиш хулосаси"
+      },
+      "baseRole": {
+        "staff": "Ходим",
+        "doctor": "Шифокор",
+        "nurse": "Ҳамшира",
+        "receptionist": "Ресепшн",
+        "cashier": "Кассир",
+        "pharmacist": "Фармацевт",
+        "lab_technician": "Лаб техниги",
+        "clinic_admin": "Администратор"
+      },
+      "durationUnit": {
+        "hour": "Соат",
+        "day": "Кун",
+        "week": "Ҳафта"
+      }
+    },
+    "catalogPlaceholder": {
+      "section": "А-кардиология",
+      "building": "А бино",
+      "form": "таблетка"
+    },
+    "catalogFloor": "{{floor}}-қават"
   },
   "appointmentRequests": {
     "answer": "Жавоб: {{note}}",
@@ -1278,7 +1501,7 @@ export const uzCyrl: TranslationTable = {
       "careSkipped": "Парвариш ўтказиб юборилди",
       "diagnosticCompleted": "Диагностика тугалланди",
       "diagnosticOrdered": "Диагностика буюртма берилди",
-      "doctorConsultationSaved": "Консултация сақланди",
+      "doctorConsultationSaved": "Консультация сақланди",
       "doctorFileAdded": "Файл юкланди",
       "doctorFileDeleted": "Файл ўчирилди",
       "doctorHistoryUpdated": "Касаллик тарихи янгиланди",
@@ -1536,7 +1759,23 @@ export const uzCyrl: TranslationTable = {
     "title": "Ягона журнал",
     "viewActivity": "Фаолият",
     "viewFinance": "Молия",
-    "voided": "Бекор қилинган"
+    "voided": "Бекор қилинган",
+    "csv": {
+      "moment": "Сана/Вақт",
+      "section": "Бўлим",
+      "patient": "Бемор",
+      "phone": "Телефон",
+      "diagnosis": "Касаллик/изоҳ",
+      "services": "Хизмат тури",
+      "doctor": "Шифокор",
+      "cashier": "Кассир",
+      "method": "Тўлов усули",
+      "amount": "Сумма",
+      "state": "Ҳолат",
+      "voided": "Бекор қилинган",
+      "note": "Изоҳ",
+      "yes": "Ҳа"
+    }
   },
   "patientProfile": {
     "age": "{{age}} ёш",
@@ -1619,5 +1858,54 @@ export const uzCyrl: TranslationTable = {
     "totalPaid": "Жами тўлов",
     "trail": "Йўл",
     "unknownName": "Бемор"
+  },
+  "common": {
+    "field": {
+      "patient": "Бемор",
+      "patient_id": "Бемор",
+      "id": "Бемор",
+      "first_name": "Исм",
+      "last_name": "Фамилия",
+      "patronymic": "Отасининг исми",
+      "phone": "Телефон",
+      "dob": "Туғилган сана",
+      "gender": "Жинс",
+      "address": "Манзил",
+      "doctor_id": "Шифокор",
+      "items": "Хизматлар",
+      "service_id": "Хизмат",
+      "quantity": "Миқдор",
+      "unit_price_uzs": "Нарх",
+      "discount_uzs": "Чегирма",
+      "discount_reason": "Чегирма сабаби",
+      "payment_method": "Тўлов усули",
+      "method": "Тўлов усули",
+      "paid_amount_uzs": "Тўланган",
+      "debt_uzs": "Қарз",
+      "payments": "Аралаш тўлов",
+      "amount_uzs": "Сумма",
+      "notes": "Изоҳ",
+      "reason": "Сабаб",
+      "add_to_queue": "Навбатга қўшиш",
+      "shift_id": "Смена",
+      "provider_reference": "QR тўлов",
+      "existing_appointment_id": "Қабул",
+      "transaction_id": "Чек",
+      "register": "Касса",
+      "opening_cash_uzs": "Бошланғич нақд пул",
+      "actual_cash_uzs": "Кассадаги нақд пул",
+      "closing_notes": "Изоҳ",
+      "operator_id": "Оператор",
+      "schedule_id": "Смена жадвали",
+      "pin": "PIN код",
+      "destination": "Қаерга",
+      "type": "Тури",
+      "full_name": "Ф.И.Ш."
+    },
+    "fieldUnknown": "Майдон",
+    "fieldRow": {
+      "items": "{{n}}-хизмат: {{field}}",
+      "payments": "{{n}}-тўлов: {{field}}"
+    }
   }
 };

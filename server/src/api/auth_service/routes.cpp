@@ -15,6 +15,7 @@
 #include "auth/service.h"
 #include "http/blanks.h"
 #include "http/input_guard.h"
+#include "http/message_catalog.h"
 #include "sandbox/html_text.h"
 
 namespace tulpor::api::auth_service {
@@ -148,11 +149,12 @@ tulpor::auth::Caller caller_of(tulpor::auth::AuthService& auth, const http::Requ
   return auth.authenticate(token);
 }
 
-// The error fragment the client's implicit flow reads on return.
-std::string oauth_error(const std::string& error, const std::string& description) {
+// The error fragment the client's implicit flow reads on return, its text in `language`.
+std::string oauth_error(const std::string& error, const std::string& description,
+                        const std::string& language) {
   using tulpor::auth::form_encode;
   return "error=" + form_encode(error) + "&error_code=" + form_encode(error) +
-         "&error_description=" + form_encode(description);
+         "&error_description=" + form_encode(http::translate_message(description, language));
 }
 
 http::Response to_return_address(const std::string& redirect_to, const std::string& fragment) {
@@ -162,15 +164,18 @@ http::Response to_return_address(const std::string& redirect_to, const std::stri
   return r;
 }
 
-// A short page for a browser that cannot be sent back anywhere safe.
-http::Response error_page(unsigned status, const std::string& message) {
+// A short page for a browser that cannot be sent back anywhere safe, in `language`.
+http::Response error_page(unsigned status, const std::string& message,
+                          const std::string& language) {
+  using tulpor::sandbox::escape_html;
+  const std::string title = escape_html(http::translate_message("Kirish amalga oshmadi", language));
   http::Response r;
   r.status = status;
   r.content_type = "text/html; charset=utf-8";
-  r.body =
-      "<!doctype html>\n<html lang=\"uz\"><head><meta charset=\"utf-8\"><title>Kirish amalga "
-      "oshmadi</title></head>\n<body><h1>Kirish amalga oshmadi</h1>\n<p>" +
-      tulpor::sandbox::escape_html(message) + "</p></body></html>\n";
+  r.body = "<!doctype html>\n<html lang=\"" + language +
+           "\"><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n<body><h1>" +
+           title + "</h1>\n<p>" + escape_html(http::translate_message(message, language)) +
+           "</p></body></html>\n";
   r.header("Content-Security-Policy", "default-src 'none'");
   return r;
 }
@@ -179,6 +184,20 @@ http::Response error_page(unsigned status, const std::string& message) {
 std::string state_cookie(const tulpor::auth::OAuthConfig& google, const std::string& value,
                          int max_age) {
   std::string c = std::string(tulpor::auth::kStateCookie) + "=" + value +
+                  "; Path=/auth/v1/callback; Max-Age=" + std::to_string(max_age) +
+                  "; HttpOnly; SameSite=Lax";
+  if (google.redirect_uri.starts_with("https://"))
+    c += "; Secure";
+  return c;
+}
+
+// The cookie that keeps the interface's language from the start of a Google sign-in to its
+// callback, whose texts (the page, the error handed back) are written in it.
+constexpr const char* kLanguageCookie = "tulpor-oauth-lang";
+
+std::string language_cookie(const tulpor::auth::OAuthConfig& google, const std::string& value,
+                            int max_age) {
+  std::string c = std::string(kLanguageCookie) + "=" + value +
                   "; Path=/auth/v1/callback; Max-Age=" + std::to_string(max_age) +
                   "; HttpOnly; SameSite=Lax";
   if (google.redirect_uri.starts_with("https://"))
@@ -277,17 +296,21 @@ void register_routes(http::Router& router, Services& services) {
     const std::string redirect_to = ctx.query.get("redirect_to").value_or("");
     const bool can_return = tulpor::auth::redirect_allowed(redirect_to, services.redirect_origins);
     const auto provider = ctx.query.get("provider").value_or("");
+    // The interface names its language ("lang"); a start without one reads the browser's.
+    const auto named = ctx.query.get("lang");
+    const std::string language =
+        http::answer_language(named ? std::string_view(*named) : ctx.header("Accept-Language"));
     if (provider != "google" || !services.google) {
       const std::string message = provider.empty() ? "Kirish provayderi ko‘rsatilmagan"
                                                    : "Bu serverda Google orqali kirish yoqilmagan";
       // Back to the page that asked, which shows the message (the client reads the error from
       // the address), rather than leaving the browser on a bare error.
       if (can_return)
-        return to_return_address(redirect_to, oauth_error("provider_disabled", message));
-      return error_page(400, message);
+        return to_return_address(redirect_to, oauth_error("provider_disabled", message, language));
+      return error_page(400, message, language);
     }
     if (!can_return)
-      return error_page(400, "Qaytish manzili (redirect_to) ruxsat etilmagan");
+      return error_page(400, "Qaytish manzili (redirect_to) ruxsat etilmagan", language);
     const auto& google = *services.google;
     const std::string browser_nonce = tulpor::auth::random_token(24);
     std::string location =
@@ -302,16 +325,24 @@ void register_routes(http::Router& router, Services& services) {
     }
     http::Response r;
     r.status = 302;
-    r.header("Location", location).header("Set-Cookie", state_cookie(google, browser_nonce, 600));
+    r.header("Location", location)
+        .header("Set-Cookie", state_cookie(google, browser_nonce, 600))
+        .header("Set-Cookie", language_cookie(google, language, 600));
     return r;
   });
 
   group.get("/callback", [&services](http::RequestContext& ctx) -> http::Response {
+    // The language the sign-in started in (its cookie, one of the offered codes), else the
+    // browser's.
+    const std::string started_in = cookie_value(ctx.header("Cookie"), kLanguageCookie);
+    const std::string language = http::answer_language(
+        started_in.empty() ? ctx.header("Accept-Language") : std::string_view(started_in));
     const auto state = services.google
                            ? services.auth.oauth_state_content(ctx.query.get("state").value_or(""))
                            : std::nullopt;
     if (!state)
-      return error_page(400, "Kirish havolasi noto‘g‘ri yoki muddati o‘tgan: qayta urinib ko‘ring");
+      return error_page(400, "Kirish havolasi noto‘g‘ri yoki muddati o‘tgan: qayta urinib ko‘ring",
+                        language);
     const auto& google = *services.google;
     // The sign-in must end in the browser that started it (its cookie), so a link with somebody
     // else's code and state cannot sign this browser in to their account.
@@ -322,19 +353,26 @@ void register_routes(http::Router& router, Services& services) {
                                            state->browser_binding)) {
       return error_page(400,
                         "Kirish boshqa brauzerda boshlangan yoki muddati o‘tgan: Google bilan "
-                        "kirishni shu brauzerda qaytadan boshlang");
+                        "kirishni shu brauzerda qaytadan boshlang",
+                        language);
     }
     auto back = [&](const std::string& fragment) {
       auto r = to_return_address(state->redirect_to, fragment);
-      r.header("Set-Cookie", state_cookie(google, "", 0));
+      r.header("Set-Cookie", state_cookie(google, "", 0))
+          .header("Set-Cookie", language_cookie(google, "", 0));
       return r;
     };
+    // The provider's own description is in its language, not the reader's: ours replaces it.
     if (auto error = ctx.query.get("error"))
-      return back(oauth_error(*error, ctx.query.get("error_description").value_or(*error)));
+      return back(oauth_error(*error,
+                              *error == "access_denied"
+                                  ? "Google orqali kirish bekor qilindi"
+                                  : "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring",
+                              language));
     const auto code = ctx.query.get("code").value_or("");
     if (code.empty())
       return back(oauth_error("bad_oauth_callback",
-                              "Kirish provayderi kod qaytarmadi: qayta urinib ko‘ring"));
+                              "Kirish provayderi kod qaytarmadi: qayta urinib ko‘ring", language));
     tulpor::auth::ProviderUser user;
     try {
       if (!services.google_keys)
@@ -344,12 +382,12 @@ void register_routes(http::Router& router, Services& services) {
                                                services.auth.now());
     } catch (const std::exception& e) {
       std::cerr << "tulpor-server: Google sign-in failed: " << e.what() << std::endl;
-      return back(
-          oauth_error("server_error", "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring"));
+      return back(oauth_error("server_error", "Google orqali kirib bo‘lmadi: qayta urinib ko‘ring",
+                              language));
     }
     if (!user.email_verified)
       return back(oauth_error("provider_email_needs_verification",
-                              "Google hisobidagi email tasdiqlanmagan"));
+                              "Google hisobidagi email tasdiqlanmagan", language));
     try {
       const auto s = services.auth.provider_session(user.email, user.name);
       using tulpor::auth::form_encode;
@@ -359,7 +397,7 @@ void register_routes(http::Router& router, Services& services) {
                   "&refresh_token=" + form_encode(s["refresh_token"].get<std::string>()) +
                   "&token_type=bearer&type=signup");
     } catch (const AuthError& e) {
-      return back(oauth_error(e.error_code(), e.what()));
+      return back(oauth_error(e.error_code(), e.what(), language));
     }
   });
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "db/connection.h"
+#include "http/message_catalog.h"
 
 namespace tulpor::api::journal {
 
@@ -286,7 +287,8 @@ std::vector<FeedRow> shift_rows(tulpor::db::Connection& c, const FeedQuery& q, s
                   {"amount_uzs", amount},
                   {"status", "transfer"},
                   {"payment_method", "cash"},
-                  {"description", opened ? "Smena ochildi" : "Smena yopildi"},
+                  {"description", tulpor::http::translate_message(
+                                      opened ? "Smena ochildi" : "Smena yopildi", q.language)},
                   {"note", text_or_null(s, 5)},
                   {"cashier_name", text_or_null(s, 4)},
                   {"is_void", false},

@@ -35,6 +35,9 @@ struct FeedQuery {
   bool include_void = false;
   std::int64_t limit = 300;
   std::optional<FeedCursor> before;
+  // The reader's language: the texts the feed itself writes (a shift's "Smena ochildi") are made
+  // in it when read, so no stored row holds them.
+  std::string language = "uz-Latn";
 };
 
 struct FeedRow {

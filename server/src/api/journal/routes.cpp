@@ -21,6 +21,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "http/error.h"
+#include "http/message_catalog.h"
 
 namespace tulpor::api::journal {
 
@@ -100,6 +101,7 @@ Response feed(tulpor::db::Database& db, RequestContext& ctx) {
     if (!q.before)
       throw ApiError::validation({{"before", {"Sahifa belgisi noto'g'ri"}}});
   }
+  q.language = tulpor::http::answer_language(ctx.header("Accept-Language"));
   return Response::json(db.read([&](tulpor::db::Connection& c) { return read_feed(c, q); }));
 }
 

@@ -172,6 +172,31 @@ TEST_F(DoctorWorkspaceTest, TheWorkspaceIsTheSignedInDoctorsAndTheClinics) {
     EXPECT_EQ(as("cashier", verb::get, path).status, 403u);
   }
 
+  // The queue's moves too: a doctor calls, accepts and completes only their own line's patients
+  // (a desk, or an administrator, any line's); naming no line calls from their own.
+  const std::string waiting_for_other = make_patient(*clinic_, "Ravshan Umarov");
+  const auto queued = as("receptionist", verb::post, "/api/v1/queues",
+                         {{"patient_id", waiting_for_other}, {"doctor_id", other_doctor_}});
+  ASSERT_EQ(queued.status, 201u) << queued.body;
+  const std::string entry = queued.body["id"];
+  const auto refused =
+      as("doctor", verb::post, "/api/v1/queues/call-next", {{"doctor_id", other_doctor_}});
+  EXPECT_EQ(refused.status, 403u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["message"], "Boshqa shifokorning bemorini chaqira olmaysiz");
+  for (int guard = 0; guard < 100; ++guard) {
+    const auto own = as("doctor", verb::post, "/api/v1/queues/call-next", json::object());
+    if (own.status == 409u)
+      break;
+    ASSERT_EQ(own.status, 200u) << own.body;
+    EXPECT_EQ(own.body["doctor_id"], doctor_) << own.body;
+  }
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/call").status, 403u);
+  ASSERT_EQ(as("receptionist", verb::patch, "/api/v1/queues/" + entry + "/call").status, 200u);
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/accept").status, 403u);
+  EXPECT_EQ(as_other_doctor(verb::patch, "/api/v1/queues/" + entry + "/accept").status, 200u);
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/complete").status, 403u);
+  EXPECT_EQ(as("clinic_admin", verb::patch, "/api/v1/queues/" + entry + "/complete").status, 200u);
+
   // Another clinic's patient is never found, in either direction.
   const std::string ours = make_patient(*clinic_, "Shahzoda Karimova");
   const auto theirs =

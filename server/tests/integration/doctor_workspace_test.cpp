@@ -41,7 +41,9 @@ class DoctorWorkspaceTest : public DemoClinicTest {
       }
     ASSERT_FALSE(other_token_.empty());
     beta_ = clinic_->found_clinic("owner@doctor-beta.test", "doctor-beta");
-    clinic_id_ = as("clinic_admin", verb::get, "/api/v1/clinic").body["id"];
+    const std::string someone = make_patient(*clinic_, "Anvar Qosimov");
+    clinic_id_ = as("receptionist", verb::get, "/api/v1/patients/" + someone).body["clinic_id"];
+    ASSERT_FALSE(clinic_id_.empty());
   }
 
   static Reply as_other_doctor(verb method, const std::string& target, const json& body = nullptr) {
@@ -457,8 +459,7 @@ TEST_F(DoctorWorkspaceTest, FileRecordsNameTheClinicsStoredObjectsInThePatientsF
   EXPECT_EQ(list.body[0]["bucket"], "clinic-media");
   EXPECT_FALSE(list.body[0].contains("url"));
   // Another clinic cannot record our object; another doctor cannot remove our record.
-  json theirs = body;
-  EXPECT_EQ(call(port(), verb::post, "/api/v1/doctor/files", theirs, beta_).status, 404u);
+  EXPECT_EQ(call(port(), verb::post, "/api/v1/doctor/files", body, beta_).status, 422u);
   const std::string removal =
       "/api/v1/doctor/files/" + added.body["id"].get<std::string>() + "/delete";
   EXPECT_EQ(as_other_doctor(verb::post, removal, json::object()).status, 403u);

@@ -252,7 +252,7 @@ TEST_F(DoctorWorkspaceTest, TheDayIsWorkedThroughTheQueueRoutesAndIncomeComesFro
   ASSERT_EQ(as("receptionist", verb::post, "/api/v1/cashier/debt-payment",
                {{"patient_id", patient}, {"amount_uzs", 50000}, {"payment_method", "cash"}})
                 .status,
-            200u);
+            201u);
 
   const auto board = [](const std::string& role = "doctor") {
     const auto r = as(role, verb::get, "/api/v1/doctor/dashboard");
@@ -527,7 +527,9 @@ TEST_F(DoctorWorkspaceTest, Icd10SearchOverTheCompiledClassification) {
   EXPECT_EQ(ru[0]["code"].get<std::string>().substr(0, 1), "J");
   EXPECT_FALSE(search("q=Pneumonia").empty());
   EXPECT_EQ(search("q=a&limit=3").size(), 3u);
-  EXPECT_EQ(as("doctor", verb::get, "/api/v1/icd10/search?q=a&limit=51").status, 422u);
+  // A larger limit is read as the most there is; one below 1 is refused.
+  EXPECT_EQ(search("q=a&limit=500"), search("q=a&limit=50"));
+  EXPECT_EQ(as("doctor", verb::get, "/api/v1/icd10/search?q=a&limit=0").status, 422u);
   EXPECT_EQ(search("q="), json::array());
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/icd10/search?q=J06").status, 403u);
 }

@@ -210,9 +210,9 @@ TEST(EngineSchemas, MigratedSchemasHaveTheSameTablesColumnsAndIndexes) {
   ASSERT_EQ(tables_s, tables_p);
 
   // The same columns in the same order; SQLite's INTEGER is a 64-bit BIGINT there (money is
-  // 64-bit), its TEXT a text.
-  const std::map<std::string, std::string> type_on_postgres = {{"INTEGER", "bigint"},
-                                                               {"TEXT", "text"}};
+  // 64-bit), its TEXT a text, and a measure's DOUBLE PRECISION (vital signs) the same.
+  const std::map<std::string, std::string> type_on_postgres = {
+      {"INTEGER", "bigint"}, {"TEXT", "text"}, {"DOUBLE PRECISION", "double precision"}};
   for (const auto& [table, cols] : on_sqlite) {
     const auto& other = on_postgres.at(table);
     ASSERT_EQ(cols.size(), other.size()) << table;

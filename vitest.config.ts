@@ -13,6 +13,13 @@ export default defineConfig({
         },
       },
       "app/vite.config.ts",
+      {
+        test: {
+          name: "server-data",
+          include: ["server/data/**/*.test.ts"],
+          environment: "node",
+        },
+      },
     ],
   },
 });

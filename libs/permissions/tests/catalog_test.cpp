@@ -23,7 +23,7 @@ TEST(Catalog, HasTheModulesAndKeysOfItsVersionEachKeyOnce) {
     EXPECT_TRUE(is_known(key)) << key;
   }
   // Adding a key changes the catalog version as well.
-  EXPECT_EQ(catalog_version(), "2.1.0");
+  EXPECT_EQ(catalog_version(), "2.2.0");
   EXPECT_EQ(modules.size(), structure.at("modules").get<std::size_t>());
   EXPECT_EQ(all_permissions().size(), structure.at("keys").get<std::size_t>());
   EXPECT_EQ(keys.size(), all_permissions().size());

@@ -1,5 +1,7 @@
 import { createCatalogGroup } from "./groups/catalog";
 import { createDoctorsGroup } from "./groups/doctors";
+import { createDoctorGroup } from "./groups/doctor";
+import { createIcd10Group } from "./groups/icd10";
 import { createServicesGroup } from "./groups/services";
 import { createCashierGroup, createCashierTransactionCalls } from "./groups/cashier";
 import { createNurseGroup } from "./groups/nurse";
@@ -69,6 +71,9 @@ export class TulporApiClient implements HttpMethods {
   readonly audit = createAuditGroup(this);
   readonly trash = createTrashGroup(this);
   readonly clinicAppointments = createClinicAppointmentsGroup(this);
+  // Doctor workspace.
+  readonly doctor = createDoctorGroup(this);
+  readonly icd10 = createIcd10Group(this);
 
   constructor(options: TulporApiClientOptions) {
     this.#options = { ...options };

@@ -33,3 +33,7 @@ export type * from "./groups/trash";
 export type * from "./groups/clinic-appointments";
 export { JOURNAL_SOURCES } from "./groups/journal";
 export { APPOINTMENT_REQUEST_STATUSES } from "./groups/clinic-appointments";
+export type * from "./groups/doctor";
+export { PATIENT_FILE_KINDS, PATIENT_FILES_BUCKET } from "./groups/doctor";
+export type * from "./groups/icd10";
+export { ICD10_SEARCH_MAX_LIMIT } from "./groups/icd10";

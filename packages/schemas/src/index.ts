@@ -33,3 +33,17 @@ export {
 } from "./permissions";
 export * from "./records";
 export { isAmountUzs, MAX_AMOUNT_UZS } from "./money/limits";
+export {
+  classifyVital,
+  computeBmi,
+  criticalVitals,
+  VITAL_ACCEPTED_RANGE,
+  VITAL_KINDS,
+  VITAL_LABEL,
+  type BmiResult,
+  type CriticalVital,
+  type VitalInput,
+  type VitalKind,
+  type VitalLevel,
+  type VitalMeasure,
+} from "./vitals/thresholds";

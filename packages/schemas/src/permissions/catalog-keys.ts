@@ -19,6 +19,7 @@ export const PERMISSION_KEYS = [
   "doctor_view.create_soap",
   "doctor_view.edit_soap",
   "doctor_view.sign_note",
+  "doctor_view.any_doctor",
   "prescriptions.view",
   "prescriptions.create",
   "prescriptions.edit",

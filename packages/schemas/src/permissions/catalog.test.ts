@@ -27,7 +27,7 @@ describe("permission catalog", () => {
       distinct: known.size,
       dangerous: new Set(DANGEROUS_PERMISSIONS).size,
       presets: PERMISSION_PRESETS.length,
-    }).toEqual({ version: "2.1.0", ...structure, distinct: structure.keys });
+    }).toEqual({ version: "2.2.0", ...structure, distinct: structure.keys });
   });
 
   it("lists keys in module order, and the written key list matches the catalog", () => {

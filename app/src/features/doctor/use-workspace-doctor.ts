@@ -22,9 +22,9 @@ export interface WorkspaceDoctorState {
   doctors: Doctor[];
   doctorsPending: boolean;
   doctorsError: Error | null;
-  choose(doctor: Doctor): void;
+  choose: (doctor: Doctor) => void;
   /** Back to the picker (only for a member who may pick). */
-  change(): void;
+  change: () => void;
 }
 
 const asWorkspaceDoctor = (doctor: Doctor): WorkspaceDoctor => ({ id: doctor.id, full_name: doctor.full_name, phone: doctor.phone ?? null });

@@ -1,9 +1,11 @@
 import type { PatientFileKind } from "@tulpor/api-client";
 
+/** A file name that marks a laboratory result ("tahlil" is Uzbek for a test), in any case. */
+const LAB_RESULT_NAME = /lab|tahlil/i;
+
 /** The kind a new upload is filed under: a lab result by its name, else a picture, else a document. */
 export function fileKindOf(name: string, mimeType: string): PatientFileKind {
-  const lower = name.toLowerCase();
-  if (lower.includes("lab") || lower.includes("tahlil")) return "lab";
+  if (LAB_RESULT_NAME.test(name)) return "lab";
   if (mimeType.startsWith("image/")) return "photo";
   return "document";
 }

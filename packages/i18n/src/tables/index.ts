@@ -18,6 +18,12 @@ import { cashierAreaRu } from "./ru-cashier";
 import { cashierAreaTg } from "./tg-cashier";
 import { cashierAreaUzLatn } from "./uz-latn-cashier";
 import { journalUzLatn } from "./uz-latn-journal";
+import { doctorEn } from "./en-doctor";
+import { doctorKk } from "./kk-doctor";
+import { doctorKy } from "./ky-doctor";
+import { doctorRu } from "./ru-doctor";
+import { doctorTg } from "./tg-doctor";
+import { doctorUzLatn } from "./uz-latn-doctor";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
@@ -27,14 +33,14 @@ function withCashierArea(table: TranslationTable, area: TranslationTree): Transl
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
  * Areas with groups of their own (the journal's "journal", "patientProfile" and
- * "appointmentRequests") join their locale's table here.
+ * "appointmentRequests", the doctor's workspace's "doctor") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn },
+  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn, doctor: doctorUzLatn },
   "uz-Cyrl": uzCyrl,
-  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu },
-  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk },
-  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy },
-  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg },
-  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn },
+  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu, doctor: doctorRu },
+  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk, doctor: doctorKk },
+  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy, doctor: doctorKy },
+  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg, doctor: doctorTg },
+  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn, doctor: doctorEn },
 };

@@ -38,6 +38,9 @@ void register_all(tulpor::http::Router& router, Services& services) {
   queues::register_routes(signed_in, services);
   journal::register_routes(signed_in, services);
   appointment_requests::register_routes(signed_in, services);
+  // The doctor workspace.
+  doctor::register_routes(signed_in, services);
+  icd10::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

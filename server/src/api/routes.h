@@ -86,4 +86,11 @@ namespace auth_service {
 void register_routes(tulpor::http::Router& router, Services& services);
 }
 
+// The doctor workspace and the ICD-10 search.
+namespace doctor {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
+namespace icd10 {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 }  // namespace tulpor::api

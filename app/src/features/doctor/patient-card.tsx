@@ -1,5 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { Card, cn } from "@tulpor/ui-web";
+import { AlertTriangle } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../lib/api";
@@ -72,9 +73,12 @@ export function PatientCard({ patientId }: { patientId: string | null }) {
         </p>
       )}
       {allergies.length > 0 && (
-        <p className="rounded-md border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200" data-testid="patient-card-allergies">
-          {t("doctor.card.allergies", "⚠ Allergiya: ")}
-          {allergies.join(", ")}
+        <p className="flex items-start gap-1.5 rounded-md border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200" data-testid="patient-card-allergies">
+          <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
+          <span>
+            {t("doctor.card.allergies", "Allergiya: ")}
+            {allergies.join(", ")}
+          </span>
         </p>
       )}
       <div className="flex flex-wrap gap-1 border-b border-border" role="tablist">

@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorEn: TranslationTree = {
   card: {
     age: "{{n}} years old",
-    allergies: "⚠ Allergy: ",
+    allergies: "Allergy: ",
     debt: "Debt: {{amount}}",
     draft: "Draft",
     female: "Female",

@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorKk: TranslationTree = {
   card: {
     age: "{{n}} жас",
-    allergies: "⚠ Аллергия: ",
+    allergies: "Аллергия: ",
     debt: "Қарыз: {{amount}}",
     draft: "Жоба",
     female: "Әйел",

@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorKy: TranslationTree = {
   card: {
     age: "{{n}} жаш",
-    allergies: "⚠ Аллергия: ",
+    allergies: "Аллергия: ",
     debt: "Карыз: {{amount}}",
     draft: "Долбоор",
     female: "Аял",

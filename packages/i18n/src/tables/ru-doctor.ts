@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorRu: TranslationTree = {
   card: {
     age: "{{n}} лет",
-    allergies: "⚠ Аллергия: ",
+    allergies: "Аллергия: ",
     debt: "Долг: {{amount}}",
     draft: "Черновик",
     female: "Женщина",

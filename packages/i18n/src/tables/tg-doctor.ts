@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorTg: TranslationTree = {
   card: {
     age: "{{n}} сола",
-    allergies: "⚠ Аллергия: ",
+    allergies: "Аллергия: ",
     debt: "Қарз: {{amount}}",
     draft: "Сиёҳнавис",
     female: "Зан",

@@ -1571,7 +1571,7 @@ export const uzCyrl: TranslationTable = {
   "doctor": {
     "card": {
       "age": "{{n}} ёш",
-      "allergies": "⚠ Аллергия: ",
+      "allergies": "Аллергия: ",
       "debt": "Қарз: {{amount}}",
       "draft": "Қоралама",
       "female": "Аёл",

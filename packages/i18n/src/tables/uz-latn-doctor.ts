@@ -6,7 +6,7 @@ import type { TranslationTree } from "../locales";
 export const doctorUzLatn: TranslationTree = {
   card: {
     age: "{{n}} yosh",
-    allergies: "⚠ Allergiya: ",
+    allergies: "Allergiya: ",
     debt: "Qarz: {{amount}}",
     draft: "Qoralama",
     female: "Ayol",

@@ -23,8 +23,9 @@ function recordChanges(page: Page): string[] {
     socket.on("framereceived", ({ payload }) => {
       try {
         const message: unknown = JSON.parse(typeof payload === "string" ? payload : payload.toString("utf8"));
-        const [topic, event] = Array.isArray(message) ? [message[2], message[3]] : [(message as { topic?: unknown }).topic, (message as { event?: unknown }).event];
-        topics.push(`${String(topic)} ${String(event)}`);
+        // Serializer 2.0.0 sends [join_ref, ref, topic, event, payload]; older ones an object.
+        const fields = (Array.isArray(message) ? { topic: message[2] as unknown, event: message[3] as unknown } : message) as { topic?: unknown; event?: unknown };
+        topics.push(`${String(fields.topic)} ${String(fields.event)}`);
       } catch {
         // A binary frame: not a table change.
       }
@@ -51,11 +52,14 @@ describe("the doctor's workspace", () => {
     await desk.goto("/queue");
     await desk.getByRole("heading", { level: 1, name: "Navbat" }).waitFor();
 
-    // The doctor, in a browser session of their own, lands on the workspace.
+    // The doctor, in a browser session of their own, opens the workspace.
     const { page: doctor, problems } = await openPage(browser(), serverUrl(), { timezoneId: CLINIC_ZONE });
     const doctorChanges = recordChanges(doctor);
     const account = accountOf(demoAccounts(), "doctor");
     await signInWithPassword(doctor, account.email, account.password);
+    await doctor.waitForURL(onPath("/dashboard"));
+    // The doctor's home page is the workspace.
+    await doctor.goto("/");
     await doctor.waitForURL(onPath("/doctor"));
     const workspace = doctor.getByTestId("doctor-workspace");
     await workspace.waitFor();

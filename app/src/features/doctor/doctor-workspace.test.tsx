@@ -1,7 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { DoctorDashboard, DoctorQueueRow, PatientClinical } from "@tulpor/api-client";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import type { User } from "@supabase/supabase-js";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeRealtime, type FakeRealtime } from "../../lib/realtime-test-client";
@@ -53,7 +52,7 @@ function renderPage(permissions: string[] = ["doctor_view.view"]) {
   const auth: AuthState = {
     ...SIGNED_OUT_STATE,
     loading: false,
-    user: { id: DOCTOR_ID, email: "doctor@demo", user_metadata: {}, app_metadata: {}, aud: "", created_at: "" } as User,
+    user: { id: DOCTOR_ID, email: "doctor@demo", user_metadata: {}, app_metadata: {}, aud: "", created_at: "" },
     role: "doctor",
     permissions: new Set(permissions),
     can: (...keys) => keys.some((key) => permissions.includes(key)),
@@ -151,7 +150,7 @@ describe("the doctor's workspace", () => {
     expect(api.doctor.saveConsultation).toHaveBeenCalledTimes(1);
     vi.useRealTimers();
     await screen.findByTestId("consultation-saved-at");
-    expect((screen.getByRole("button", { name: /Imzolash/ }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: /Imzolash/ }).disabled).toBe(true);
   });
 
   it("starts the next patient with empty texts but keeps the previous patient's vital draft", async () => {
@@ -166,8 +165,8 @@ describe("the doctor's workspace", () => {
     api.doctor.dashboard.mockResolvedValue(dashboard({ called: [row("2", "called", "p2", "Toshev Anvar")] }));
     act(() => realtime.open("doc-ws-queue")[0]?.change("queues"));
     await waitFor(() => expect(screen.getByTestId("consultation-patient").textContent).toBe("Toshev Anvar"));
-    expect((screen.getByTestId("soap-subjective") as HTMLTextAreaElement).value).toBe("");
-    expect((screen.getByTestId("vital-temperature_c") as HTMLInputElement).value).toBe("");
+    expect(screen.getByTestId<HTMLTextAreaElement>("soap-subjective").value).toBe("");
+    expect(screen.getByTestId<HTMLInputElement>("vital-temperature_c").value).toBe("");
     expect(JSON.parse(localStorage.getItem(vitalsDraftKey("p1")) ?? "{}")).toMatchObject({ temperature_c: "39,2" });
   });
 });

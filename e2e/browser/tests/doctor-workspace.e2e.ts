@@ -54,6 +54,8 @@ describe("the doctor's workspace", () => {
 
     // The doctor, in a browser session of their own, opens the workspace.
     const { page: doctor, problems } = await openPage(browser(), serverUrl(), { timezoneId: CLINIC_ZONE });
+    // A wide screen, where the queue, the consultation and the card stand side by side.
+    await doctor.setViewportSize({ width: 1600, height: 1000 });
     const doctorChanges = recordChanges(doctor);
     const account = accountOf(demoAccounts(), "doctor");
     await signInWithPassword(doctor, account.email, account.password);

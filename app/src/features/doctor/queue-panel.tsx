@@ -67,7 +67,7 @@ export function QueuePanel({
           {t("doctor.queue.next", "Keyingi bemor")}
           <KeyCap>N</KeyCap>
         </Button>
-        <div className="grid grid-cols-2 gap-2">
+        <div className="grid grid-cols-2 gap-2 lg:grid-cols-1">
           <Button
             variant="outline"
             disabled={busy || current?.status !== "called"}

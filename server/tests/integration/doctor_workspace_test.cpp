@@ -41,7 +41,9 @@ class DoctorWorkspaceTest : public DemoClinicTest {
       }
     ASSERT_FALSE(other_token_.empty());
     beta_ = clinic_->found_clinic("owner@doctor-beta.test", "doctor-beta");
-    clinic_id_ = as("clinic_admin", verb::get, "/api/v1/clinic").body["id"];
+    const std::string someone = make_patient(*clinic_, "Anvar Qosimov");
+    clinic_id_ = as("receptionist", verb::get, "/api/v1/patients/" + someone).body["clinic_id"];
+    ASSERT_FALSE(clinic_id_.empty());
   }
 
   static Reply as_other_doctor(verb method, const std::string& target, const json& body = nullptr) {
@@ -172,6 +174,31 @@ TEST_F(DoctorWorkspaceTest, TheWorkspaceIsTheSignedInDoctorsAndTheClinics) {
     EXPECT_EQ(as("cashier", verb::get, path).status, 403u);
   }
 
+  // The queue's moves too: a doctor calls, accepts and completes only their own line's patients
+  // (a desk, or an administrator, any line's); naming no line calls from their own.
+  const std::string waiting_for_other = make_patient(*clinic_, "Ravshan Umarov");
+  const auto queued = as("receptionist", verb::post, "/api/v1/queues",
+                         {{"patient_id", waiting_for_other}, {"doctor_id", other_doctor_}});
+  ASSERT_EQ(queued.status, 201u) << queued.body;
+  const std::string entry = queued.body["id"];
+  const auto refused =
+      as("doctor", verb::post, "/api/v1/queues/call-next", {{"doctor_id", other_doctor_}});
+  EXPECT_EQ(refused.status, 403u) << refused.body;
+  EXPECT_EQ(refused.body["error"]["message"], "Boshqa shifokorning bemorini chaqira olmaysiz");
+  for (int guard = 0; guard < 100; ++guard) {
+    const auto own = as("doctor", verb::post, "/api/v1/queues/call-next", json::object());
+    if (own.status == 409u)
+      break;
+    ASSERT_EQ(own.status, 200u) << own.body;
+    EXPECT_EQ(own.body["doctor_id"], doctor_) << own.body;
+  }
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/call").status, 403u);
+  ASSERT_EQ(as("receptionist", verb::patch, "/api/v1/queues/" + entry + "/call").status, 200u);
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/accept").status, 403u);
+  EXPECT_EQ(as_other_doctor(verb::patch, "/api/v1/queues/" + entry + "/accept").status, 200u);
+  EXPECT_EQ(as("doctor", verb::patch, "/api/v1/queues/" + entry + "/complete").status, 403u);
+  EXPECT_EQ(as("clinic_admin", verb::patch, "/api/v1/queues/" + entry + "/complete").status, 200u);
+
   // Another clinic's patient is never found, in either direction.
   const std::string ours = make_patient(*clinic_, "Shahzoda Karimova");
   const auto theirs =
@@ -225,7 +252,7 @@ TEST_F(DoctorWorkspaceTest, TheDayIsWorkedThroughTheQueueRoutesAndIncomeComesFro
   ASSERT_EQ(as("receptionist", verb::post, "/api/v1/cashier/debt-payment",
                {{"patient_id", patient}, {"amount_uzs", 50000}, {"payment_method", "cash"}})
                 .status,
-            200u);
+            201u);
 
   const auto board = [](const std::string& role = "doctor") {
     const auto r = as(role, verb::get, "/api/v1/doctor/dashboard");
@@ -432,8 +459,7 @@ TEST_F(DoctorWorkspaceTest, FileRecordsNameTheClinicsStoredObjectsInThePatientsF
   EXPECT_EQ(list.body[0]["bucket"], "clinic-media");
   EXPECT_FALSE(list.body[0].contains("url"));
   // Another clinic cannot record our object; another doctor cannot remove our record.
-  json theirs = body;
-  EXPECT_EQ(call(port(), verb::post, "/api/v1/doctor/files", theirs, beta_).status, 404u);
+  EXPECT_EQ(call(port(), verb::post, "/api/v1/doctor/files", body, beta_).status, 422u);
   const std::string removal =
       "/api/v1/doctor/files/" + added.body["id"].get<std::string>() + "/delete";
   EXPECT_EQ(as_other_doctor(verb::post, removal, json::object()).status, 403u);
@@ -501,7 +527,9 @@ TEST_F(DoctorWorkspaceTest, Icd10SearchOverTheCompiledClassification) {
   EXPECT_EQ(ru[0]["code"].get<std::string>().substr(0, 1), "J");
   EXPECT_FALSE(search("q=Pneumonia").empty());
   EXPECT_EQ(search("q=a&limit=3").size(), 3u);
-  EXPECT_EQ(as("doctor", verb::get, "/api/v1/icd10/search?q=a&limit=51").status, 422u);
+  // A larger limit is read as the most there is; one below 1 is refused.
+  EXPECT_EQ(search("q=a&limit=500"), search("q=a&limit=50"));
+  EXPECT_EQ(as("doctor", verb::get, "/api/v1/icd10/search?q=a&limit=0").status, 422u);
   EXPECT_EQ(search("q="), json::array());
   EXPECT_EQ(as("cashier", verb::get, "/api/v1/icd10/search?q=J06").status, 403u);
 }

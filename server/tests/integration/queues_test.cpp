@@ -64,7 +64,8 @@ class QueuesTest : public DemoClinicTest {
                    const std::string& role = "receptionist", const json& body = nullptr) {
     return as(role, verb::patch, std::string(kBase) + "/" + id + "/" + action, body);
   }
-  static Reply call_next(const json& body = json::object(), const std::string& role = "doctor") {
+  static Reply call_next(const json& body = json::object(),
+                         const std::string& role = "receptionist") {
     return as(role, verb::post, std::string(kBase) + "/call-next", body);
   }
   static json kanban(const std::string& date = {}) {

@@ -573,7 +573,7 @@ TEST_F(RouteTablesTest, ListsShowOnlyTheCallersClinic) {
   EXPECT_EQ(theirs(verb::get, "/api/v1/queues/count").body["count"], 1);
   bool emptied = false;
   for (int guard = 0; guard < 200 && !emptied; ++guard) {
-    const auto next = as("doctor", verb::post, "/api/v1/queues/call-next", json::object());
+    const auto next = as("receptionist", verb::post, "/api/v1/queues/call-next", json::object());
     emptied = next.status == 409u;
     if (!emptied) {
       ASSERT_EQ(next.status, 200u) << next.body;

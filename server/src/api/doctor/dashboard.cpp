@@ -42,7 +42,7 @@ std::int64_t income_between(tulpor::db::Connection& c, const std::string& clinic
                             const std::string& doctor, const std::string& from,
                             const std::string& to) {
   auto s = c.prepare(
-      "SELECT COALESCE(-SUM(e.amount_uzs), 0) FROM ledger_entries e "
+      "SELECT CAST(COALESCE(-SUM(e.amount_uzs), 0) AS BIGINT) FROM ledger_entries e "
       "JOIN ledger_postings p ON p.id = e.posting_id "
       "JOIN transactions t ON t.clinic_id = p.clinic_id AND t.id = p.ref_id "
       "WHERE e.clinic_id = ?1 AND e.account = 'revenue' "

@@ -333,7 +333,7 @@ Response financial(tulpor::db::Database& db, RequestContext& ctx) {
     // Money received from the patient, net of what went back: the entries on the clinic's money
     // accounts of every posting about the patient or one of the patient's payments.
     auto s = c.prepare(
-        "SELECT COALESCE(SUM(e.amount_uzs), 0) FROM ledger_entries e "
+        "SELECT CAST(COALESCE(SUM(e.amount_uzs), 0) AS BIGINT) FROM ledger_entries e "
         "JOIN ledger_postings p ON p.id = e.posting_id WHERE e.clinic_id = ?1 "
         "AND (e.account LIKE 'drawer:%' OR e.account LIKE 'provider:%' "
         "OR e.account LIKE 'safe:%') AND ((p.ref_type = 'patient' AND p.ref_id = ?2) "

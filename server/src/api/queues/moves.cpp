@@ -44,11 +44,35 @@ std::optional<std::string> optional_text(const RequestContext& ctx, const char* 
   return value;
 }
 
+// A doctor works their own line: calling, accepting or completing another doctor's patient
+// needs doctor_view.any_doctor (a chief doctor). The desks' roles call for any doctor, and
+// anyone may move an entry that names no doctor.
+void require_own_line(const RequestContext& ctx, const std::optional<std::string>& doctor_id) {
+  const auto& who = principal(ctx);
+  if (doctor_id && !doctor_id->empty() && *doctor_id != who.user_id && who.role == "doctor" &&
+      !who.can("doctor_view.any_doctor"))
+    throw ApiError::forbidden("Boshqa shifokorning bemorini chaqira olmaysiz");
+}
+
+std::optional<std::string> doctor_of(tulpor::db::Connection& c, const std::string& clinic,
+                                     const std::string& id) {
+  auto s = c.prepare("SELECT doctor_id FROM queues WHERE clinic_id = ?1 AND id = ?2");
+  s.bind(1, clinic).bind(2, id);
+  if (!s.step() || s.column_is_null(0))
+    return std::nullopt;
+  return s.column_text(0);
+}
+
 }  // namespace
 
 Response call_next(tulpor::db::Database& db, RequestContext& ctx) {
   const std::string clinic = *principal(ctx).clinic_id;
-  const auto doctor_id = optional_text(ctx, "doctor_id", 64);
+  auto doctor_id = optional_text(ctx, "doctor_id", 64);
+  require_own_line(ctx, doctor_id);
+  // A doctor who names no line calls from their own.
+  if (!doctor_id && principal(ctx).role == "doctor" &&
+      !principal(ctx).can("doctor_view.any_doctor"))
+    doctor_id = principal(ctx).user_id;
   const json row = db.write([&](tulpor::db::Connection& c) {
     tulpor::db::Transaction tx(c);
     if (doctor_id && !appointments::active_doctor_name(c, clinic, *doctor_id))
@@ -74,6 +98,8 @@ Response move(tulpor::db::Database& db, RequestContext& ctx, Move action) {
     const auto from = status_of(c, clinic, id);
     if (!from)
       throw entry_not_found();
+    if (action != Move::Skip)
+      require_own_line(ctx, doctor_of(c, clinic, id));
     const auto to = next_status(*from, action);
     if (!to)
       throw invalid_state(*from, action);

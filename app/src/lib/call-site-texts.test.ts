@@ -50,6 +50,7 @@ const AREAS: Area[] = [
     keys: /^(journal|patientProfile|appointmentRequests)\./,
     atLeast: 250,
   },
+  { name: "doctor's workspace", paths: ["doctor"], keys: /^doctor\./, atLeast: 100 },
 ];
 
 function sourcesOf(paths: readonly string[]): string[] {

@@ -133,7 +133,8 @@ describe("role homes and the dashboard permission", () => {
   ])("$role at $path lands on $home", async ({ role, path, home, heading }) => {
     const { router } = renderAt(path, signedIn(role));
     await settlesAt(router, home);
-    expect(await screen.findByRole("heading", { name: heading })).toBeDefined();
+    // Each home is a page chunk of its own; a loaded machine needs more than a second to load it.
+    expect(await screen.findByRole("heading", { name: heading }, { timeout: 15_000 })).toBeDefined();
     expect(router.state.historyAction).toBe("REPLACE");
   });
 

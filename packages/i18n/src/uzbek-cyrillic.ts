@@ -41,6 +41,7 @@ export const SHARED_LATIN_TERMS = [
   "hex",
   "csv",
   "UZS",
+  "PDF",
 ] as const;
 
 /**

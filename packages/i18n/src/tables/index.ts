@@ -30,6 +30,12 @@ import { formsKy } from "./ky-forms";
 import { formsRu } from "./ru-forms";
 import { formsTg } from "./tg-forms";
 import { formsUzLatn } from "./uz-latn-forms";
+import { doctorEn } from "./en-doctor";
+import { doctorKk } from "./kk-doctor";
+import { doctorKy } from "./ky-doctor";
+import { doctorRu } from "./ru-doctor";
+import { doctorTg } from "./tg-doctor";
+import { doctorUzLatn } from "./uz-latn-doctor";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
@@ -46,18 +52,33 @@ function withArea<T extends TranslationTree | TranslationTable>(base: T, area: T
   return out as T;
 }
 
+/** The areas that each hand-written locale adds to its base table. */
+interface LocaleAreas {
+  cashier: TranslationTree;
+  journal: TranslationTable;
+  forms: TranslationTree | TranslationTable;
+  shiftReport: TranslationTree;
+  doctor: TranslationTree;
+}
+
+/** A locale's whole table: its base with every area's texts added where they belong. */
+function localeTable(base: TranslationTable, areas: LocaleAreas): TranslationTable {
+  const withGroups = { ...withCashierArea(base, areas.cashier), ...areas.journal, doctor: areas.doctor };
+  return withArea(withArea(withGroups, areas.forms), { printers: areas.shiftReport });
+}
+
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
  * Areas with groups of their own (the journal's "journal", "patientProfile" and
- * "appointmentRequests") join their locale's table here.
+ * "appointmentRequests", the doctor's workspace's "doctor") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": withArea(withArea({ ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn }, formsUzLatn), { printers: shiftReportSettingsUzLatn }),
+  "uz-Latn": localeTable(uzLatn, { cashier: cashierAreaUzLatn, journal: journalUzLatn, forms: formsUzLatn, shiftReport: shiftReportSettingsUzLatn, doctor: doctorUzLatn }),
   "uz-Cyrl": uzCyrl,
-  ru: withArea(withArea({ ...withCashierArea(ru, cashierAreaRu), ...journalRu }, formsRu), { printers: shiftReportSettingsRu }),
-  kk: withArea(withArea({ ...withCashierArea(kk, cashierAreaKk), ...journalKk }, formsKk), { printers: shiftReportSettingsKk }),
-  ky: withArea(withArea({ ...withCashierArea(ky, cashierAreaKy), ...journalKy }, formsKy), { printers: shiftReportSettingsKy }),
-  tg: withArea(withArea({ ...withCashierArea(tg, cashierAreaTg), ...journalTg }, formsTg), { printers: shiftReportSettingsTg }),
-  en: withArea(withArea({ ...withCashierArea(en, cashierAreaEn), ...journalEn }, formsEn), { printers: shiftReportSettingsEn }),
+  ru: localeTable(ru, { cashier: cashierAreaRu, journal: journalRu, forms: formsRu, shiftReport: shiftReportSettingsRu, doctor: doctorRu }),
+  kk: localeTable(kk, { cashier: cashierAreaKk, journal: journalKk, forms: formsKk, shiftReport: shiftReportSettingsKk, doctor: doctorKk }),
+  ky: localeTable(ky, { cashier: cashierAreaKy, journal: journalKy, forms: formsKy, shiftReport: shiftReportSettingsKy, doctor: doctorKy }),
+  tg: localeTable(tg, { cashier: cashierAreaTg, journal: journalTg, forms: formsTg, shiftReport: shiftReportSettingsTg, doctor: doctorTg }),
+  en: localeTable(en, { cashier: cashierAreaEn, journal: journalEn, forms: formsEn, shiftReport: shiftReportSettingsEn, doctor: doctorEn }),
 };

@@ -560,7 +560,7 @@ export const uzCyrl: TranslationTable = {
     "report": {
       "58Title": "Кичик чек принтер 58мм",
       "80Title": "Термал чек принтер 80мм",
-      "a4Title": "А4 ҳужжат — ПДФ юклаб олиш",
+      "a4Title": "А4 ҳужжат — PDF юклаб олиш",
       "col": {
         "amount": "Сумма",
         "cashier": "Кассир",
@@ -1050,7 +1050,7 @@ export const uzCyrl: TranslationTable = {
     "payslipNote": "Ойлик варақаси чоп этиш созламалари тегишли бўлим тайёр бўлганда шу ерда чиқади.",
     "shiftReport": {
       "cancel": "Бекор",
-      "cardText": "Смена ёпилганда ҳисоботни А4/ПДФ, 80мм ёки 58мм форматда чиқариш. Қайси бўлимлар кўринишини ва дизайнни ўзингиз созлайсиз.",
+      "cardText": "Смена ёпилганда ҳисоботни А4/PDF, 80мм ёки 58мм форматда чиқариш. Қайси бўлимлар кўринишини ва дизайнни ўзингиз созлайсиз.",
       "cardTitle": "Смена ҳисоботи чоп этиш созламалари",
       "dialogTitle": "Смена ҳисоботи созламалари",
       "families": {
@@ -1066,7 +1066,7 @@ export const uzCyrl: TranslationTable = {
       "paper": "Стандарт қоғоз ўлчами",
       "paper58": "58мм термал",
       "paper80": "80мм термал",
-      "paperA4": "А4 (ПДФ)",
+      "paperA4": "А4 (PDF)",
       "reportTitle": "Сарлавҳа матни",
       "reset": "Стандарт",
       "resetDone": "Стандартга қайтарилди",
@@ -1858,6 +1858,185 @@ export const uzCyrl: TranslationTable = {
     "totalPaid": "Жами тўлов",
     "trail": "Йўл",
     "unknownName": "Бемор"
+  },
+  "doctor": {
+    "card": {
+      "age": "{{n}} ёш",
+      "allergies": "Аллергия: ",
+      "debt": "Қарз: {{amount}}",
+      "draft": "Қоралама",
+      "female": "Аёл",
+      "lab": "Лаб",
+      "lastPressure": "БП",
+      "lastPulse": "Пулс",
+      "lastSaturation": "СпО₂",
+      "lastTemperature": "Т°",
+      "lastVitals": "Охирги виталс",
+      "male": "Эркак",
+      "noDiagnoses": "Ташхис тарихи йўқ",
+      "noPatient": "Бемор танланмаган",
+      "noVisits": "Ташриф йўқ",
+      "prescriptions": "Рецептлар",
+      "recentDiagnoses": "Охирги ташхислар",
+      "spent": "Сарфлаган",
+      "tabFiles": "Файллар",
+      "tabHistory": "Анамнез",
+      "tabOverview": "Умумий",
+      "tabVisits": "Ташрифлар",
+      "visits": "Ташрифлар"
+    },
+    "consultation": {
+      "assessment": "Баҳо (ассессмент)",
+      "autosaved": "Автоматик сақланди · {{time}}",
+      "diagnosis": "Ташхис (ICD-10)",
+      "noPatient": "Қабул қилинадиган бемор йўқ",
+      "noPatientHint": "«Кейинги бемор» тугмасини босинг ёки навбатдан танланг.",
+      "objective": "Обектив кўрик",
+      "plan": "Даволаш режаси",
+      "saveDraft": "Қоралама сақлаш",
+      "sign": "Имзолаш",
+      "signed": "Консультация имзоланди",
+      "statusCalled": "Чақирилган",
+      "statusServing": "Қабулда",
+      "subjective": "Шикоят (субектив)",
+      "subjectivePlaceholder": "Бемор шикоятлари...",
+      "vitals": "Витал белгилар"
+    },
+    "files": {
+      "delete": "{{title}} — ўчириш",
+      "deleteCancel": "Бекор қилиш",
+      "deleteConfirm": "Ўчириш",
+      "deleteQuestion": "«{{title}}» ўчирилсинми?",
+      "deleteTitle": "Файлни ўчириш",
+      "deleted": "Файл ўчирилди",
+      "empty": "Файл йўқ",
+      "failed": "Хатолик: {{message}}",
+      "kind": {
+        "ct": "КТ",
+        "document": "Ҳужжат",
+        "lab": "Лаб натижа",
+        "mri": "МРТ",
+        "other": "Бошқа",
+        "photo": "Расм",
+        "prescription": "Рецепт",
+        "ultrasound": "УТТ",
+        "xray": "Рентген"
+      },
+      "noClinic": "Клиника аниқланмади",
+      "onlyImageOrPdf": "Фақат расм ёки PDF файл",
+      "openFailed": "Файлни очиб бўлмади",
+      "tooLarge": "Файл жуда катта (10 МБ дан ошмасин)",
+      "upload": "+ Файл юклаш (расм/PDF)",
+      "uploaded": "Файл юкланди",
+      "uploading": "Юкланмоқда…"
+    },
+    "history": {
+      "allergies": "Аллергиялар",
+      "bloodType": "Қон гуруҳи: ",
+      "chronic": "Сурункали касалликлар",
+      "medications": "Доимий дорилар",
+      "newAllergy": "Янги аллергия...",
+      "newChronic": "Сурункали касаллик...",
+      "remove": "{{item}} — олиб ташлаш",
+      "surgeries": "Операциялар",
+      "updated": "Анамнез янгиланди"
+    },
+    "icd10": {
+      "chosen": "Танланган код: {{code}}",
+      "favorite": "Севимлиларга қўшиш",
+      "favorites": "Севимли",
+      "hint": "Қидириш учун касаллик номи ёки кодни киритинг",
+      "none": "Топилмади",
+      "placeholder": "Касаллик номи ёки код (уз/ру/эн)...",
+      "recent": "Сўнгги",
+      "searching": "Қидирилмоқда…",
+      "unfavorite": "Севимлилардан олиб ташлаш"
+    },
+    "loading": "Юкланмоқда…",
+    "page": {
+      "change": "Ўзгартириш",
+      "readFailed": "Навбатни юклаб бўлмади: {{message}}",
+      "statistics": "Статистика"
+    },
+    "picker": {
+      "hint": "Давом этиш учун ўз исмингизни танланг",
+      "none": "Шифокорлар топилмади",
+      "noneHint": "Аввал ходимлар рўйхатига шифокор қўшинг."
+    },
+    "queue": {
+      "accept": "Қабул қилиш",
+      "acceptRow": "Қабул",
+      "called": "Чақирилган",
+      "complete": "Якунлаш",
+      "completed": "Қабул якунланди",
+      "empty": "Бўш",
+      "next": "Кейинги бемор",
+      "nobodyWaiting": "Навбатда бемор йўқ",
+      "title": "Навбат",
+      "unknownPatient": "Номаълум",
+      "waiting": "Кутмоқда"
+    },
+    "stats": {
+      "appointments": "Қабуллар",
+      "daily": "Кун бўйича беморлар",
+      "income": "30 кунлик тушум",
+      "patients": "Беморлар",
+      "perDay": "Кунига ўртача",
+      "repeat": "Қайтган бемор",
+      "title": "{{name}} — статистика (30 кун)",
+      "topDiagnoses": "Энг кўп ташхислар"
+    },
+    "templates": {
+      "applied": "«{{name}}» шаблони қўлланди",
+      "cancel": "Бекор қилиш",
+      "dialogTitle": "Шаблон сифатида сақлаш",
+      "name": "Шаблон номи *",
+      "namePlaceholder": "Масалан: Вирал инфексия",
+      "nameTooShort": "Камида 2 та белги киритинг",
+      "save": "Сақлаш",
+      "saveCurrent": "Жорий ҳолатни шаблон сифатида сақлаш",
+      "saved": "Шаблон сақланди",
+      "title": "Тайёр шаблонлар"
+    },
+    "vitals": {
+      "bmi": "БМИ {{value}} · {{category}}",
+      "bmiCategory": {
+        "normal": "Нормал",
+        "og_ir_ozg_inlik": "Оғир озғинлик",
+        "og_ir_semizlik": "Оғир семизлик",
+        "ortiqcha_vazn": "Ортиқча вазн",
+        "ozg_in": "Озғин",
+        "semizlik": "Семизлик"
+      },
+      "critical": "Критик кўрсаткич!",
+      "input": {
+        "diastolic": "Диаст.",
+        "height": "Бўй",
+        "pulse": "Пулс",
+        "saturation": "СпО₂",
+        "systolic": "Сист.",
+        "temperature": "Т°С",
+        "weight": "Вазн"
+      },
+      "invalid": "Белгиланган қийматларни текширинг",
+      "kind": {
+        "diastolic_mmhg": "Диастолик босим",
+        "oxygen_saturation": "СпО₂",
+        "pulse_bpm": "Пулс",
+        "systolic_mmhg": "Систолик босим",
+        "temperature_c": "Температура"
+      },
+      "notNumber": "Сон киритинг",
+      "outOfRange": "Қиймат чегарадан ташқарида",
+      "save": "Виталсни сақлаш",
+      "saved": "Виталс сақланди"
+    },
+    "widgets": {
+      "income": "Бугунги тушум",
+      "pendingLab": "Лаб кутилмоқда",
+      "reports": "Ҳисоботлар",
+      "served": "Қабул қилинган"
+    }
   },
   "common": {
     "field": {

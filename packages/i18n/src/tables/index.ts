@@ -18,6 +18,12 @@ import { cashierAreaRu } from "./ru-cashier";
 import { cashierAreaTg } from "./tg-cashier";
 import { cashierAreaUzLatn } from "./uz-latn-cashier";
 import { journalUzLatn } from "./uz-latn-journal";
+import { patientFilesEn } from "./en-patient-files";
+import { patientFilesKk } from "./kk-patient-files";
+import { patientFilesKy } from "./ky-patient-files";
+import { patientFilesRu } from "./ru-patient-files";
+import { patientFilesTg } from "./tg-patient-files";
+import { patientFilesUzLatn } from "./uz-latn-patient-files";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
@@ -30,11 +36,11 @@ function withCashierArea(table: TranslationTable, area: TranslationTree): Transl
  * "appointmentRequests") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn },
+  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn, ...patientFilesUzLatn },
   "uz-Cyrl": uzCyrl,
-  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu },
-  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk },
-  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy },
-  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg },
-  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn },
+  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu, ...patientFilesRu },
+  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk, ...patientFilesKk },
+  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy, ...patientFilesKy },
+  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg, ...patientFilesTg },
+  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn, ...patientFilesEn },
 };

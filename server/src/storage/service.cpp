@@ -644,6 +644,9 @@ void Service::register_routes(tulpor::http::Router& router) {
                  member([this](RequestContext& ctx) { return sign_many(ctx); }));
   signed_in.get("/object/authenticated/:bucket/*name",
                 member([this](RequestContext& ctx) { return download(ctx); }));
+  // The client's download() reads a private object here, with its session.
+  signed_in.get("/object/:bucket/*name",
+                member([this](RequestContext& ctx) { return download(ctx); }));
   signed_in.post("/object/:bucket/*name",
                  member([this](RequestContext& ctx) { return upload(ctx, false); }));
   signed_in.put("/object/:bucket/*name",

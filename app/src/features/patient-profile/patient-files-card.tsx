@@ -40,10 +40,10 @@ export function PatientFilesCard({ patientId }: { patientId: string }) {
   const remove = useMutation({
     mutationFn: (file: StoredFile) => removeFile(PATIENT_FILES_BUCKET, file.path),
     onSuccess: () => {
-      toast.success(t("patientFiles.deleted", "Fayl o'chirildi"));
+      toast.success(t("patientProfile.fileActions.deleted", "Fayl o'chirildi"));
       void files.refetch();
     },
-    onError: (error) => toastError(error, t("patientFiles.deleteFailed", "Faylni o'chirib bo'lmadi")),
+    onError: (error) => toastError(error, t("patientProfile.fileActions.deleteFailed", "Faylni o'chirib bo'lmadi")),
   });
   const download = (file: StoredFile) => {
     signedFileUrl(PATIENT_FILES_BUCKET, file.path, undefined, file.name).then(
@@ -103,14 +103,14 @@ export function PatientFilesCard({ patientId }: { patientId: string }) {
               <span className="min-w-0 flex-1 truncate">{file.name}</span>
               <span className="text-xs text-muted-foreground">{yearMonthDayText(file.createdAt)}</span>
               <Button size="sm" variant="ghost" onClick={() => open(file.path)}>{t("patientProfile.files.open", "Ochish")}</Button>
-              <Button size="sm" variant="ghost" aria-label={t("patientFiles.download", "Yuklab olish")} title={t("patientFiles.download", "Yuklab olish")} onClick={() => download(file)}>
+              <Button size="sm" variant="ghost" aria-label={t("patientProfile.fileActions.download", "Yuklab olish")} title={t("patientProfile.fileActions.download", "Yuklab olish")} onClick={() => download(file)}>
                 <Download className="h-4 w-4" aria-hidden />
               </Button>
               <Button
                 size="sm"
                 variant="ghost"
-                aria-label={t("patientFiles.delete", "O'chirish")}
-                title={t("patientFiles.delete", "O'chirish")}
+                aria-label={t("patientProfile.fileActions.delete", "O'chirish")}
+                title={t("patientProfile.fileActions.delete", "O'chirish")}
                 disabled={remove.isPending}
                 onClick={() => setRemoving(file)}
               >
@@ -125,10 +125,10 @@ export function PatientFilesCard({ patientId }: { patientId: string }) {
         onOpenChange={(open) => {
           if (!open) setRemoving(null);
         }}
-        title={t("patientFiles.delete", "O'chirish")}
-        message={t("patientFiles.deleteAsk", "«{{name}}» faylini o'chirishni tasdiqlaysizmi?", { name: removing?.name ?? "" })}
-        confirmLabel={t("patientFiles.delete", "O'chirish")}
-        cancelLabel={t("patientFiles.cancel", "Bekor")}
+        title={t("patientProfile.fileActions.delete", "O'chirish")}
+        message={t("patientProfile.fileActions.deleteAsk", "«{{name}}» faylini o'chirishni tasdiqlaysizmi?", { name: removing?.name ?? "" })}
+        confirmLabel={t("patientProfile.fileActions.delete", "O'chirish")}
+        cancelLabel={t("patientProfile.fileActions.cancel", "Bekor")}
         onConfirm={() => {
           if (removing) remove.mutate(removing);
           setRemoving(null);

@@ -29,6 +29,10 @@ import { patientFilesUzLatn } from "./uz-latn-patient-files";
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
   return { ...table, cashier: { ...table.cashier, ...area } };
 }
+/** The journal area's groups with the patient files' actions added to "patientProfile.fileActions". */
+function withFileActions<T extends { patientProfile: TranslationTree }>(area: T, actions: TranslationTree): T {
+  return { ...area, patientProfile: { ...area.patientProfile, fileActions: actions } };
+}
 /**
  * One table per locale. Uzbek (Latin) is the source and every offered locale holds each of its
  * keys; Uzbek (Cyrillic) is written from it by `uzbekToCyrillic`; English is the fallback.
@@ -36,11 +40,11 @@ function withCashierArea(table: TranslationTable, area: TranslationTree): Transl
  * "appointmentRequests") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...journalUzLatn, ...patientFilesUzLatn },
+  "uz-Latn": { ...withCashierArea(uzLatn, cashierAreaUzLatn), ...withFileActions(journalUzLatn, patientFilesUzLatn) },
   "uz-Cyrl": uzCyrl,
-  ru: { ...withCashierArea(ru, cashierAreaRu), ...journalRu, ...patientFilesRu },
-  kk: { ...withCashierArea(kk, cashierAreaKk), ...journalKk, ...patientFilesKk },
-  ky: { ...withCashierArea(ky, cashierAreaKy), ...journalKy, ...patientFilesKy },
-  tg: { ...withCashierArea(tg, cashierAreaTg), ...journalTg, ...patientFilesTg },
-  en: { ...withCashierArea(en, cashierAreaEn), ...journalEn, ...patientFilesEn },
+  ru: { ...withCashierArea(ru, cashierAreaRu), ...withFileActions(journalRu, patientFilesRu) },
+  kk: { ...withCashierArea(kk, cashierAreaKk), ...withFileActions(journalKk, patientFilesKk) },
+  ky: { ...withCashierArea(ky, cashierAreaKy), ...withFileActions(journalKy, patientFilesKy) },
+  tg: { ...withCashierArea(tg, cashierAreaTg), ...withFileActions(journalTg, patientFilesTg) },
+  en: { ...withCashierArea(en, cashierAreaEn), ...withFileActions(journalEn, patientFilesEn) },
 };

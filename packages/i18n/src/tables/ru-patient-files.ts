@@ -1,15 +1,13 @@
 import type { TranslationTree } from "../locales";
 
-// Russian texts of a patient's files on the profile page beyond the upload and the list (group
-// "patientFiles"): removing a file and downloading it.
+// Russian texts of a patient's files on the profile page beyond the upload and the list
+// ("patientProfile.fileActions"): removing a file and downloading it.
 
-export const patientFilesRu: { patientFiles: TranslationTree } = {
-  patientFiles: {
-    cancel: "Отмена",
-    delete: "Удалить",
-    deleteAsk: "Удалить файл «{{name}}»?",
-    deleteFailed: "Не удалось удалить файл",
-    deleted: "Файл удалён",
-    download: "Скачать",
-  },
+export const patientFilesRu: TranslationTree = {
+  cancel: "Отмена",
+  delete: "Удалить",
+  deleteAsk: "Удалить файл «{{name}}»?",
+  deleteFailed: "Не удалось удалить файл",
+  deleted: "Файл удалён",
+  download: "Скачать",
 };

@@ -1566,14 +1566,14 @@ export const uzCyrl: TranslationTable = {
     },
     "totalPaid": "Жами тўлов",
     "trail": "Йўл",
-    "unknownName": "Бемор"
-  },
-  "patientFiles": {
-    "cancel": "Бекор",
-    "delete": "Ўчириш",
-    "deleteAsk": "«{{name}}» файлини ўчиришни тасдиқлайсизми?",
-    "deleteFailed": "Файлни ўчириб бўлмади",
-    "deleted": "Файл ўчирилди",
-    "download": "Юклаб олиш"
+    "unknownName": "Бемор",
+    "fileActions": {
+      "cancel": "Бекор",
+      "delete": "Ўчириш",
+      "deleteAsk": "«{{name}}» файлини ўчиришни тасдиқлайсизми?",
+      "deleteFailed": "Файлни ўчириб бўлмади",
+      "deleted": "Файл ўчирилди",
+      "download": "Юклаб олиш"
+    }
   }
 };

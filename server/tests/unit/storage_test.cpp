@@ -102,7 +102,9 @@ class UploadBodyTest : public ::testing::Test {
   fs::path out() { return dir_ / ("out-" + std::to_string(n_++)); }
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::string out(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    return out;
   }
   static std::string multipart(const std::string& boundary, const std::string& file,
                                const std::string& type = "image/png") {

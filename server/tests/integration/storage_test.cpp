@@ -79,7 +79,7 @@ class StorageTest : public ::testing::Test {
                      {{"prefixes", names}});
   }
   static std::string error_code(const Response& r) {
-    return json::parse(r.body, nullptr, false).value("error", json::object()).value("code", "");
+    return json::parse(r.body(), nullptr, false).value("error", json::object()).value("code", "");
   }
   static std::string error_code(const Reply& r) {
     return r.body.is_object() ? r.body["error"].value("code", "") : "";
@@ -103,10 +103,6 @@ TEST_F(StorageTest, AnotherClinicReachesNothingOfThisClinicsFiles) {
   ASSERT_EQ(upload(token("receptionist"), name, "clinic A only").result_int(), 200u);
 
   const std::string& b = owner_b_;
-  struct Case {
-    const char* what;
-    unsigned status;
-  };
   EXPECT_EQ(list(b, a("patients/p-cross")).status, 403u);
   EXPECT_EQ(sign(b, name).status, 403u);
   EXPECT_EQ(fetch(port(), verb::get,
@@ -179,7 +175,7 @@ TEST_F(StorageTest, NamesThatWouldLeaveTheFolderAreRefusedAndWriteNothing) {
   };
   for (const auto& name : cases) {
     const auto r = upload(token("doctor"), name, "escape");
-    EXPECT_EQ(r.result_int(), 422u) << name << " " << r.body;
+    EXPECT_EQ(r.result_int(), 422u) << name << " " << r.body();
   }
   // A name in the bucket of another clinic id, or none, is refused as foreign.
   EXPECT_EQ(upload(token("doctor"), "outside.txt/x", "escape").result_int(), 403u);
@@ -198,7 +194,7 @@ TEST_F(StorageTest, TheFileLimitIsAClearRefusalEitherWayTheBodyComes) {
       200u);
   const auto over = upload(token("doctor"), a("big/2-over.bin"), at_limit + "b", "application/pdf");
   EXPECT_EQ(over.result_int(), 413u);
-  const json err = json::parse(over.body)["error"];
+  const json err = json::parse(over.body())["error"];
   EXPECT_EQ(err["code"], "FILE_TOO_LARGE");
   EXPECT_EQ(err["message"], "Fayl juda katta: eng ko'pi 1 MB");
   EXPECT_EQ(err["details"]["limit_bytes"], kLimit);
@@ -362,8 +358,9 @@ TEST_F(StorageTest, RemovingLeavesNoRowWithoutItsFileAndNoFileWithoutARow) {
     EXPECT_TRUE(fs::exists(objects / rows.column_text(0).substr(0, 2) / rows.column_text(0)));
   }
   for (const auto& e : fs::recursive_directory_iterator(objects)) {
-    if (e.is_regular_file())
+    if (e.is_regular_file()) {
       EXPECT_TRUE(named.contains(e.path().filename().string())) << e.path();
+    }
   }
   // The removal is in the clinic's log.
   auto logged = store.prepare(

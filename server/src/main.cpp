@@ -34,6 +34,7 @@
 #include "printing/raw_printer_link.h"
 #include "realtime/endpoint.h"
 #include "realtime/hub.h"
+#include "storage/service.h"
 #include "tulpor/build_settings.h"
 #include "tulpor/webassets/asset_table.h"
 
@@ -249,8 +250,13 @@ int main(int argc, char** argv) {
       google_keys.emplace(google->jwks_uri, tulpor::auth::fetch_document);
       services.google_keys = &*google_keys;
     }
+    tulpor::storage::Service storage(
+        db, auth,
+        {options.data_dir / "storage", tulpor::storage::link_key_from(signing_key),
+         options.max_file_bytes});
     tulpor::http::Router router;
     tulpor::api::register_all(router, services);
+    storage.register_routes(router);
 
     tulpor::http::StaticSite site(tulpor::webassets::embedded());
     if (!site.available()) {
@@ -263,6 +269,7 @@ int main(int argc, char** argv) {
     tulpor::http::AccessLog log(std::cerr);
     tulpor::http::Server server(dispatcher, log, pool_size());
     server.set_upgrade_handler(&realtime);
+    server.set_body_spool(&storage);
     // A stop that finds requests still running after its grace ends their statements.
     server.set_stop_interrupt([&db] { db.interrupt(); });
     // Declared after the server so that it stops first: its waiting jobs hold connections of

@@ -49,9 +49,9 @@ export async function listFiles(bucket: string, folder: string): Promise<StoredF
     }));
 }
 
-/** A link that opens the file for `seconds`. */
-export async function signedFileUrl(bucket: string, path: string, seconds = SIGNED_URL_SECONDS): Promise<string> {
-  const { data, error } = await supabase.storage.from(bucket).createSignedUrl(path, seconds);
+/** A link that opens the file for `seconds`; with `download`, a link that saves it under that name. */
+export async function signedFileUrl(bucket: string, path: string, seconds = SIGNED_URL_SECONDS, download?: string): Promise<string> {
+  const { data, error } = await supabase.storage.from(bucket).createSignedUrl(path, seconds, download === undefined ? undefined : { download });
   if (error) throw new Error(error.message);
   return data.signedUrl;
 }

@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { apiSessionOf, type ApiCall } from "../fixtures/api-session";
@@ -144,9 +145,7 @@ describe("the journal", () => {
 });
 
 describe("patient files", () => {
-  // Waits for the server's file storage (/storage/v1), which is not built yet: the upload is
-  // refused before the signed link can be checked. Unskip when the storage routes land.
-  it.skip("open through their signed link, and no longer once the link has expired", async () => {
+  it("upload, open through a signed link that expires, download, and delete", async () => {
     const owner = await apiSessionOf("clinic_owner");
     const lastName = uniqueName("Fayl");
     await checkoutAtDesk(lastName);
@@ -173,6 +172,11 @@ describe("patient files", () => {
     const signed = new URL(tab.url());
     await tab.close();
 
+    // "Yuklab olish" saves the file under its own name.
+    const [saved] = await Promise.all([page.waitForEvent("download"), file.getByRole("button", { name: "Yuklab olish" }).click()]);
+    expect(saved.suggestedFilename()).toBe("natija.txt");
+    expect(readFileSync(await saved.path(), "utf8")).toBe(content);
+
     // The same object with a link of three seconds: it opens at once and is refused after.
     const objectPath = decodeURIComponent(signed.pathname.replace("/storage/v1/object/sign/clinic-media/", ""));
     const token = await page.evaluate(() => {
@@ -195,6 +199,15 @@ describe("patient files", () => {
     const answer = await refused.goto(short.toString());
     expect(answer?.status()).toBeGreaterThanOrEqual(400);
     expect(await refused.textContent("body")).not.toContain(content);
+    await refused.close();
+
+    // Deleting asks first; the file leaves the list and its links stop opening it.
+    await file.getByRole("button", { name: "O'chirish" }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "O'chirish" }).click();
+    await toastWith(page, "Fayl o'chirildi").waitFor();
+    await file.waitFor({ state: "detached" });
+    await files.getByText("Fayl yo'q").waitFor();
+    expect((await fetch(signed)).status).toBe(403);
     expect(problems.pageErrors).toEqual([]);
     await page.context().close();
   });

@@ -11,6 +11,7 @@
 #include "api/routes.h"
 #include "auth/service.h"
 #include "db/database.h"
+#include "storage/service.h"
 
 namespace tulpor::api {
 
@@ -61,8 +62,10 @@ std::vector<RouteShape> server_routes(std::span<const tulpor::db::Migration> mig
     payment_qr::SandboxGateway sandbox;
     Services services{db,      auth,    nullptr, {}, &sandbox, {},
                       nullptr, nullptr, nullptr, {}, nullptr,  {}};
+    tulpor::storage::Service storage(db, auth, {scratch.path() / "storage", "route-list-only"});
     tulpor::http::Router router;
     register_all(router, services);
+    storage.register_routes(router);
     shapes = route_shapes(router);
   }
   return shapes;

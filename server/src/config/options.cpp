@@ -114,6 +114,14 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       check_bind(o.bind);
     } else if (name == "--port") {
       o.port = parse_port(value());
+    } else if (name == "--max-file-mb") {
+      const std::string text = value();
+      std::uint64_t mb = 0;
+      const auto* end = text.data() + text.size();
+      const auto [ptr, ec] = std::from_chars(text.data(), end, mb);
+      if (ec != std::errc{} || ptr != end || mb < 1 || mb > 2048)
+        throw UsageError("invalid --max-file-mb '" + text + "' (expected 1-2048)");
+      o.max_file_bytes = mb * 1024 * 1024;
     } else if (name == "--data-dir") {
       const std::string dir = value();
       if (dir.empty())
@@ -214,6 +222,14 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       throw UsageError("invalid TULPOR_PIN_LOCK_SECONDS '" + *lock + "' (expected 1-86400)");
     o.pin_lock_seconds = seconds;
   }
+  if (auto bytes = env("TULPOR_MAX_FILE_BYTES"); bytes && !bytes->empty()) {
+    std::uint64_t value = 0;
+    const auto* end = bytes->data() + bytes->size();
+    const auto [ptr, ec] = std::from_chars(bytes->data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < 1 || value > 2048ull * 1024 * 1024)
+      throw UsageError("invalid TULPOR_MAX_FILE_BYTES '" + *bytes + "' (expected 1-2147483648)");
+    o.max_file_bytes = value;
+  }
   if (auto drill = env("TULPOR_STORE_RETRY_DRILL"); drill && !drill->empty()) {
     if (*drill != "0" && *drill != "1")
       throw UsageError("invalid TULPOR_STORE_RETRY_DRILL '" + *drill + "' (expected 0 or 1)");
@@ -259,6 +275,7 @@ Options:
   --cors-origin ORIGIN  allow browser calls from ORIGIN (repeatable; replaces the default list
                         tulpor-app://localhost, to which development builds add
                         http://localhost:5173 and http://127.0.0.1:5173)
+  --max-file-mb N       the largest file the storage service takes (default 25)
   --public-url URL      the address phones of the clinic's network reach this server at, for
                         the QR payment pages (default: the Host of the request)
   --trusted-proxy ADDR  a reverse proxy in front of this server (repeatable): for requests from

@@ -74,6 +74,9 @@ struct Options {
   std::int64_t pin_lock_seconds = 15 * 60;
   // Access-token lifetime; TULPOR_ACCESS_TOKEN_SECONDS overrides it (for tests).
   std::int64_t access_token_seconds = 3600;
+  // --max-file-mb: the largest file of the storage service (/storage/v1); TULPOR_MAX_FILE_BYTES
+  // overrides it in bytes (for tests).
+  std::uint64_t max_file_bytes = 25ull * 1024 * 1024;
   // TULPOR_STORE_RETRY_DRILL=1: every store write runs twice, its first commit withheld as if a
   // concurrent transaction had won (db/retry_drill.h). For tests.
   bool store_retry_drill = false;

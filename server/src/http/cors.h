@@ -13,7 +13,7 @@ inline constexpr std::string_view kCorsAllowMethods = "GET, POST, PUT, PATCH, DE
 // The interface's own headers and those of the hosted service's JavaScript client.
 inline constexpr std::string_view kCorsAllowHeaders =
     "authorization, content-type, accept, accept-language, apikey, x-client-info, "
-    "x-supabase-api-version, prefer, range, x-requested-with";
+    "x-supabase-api-version, prefer, range, x-requested-with, x-upsert, cache-control, x-metadata";
 inline constexpr std::string_view kCorsExposeHeaders =
     "content-range, content-length, x-request-id";
 inline constexpr std::string_view kCorsMaxAgeSeconds = "600";

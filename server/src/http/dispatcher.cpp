@@ -9,6 +9,7 @@
 
 #include "db/connection.h"
 #include "http/access_log.h"
+#include "http/body_spool.h"
 #include "http/input_guard.h"
 #include "http/message_catalog.h"
 #include "http/query.h"
@@ -26,6 +27,28 @@ bool is_service_path(std::string_view path) {
       return true;
   }
   return false;
+}
+
+namespace {
+
+thread_local const std::string* current_spooled_body = nullptr;
+
+// Makes a spooled body's file known to the handler that runs on this thread.
+class SpooledBodyScope {
+ public:
+  explicit SpooledBodyScope(const std::string& file) {
+    current_spooled_body = file.empty() ? nullptr : &file;
+  }
+  ~SpooledBodyScope() { current_spooled_body = nullptr; }
+  SpooledBodyScope(const SpooledBodyScope&) = delete;
+  SpooledBodyScope& operator=(const SpooledBodyScope&) = delete;
+};
+
+}  // namespace
+
+const std::string& spooled_body_file() {
+  static const std::string kNone;
+  return current_spooled_body ? *current_spooled_body : kNone;
 }
 
 Response error_response(const ApiError& error) {
@@ -148,9 +171,10 @@ BeastResponse Dispatcher::handle(const BeastRequest& request, std::string_view r
 }
 
 void Dispatcher::handle_async(std::shared_ptr<const BeastRequest> request, std::string remote,
-                              std::function<void(BeastResponse)> done) const {
+                              std::function<void(BeastResponse)> done,
+                              std::string body_file) const {
   Response later;
-  BeastResponse res = answer(*request, remote, later);
+  BeastResponse res = answer(*request, remote, later, body_file);
   if (!later.is_deferred())
     return done(std::move(res));
   start_deferred(later, [this, request, done = std::move(done)](Response r) {
@@ -159,7 +183,7 @@ void Dispatcher::handle_async(std::shared_ptr<const BeastRequest> request, std::
 }
 
 BeastResponse Dispatcher::answer(const BeastRequest& request, std::string_view remote,
-                                 Response& later) const {
+                                 Response& later, const std::string& body_file) const {
   const std::string_view target = request.target();
   if (target.empty() || target.front() != '/') {
     return finish(error_response(ApiError::bad_request()), request);
@@ -184,7 +208,7 @@ BeastResponse Dispatcher::answer(const BeastRequest& request, std::string_view r
   }
 
   if (is_service_path(parts.path)) {
-    Response r = route(request, parts.path, parts.query, remote);
+    Response r = route(request, parts.path, parts.query, remote, body_file);
     if (r.is_deferred()) {
       later = std::move(r);
       return {};
@@ -195,11 +219,13 @@ BeastResponse Dispatcher::answer(const BeastRequest& request, std::string_view r
 }
 
 Response Dispatcher::route(const BeastRequest& request, std::string_view path,
-                           std::string_view query, std::string_view remote) const {
+                           std::string_view query, std::string_view remote,
+                           const std::string& body_file) const {
   try {
     RequestContext ctx;
     ctx.method = request.method();
     ctx.path = std::string(path);
+    const SpooledBodyScope spooled(body_file);
     ctx.headers = &request.base();
     ctx.remote_address = std::string(remote);
 

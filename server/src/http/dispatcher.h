@@ -38,8 +38,9 @@ class Dispatcher {
 
   // The same without waiting: `done` gets the response on this thread when it is ready now,
   // else on the thread that completes a deferred answer (Response::deferred).
+  // `body_file`: where a spooled body was written (spooled_body_file()), empty for others.
   void handle_async(std::shared_ptr<const BeastRequest> request, std::string remote_address,
-                    std::function<void(BeastResponse)> done) const;
+                    std::function<void(BeastResponse)> done, std::string body_file = {}) const;
 
   // The envelope for a request that could not be read completely (400, 413, 431). `headers` may
   // be what was read of the request's header (for CORS), or null. The connection is closed after.
@@ -48,11 +49,11 @@ class Dispatcher {
 
  private:
   Response route(const BeastRequest& request, std::string_view path, std::string_view query,
-                 std::string_view remote_address) const;
+                 std::string_view remote_address, const std::string& body_file) const;
   // The response, unless a route deferred it: then `later` holds the deferred answer and the
   // returned response is unused.
   BeastResponse answer(const BeastRequest& request, std::string_view remote_address,
-                       Response& later) const;
+                       Response& later, const std::string& body_file = {}) const;
   BeastResponse serve_static(const BeastRequest& request) const;
   BeastResponse finish(Response response, const BeastRequest& request) const;
   void add_cors(BeastResponse& response, const Headers& request_headers) const;

@@ -65,15 +65,42 @@ bool is_param(const std::string& segment) {
   return segment.size() > 1 && segment.front() == ':';
 }
 
-// Literal segments rank above parameters, compared left to right.
+// A last segment "*name" captures the rest of the path: one or more segments, each
+// percent-decoded, joined by "/" (empty ones kept, for the handler to judge).
+bool is_rest(const std::string& segment) {
+  return segment.size() > 1 && segment.front() == '*';
+}
+
+// 2 for a literal segment, 1 for a parameter, 0 for the rest of the path.
+int rank(const std::string& segment) {
+  return is_rest(segment) ? 0 : is_param(segment) ? 1 : 2;
+}
+
+// Literal segments rank above parameters, parameters above the rest of the path, compared left to
+// right.
 bool more_specific(const Router::Route& a, const Router::Route& b) {
   for (std::size_t i = 0; i < a.segments.size() && i < b.segments.size(); ++i) {
-    const bool pa = is_param(a.segments[i]);
-    const bool pb = is_param(b.segments[i]);
-    if (pa != pb)
-      return !pa;
+    const int ra = rank(a.segments[i]);
+    const int rb = rank(b.segments[i]);
+    if (ra != rb)
+      return ra > rb;
   }
   return false;
+}
+
+// Whether the route's segments fit the request path's parts.
+bool fits(const Router::Route& route, const std::vector<std::string_view>& parts) {
+  const bool rest = !route.segments.empty() && is_rest(route.segments.back());
+  if (rest ? parts.size() < route.segments.size() : parts.size() != route.segments.size())
+    return false;
+  for (std::size_t i = 0; i < route.segments.size(); ++i) {
+    const auto& seg = route.segments[i];
+    if (is_rest(seg))
+      return true;  // the rest may hold empty segments: its handler judges the path
+    if (is_param(seg) ? parts[i].empty() : percent_decode(parts[i]) != seg)
+      return false;
+  }
+  return true;
 }
 
 std::string verb_name(Verb v) {
@@ -118,9 +145,12 @@ void Router::add(Verb method, std::string_view pattern, Handler handler,
       throw std::logic_error("empty segment in route pattern: " + std::string(pattern));
     }
     std::string segment(s);
-    if (segment == ":")
+    if (segment == ":" || segment == "*")
       throw std::logic_error("unnamed parameter in " + std::string(pattern));
-    if (is_param(segment)) {
+    if (is_rest(segment) && s.data() + s.size() != pattern.data() + pattern.size())
+      throw std::logic_error("the rest of the path must be the last segment: " +
+                             std::string(pattern));
+    if (is_param(segment) || is_rest(segment)) {
       if (std::find(names.begin(), names.end(), segment) != names.end()) {
         throw std::logic_error("parameter named twice in " + std::string(pattern));
       }
@@ -134,9 +164,9 @@ void Router::add(Verb method, std::string_view pattern, Handler handler,
       continue;
     bool same = true;
     for (std::size_t i = 0; i < route->segments.size() && same; ++i) {
-      const bool pa = is_param(route->segments[i]);
-      const bool pb = is_param(other->segments[i]);
-      same = pa == pb && (pa || route->segments[i] == other->segments[i]);
+      const int ra = rank(route->segments[i]);
+      const int rb = rank(other->segments[i]);
+      same = ra == rb && (ra < 2 || route->segments[i] == other->segments[i]);
     }
     if (same) {
       throw std::logic_error("duplicate route " + verb_name(method) + " " + std::string(pattern) +
@@ -159,14 +189,7 @@ Router::Match Router::match(Verb method, std::string_view path) const {
   const Route* best = nullptr;
   std::vector<Verb> methods;
   for (const auto& route : routes_) {
-    if (route->segments.size() != parts.size())
-      continue;
-    bool fits = true;
-    for (std::size_t i = 0; i < parts.size() && fits; ++i) {
-      const auto& seg = route->segments[i];
-      fits = is_param(seg) ? !parts[i].empty() : percent_decode(parts[i]) == seg;
-    }
-    if (!fits)
+    if (!fits(*route, parts))
       continue;
     if (std::find(methods.begin(), methods.end(), route->method) == methods.end()) {
       methods.push_back(route->method);
@@ -193,9 +216,18 @@ Router::Match Router::match(Verb method, std::string_view path) const {
   }
   result.kind = Match::Kind::Found;
   result.route = best;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (is_param(best->segments[i])) {
-      result.params.emplace(best->segments[i].substr(1), percent_decode(parts[i]));
+  for (std::size_t i = 0; i < best->segments.size(); ++i) {
+    const auto& seg = best->segments[i];
+    if (is_param(seg)) {
+      result.params.emplace(seg.substr(1), percent_decode(parts[i]));
+    } else if (is_rest(seg)) {
+      std::string rest;
+      for (std::size_t j = i; j < parts.size(); ++j) {
+        if (j > i)
+          rest += '/';
+        rest += percent_decode(parts[j]);
+      }
+      result.params.emplace(seg.substr(1), std::move(rest));
     }
   }
   return result;

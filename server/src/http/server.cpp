@@ -9,6 +9,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -32,6 +33,23 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 8 * 1024;
+
+// A body written to disk (http/body_spool.h), removed with the last owner: the session while it
+// reads, then the answer's completion until the answer is written.
+class SpoolFile {
+ public:
+  explicit SpoolFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~SpoolFile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  SpoolFile(const SpoolFile&) = delete;
+  SpoolFile& operator=(const SpoolFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -68,6 +86,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void do_read() {
     if (server_.stopping() && buffer_.size() == 0)
       return close();
+    file_parser_.reset();
+    spool_file_.reset();
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
     // Checked by hand once the header is in (boost::none would compare as "less than any length"
@@ -115,24 +135,90 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec)
       return on_read_error(ec);
     auto& req = parser_->get();
+    if (const auto* spool = server_.body_spool();
+        spool && spool->handles(req.method(), split_target(req.target()).path)) {
+      return spool_body(*spool);
+    }
     if (auto length = parser_->content_length(); length && *length > kMaxBodyBytes) {
       return reply_error(ApiError::payload_too_large(kMaxBodyBytes));
     }
     parser_->body_limit(kMaxBodyBytes);  // chunked bodies
     if (parser_->is_done())
       return handle();
-    if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
-      auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
-                                                                       req.version());
-      bhttp::async_write(stream_, *cont,
-                         [self = shared_from_this(), cont](beast::error_code wec, std::size_t) {
-                           if (wec)
-                             return self->close();
-                           self->read_body();
-                         });
-      return;
+    continue_then(req, [](Session& self) { self.read_body(); });
+  }
+
+  // Answers "Expect: 100-continue" when the request asks for it, then goes on with `next`.
+  void continue_then(const bhttp::request_header<>& req, void (*next)(Session&)) {
+    if (!beast::iequals(req[bhttp::field::expect], "100-continue"))
+      return next(*this);
+    auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
+                                                                     req.version());
+    bhttp::async_write(stream_, *cont,
+                       [self = shared_from_this(), cont, next](beast::error_code wec, std::size_t) {
+                         if (wec)
+                           return self->close();
+                         next(*self);
+                       });
+  }
+
+  // A body of the spool's routes: judged from the header first, then written to a file under the
+  // spool's own limit, a chunk at a time (each chunk restarts the idle deadline).
+  void spool_body(const BodySpool& spool) {
+    auto& req = parser_->get();
+    const auto path = split_target(req.target()).path;
+    if (auto refusal = spool.admit(req.method(), path, req.base()))
+      return reply_error(*refusal);
+    if (auto length = parser_->content_length(); length && *length > spool.max_body_bytes())
+      return reply_error(spool.too_large());
+    spool_file_ = std::make_shared<SpoolFile>(spool.new_spool_file());
+    file_parser_.emplace(std::move(*parser_));
+    parser_.reset();
+    file_parser_->body_limit(spool.max_body_bytes());
+    beast::error_code ec;
+    file_parser_->get().body().open(spool_file_->path().c_str(), beast::file_mode::write_new, ec);
+    if (ec) {
+      std::cerr << "tulpor-server: cannot write an upload: " << ec.message() << std::endl;
+      return reply_error(ApiError::internal());
     }
-    read_body();
+    if (file_parser_->is_done())
+      return handle_spooled();
+    continue_then(file_parser_->get().base(), [](Session& self) { self.read_spooled(); });
+  }
+
+  void read_spooled() {
+    stream_.expires_after(kRequestTimeout);
+    bhttp::async_read_some(stream_, buffer_, *file_parser_,
+                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec == bhttp::error::body_limit)
+                               return self->reply_error(self->server_.body_spool()->too_large());
+                             if (ec)
+                               return self->on_read_error(ec);
+                             if (self->file_parser_->is_done())
+                               return self->handle_spooled();
+                             self->read_spooled();
+                           });
+  }
+
+  void handle_spooled() {
+    auto message = file_parser_->release();
+    message.body().close();
+    file_parser_.reset();
+    auto req = std::make_shared<const BeastRequest>(std::move(message.base()));
+    log_method_ = std::string(req->method_string());
+    log_target_ = std::string(req->target());
+    auto file = std::move(spool_file_);
+    server_.dispatcher().handle_async(
+        req, remote_,
+        [self = shared_from_this(), file](BeastResponse res) {
+          asio::dispatch(self->stream_.get_executor(),
+                         [self, file, res = std::move(res)]() mutable {
+                           if (self->server_.stopping())
+                             res.keep_alive(false);
+                           self->write(std::move(res));
+                         });
+        },
+        file->path().string());
   }
 
   void read_body() {
@@ -189,13 +275,15 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // An answer for a request that could not be read completely; the connection closes after it.
   void reply_error(const ApiError& error) {
-    const Headers* headers = parser_ ? &parser_->get().base() : nullptr;
-    const unsigned version = parser_ && parser_->get().version() ? parser_->get().version() : 11;
-    if (parser_) {
-      log_method_ = std::string(parser_->get().method_string());
-      log_target_ = std::string(parser_->get().target());
+    const bhttp::request_header<>* head = parser_        ? &parser_->get().base()
+                                          : file_parser_ ? &file_parser_->get().base()
+                                                         : nullptr;
+    const unsigned version = head && head->version() ? head->version() : 11;
+    if (head) {
+      log_method_ = std::string(head->method_string());
+      log_target_ = std::string(head->target());
     }
-    write(server_.dispatcher().transport_error(error, headers, version));
+    write(server_.dispatcher().transport_error(error, head, version));
   }
 
   void write(BeastResponse&& res) {
@@ -247,6 +335,9 @@ class Session : public std::enable_shared_from_this<Session> {
   Server& server_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  // The parser of a spooled body (parser_ moved into it once the header is in) and its file.
+  std::optional<bhttp::request_parser<bhttp::file_body>> file_parser_;
+  std::shared_ptr<SpoolFile> spool_file_;
   std::size_t head_checked_ = 0;  // bytes of the header being gathered already checked
   std::string remote_;
   bool idle_ = true;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "http/access_log.h"
+#include "http/body_spool.h"
 #include "http/dispatcher.h"
 #include "http/upgrade.h"
 
@@ -64,6 +65,10 @@ class Server {
   // server). Null: none, and such requests are ordinary requests.
   void set_upgrade_handler(UpgradeHandler* handler) { upgrade_ = handler; }
 
+  // Bodies of the spool's routes go to files under its limit (set before run(); it must outlive
+  // the server). Null: every body is held in memory under kMaxBodyBytes.
+  void set_body_spool(const BodySpool* spool) { spool_ = spool; }
+
   // Used by sessions.
   const Dispatcher& dispatcher() const { return dispatcher_; }
   AccessLog& log() { return log_; }
@@ -71,6 +76,7 @@ class Server {
   void add_session(Session* s, std::weak_ptr<Session> w);
   void remove_session(Session* s);
   UpgradeHandler* upgrade_handler() const { return upgrade_; }
+  const BodySpool* body_spool() const { return spool_; }
 
  private:
   void do_accept();
@@ -80,6 +86,7 @@ class Server {
   const Dispatcher& dispatcher_;
   AccessLog& log_;
   UpgradeHandler* upgrade_ = nullptr;
+  const BodySpool* spool_ = nullptr;
   unsigned threads_;
   // Before the io_context: sessions still queued in it deregister when it is destroyed.
   std::mutex sessions_mutex_;

@@ -466,5 +466,132 @@ TEST_F(JournalTest, ABotLoginHasAUniqueUsernameAndNeverShowsItsPassword) {
   EXPECT_EQ(as("receptionist", verb::get, "/api/v1/patients/" + a + "/login").body, nullptr);
 }
 
+TEST_F(JournalTest, APendingVisitIsInTheFeedUntilCancelledWithTheJournalPin) {
+  const std::string patient = make_patient(*clinic_, "Kutilgan Bemor");
+  const auto revenue = [] {
+    return as("clinic_owner", verb::get, "/api/v1/journal/summary").body["revenue"];
+  };
+  const json before = revenue();
+  const auto booked = as("receptionist", verb::post, "/api/v1/appointments",
+                         {{"patient_id", patient},
+                          {"scheduled_at", "2026-12-30T10:00:00+05:00"},
+                          {"reason", "Ko'rik"}});
+  ASSERT_EQ(booked.status, 201u) << booked.body;
+  const std::string id = booked.body["id"];
+  const auto row = [&](const std::string& query) -> json {
+    for (const auto& r : feed(query))
+      if (r["ref_id"] == id)
+        return r;
+    return nullptr;
+  };
+  const json pending = row("source=appointments");
+  ASSERT_FALSE(pending.is_null());
+  EXPECT_EQ(pending["source"], "appointment");
+  EXPECT_EQ(pending["status"], "pending");
+  EXPECT_EQ(pending["patient_id"], patient);
+  EXPECT_EQ(pending["is_void"], false);
+  EXPECT_FALSE(row("").is_null()) << "the unfiltered feed has it too";
+  EXPECT_TRUE(row("register=inpatient").is_null());
+  EXPECT_EQ(revenue(), before) << "a visit not yet paid is no revenue";
+
+  struct Attempt {
+    json body;
+    unsigned status;
+  };
+  const Attempt refused[] = {
+      {{{"source", "appointment"}, {"ref_id", id}}, 422u},                        // no PIN
+      {{{"source", "appointment"}, {"ref_id", id}, {"pin", "1111"}}, 403u},       // wrong PIN
+      {{{"source", "transaction"}, {"ref_id", id}, {"pin", kPin}}, 422u},         // payments: bin
+      {{{"source", "appointment"}, {"ref_id", "no-such"}, {"pin", kPin}}, 404u},  // unknown
+  };
+  for (const auto& a : refused) {
+    const auto r = as("clinic_owner", verb::post, "/api/v1/journal/void", a.body);
+    EXPECT_EQ(r.status, a.status) << a.body << " " << r.body;
+  }
+  EXPECT_EQ(row("include_void=true")["is_void"], false);
+  EXPECT_EQ(as("doctor", verb::post, "/api/v1/journal/void",
+               {{"source", "appointment"}, {"ref_id", id}, {"pin", kPin}})
+                .status,
+            403u);
+
+  const auto voided = as("clinic_owner", verb::post, "/api/v1/journal/void",
+                         {{"source", "appointment"}, {"ref_id", id}, {"pin", kPin}});
+  ASSERT_EQ(voided.status, 200u) << voided.body;
+  EXPECT_EQ(row("include_void=true")["is_void"], true);
+  EXPECT_TRUE(row("include_void=false").is_null());
+  EXPECT_EQ(as("clinic_owner", verb::post, "/api/v1/journal/void",
+               {{"source", "appointment"}, {"ref_id", id}, {"pin", kPin}})
+                .status,
+            409u);
+}
+
+TEST_F(JournalTest, NotesOnEntriesAreTheClinicsOwnAndChangedByTheirAuthor) {
+  const std::string patient = make_patient(*clinic_, "Izoh Bemor");
+  const std::string id = checkout(patient, {{1, 1}}, 40000)["transaction_id"];
+  const std::string list = "/api/v1/journal/notes/transaction/" + id;
+
+  const auto made =
+      as("cashier", verb::post, "/api/v1/journal/notes",
+         {{"ref_type", "transaction"}, {"ref_id", id}, {"note", "Chek qayta\nberildi"}});
+  ASSERT_EQ(made.status, 201u) << made.body;
+  const std::string note = made.body["id"];
+  const auto listed = as("cashier", verb::get, list);
+  ASSERT_EQ(listed.status, 200u) << listed.body;
+  ASSERT_EQ(listed.body.size(), 1u);
+  EXPECT_EQ(listed.body[0]["note"], "Chek qayta\nberildi");
+  EXPECT_EQ(listed.body[0]["author"]["id"], clinic_->user_id("cashier"));
+  EXPECT_TRUE(listed.body[0]["author"]["full_name"].is_string());
+
+  // Another member of the desk may read it but not change it; an administrative role may.
+  EXPECT_EQ(
+      as("receptionist", verb::patch, "/api/v1/journal/notes/" + note, {{"note", "x"}}).status,
+      403u);
+  EXPECT_EQ(as("receptionist", verb::delete_, "/api/v1/journal/notes/" + note).status, 403u);
+  const auto edited =
+      as("clinic_owner", verb::patch, "/api/v1/journal/notes/" + note, {{"note", "Tuzatildi"}});
+  ASSERT_EQ(edited.status, 200u) << edited.body;
+  EXPECT_EQ(as("cashier", verb::get, list).body[0]["note"], "Tuzatildi");
+
+  const struct {
+    json body;
+    unsigned status;
+  } refused[] = {
+      {{{"ref_type", "transaction"}, {"ref_id", "no-such"}, {"note", "x"}}, 404u},
+      {{{"ref_type", "patient"}, {"ref_id", patient}, {"note", "x"}}, 422u},
+      {{{"ref_type", "transaction"}, {"ref_id", id}, {"note", ""}}, 422u},
+      {{{"ref_type", "transaction"}, {"ref_id", id}, {"note", std::string(2001, 'a')}}, 422u},
+      {{{"ref_type", "transaction"}, {"ref_id", id}, {"note", std::string("a\x01") + "b"}}, 422u},
+  };
+  for (const auto& r : refused) {
+    const auto got = as("cashier", verb::post, "/api/v1/journal/notes", r.body);
+    EXPECT_EQ(got.status, r.status) << got.body;
+  }
+  EXPECT_EQ(as("doctor", verb::get, list).status, 403u);
+
+  // Another clinic neither sees nor reaches this clinic's entries and notes.
+  const std::string other = clinic_->found_clinic("notes-b@example.com", "notes-b");
+  const auto foreign_list = call(clinic_->port(), verb::get, list, nullptr, other);
+  ASSERT_EQ(foreign_list.status, 200u) << foreign_list.body;
+  EXPECT_TRUE(foreign_list.body.empty());
+  EXPECT_EQ(call(clinic_->port(), verb::post, "/api/v1/journal/notes",
+                 {{"ref_type", "transaction"}, {"ref_id", id}, {"note", "begona"}}, other)
+                .status,
+            404u);
+  EXPECT_EQ(call(clinic_->port(), verb::patch, "/api/v1/journal/notes/" + note,
+                 {{"note", "begona"}}, other)
+                .status,
+            404u);
+  EXPECT_EQ(
+      call(clinic_->port(), verb::delete_, "/api/v1/journal/notes/" + note, nullptr, other).status,
+      404u);
+
+  ASSERT_EQ(as("cashier", verb::delete_, "/api/v1/journal/notes/" + note).status, 200u);
+  EXPECT_TRUE(as("cashier", verb::get, list).body.empty());
+  const auto log = as("clinic_owner", verb::get,
+                      "/api/v1/audit/activity?resource_type=journal_note&resource_id=" + note);
+  ASSERT_EQ(log.status, 200u) << log.body;
+  EXPECT_EQ(log.body.size(), 3u);  // written, edited, removed
+}
+
 }  // namespace
 }  // namespace tulpor::testing::clinic

@@ -179,6 +179,8 @@ class RouteTablesTest : public DemoClinicTest {
     transaction_ = sale.body["transaction_id"];
     expense_ = made(as("cashier", verb::post, "/api/v1/cashier/expenses",
                        {{"amount_uzs", 1000}, {"description", "Qog'oz"}}));
+    note_ = made(as("cashier", verb::post, "/api/v1/journal/notes",
+                    {{"ref_type", "transaction"}, {"ref_id", transaction_}, {"note", "Izoh"}}));
     request_ = tulpor::auth::new_uuid();
     execute(clinic_->data_dir(),
             "INSERT INTO appointment_requests (id, clinic_id, patient_name_snapshot, "
@@ -230,7 +232,7 @@ class RouteTablesTest : public DemoClinicTest {
 
   static inline std::string patient_, service_, operator_, schedule_, assignment_, shift_, deposit_,
       invoice_, pass_code_, entry_, referral_, appointment_, printer_, nurse_row_, transaction_,
-      request_, expense_;
+      request_, expense_, note_;
   static inline std::string other_, their_patient_, their_schedule_, their_entry_, their_ticket_;
 };
 
@@ -282,11 +284,13 @@ TEST_F(RouteTablesTest, EveryClinicRouteRefusesAMissingOrBadToken) {
     EXPECT_NE(r.status, 401u) << route_key << " (" << reason << ")";
   }
   // Outside /api/v1 only the sign-in service (its own protocol), the sandbox provider's
-  // payment page (the invoice id is its key) and the desktop program's published releases (signed
-  // files, no clinic data) are served; a new prefix must be looked at here.
+  // payment page (the invoice id is its key), the desktop program's published releases (signed
+  // files, no clinic data) and the file storage (its own protocol; clinic scope, rights and
+  // signed links in storage_test.cpp) are served; a new prefix must be looked at here.
   for (const auto& route : server_routes()) {
     EXPECT_TRUE(is_api(route) || route.pattern.starts_with("/auth/v1/") ||
-                route.pattern.starts_with("/sandbox/pay/") || route.pattern == "/download/:file")
+                route.pattern.starts_with("/sandbox/pay/") || route.pattern == "/download/:file" ||
+                route.pattern.starts_with("/storage/v1/"))
         << key_of(route);
   }
 }
@@ -402,6 +406,13 @@ TEST_F(RouteTablesTest, AnotherClinicReachesNoRecordByItsId) {
       {"PATCH /api/v1/clinic/appointment-requests/:id/respond",
        {{"id", request_}},
        {{"action", "confirm"}}},
+      {"GET /api/v1/journal/notes/:refType/:refId",
+       {{"refType", "transaction"}, {"refId", transaction_}},
+       nullptr,
+       200,
+       "their own notes on that entry: none"},
+      {"PATCH /api/v1/journal/notes/:id", {{"id", note_}}, {{"note", "begona"}}},
+      {"DELETE /api/v1/journal/notes/:id", {{"id", note_}}},
       {"DELETE /api/v1/journal/layout/overrides/:sourceKey",
        {{"sourceKey", "transaction"}},
        nullptr,

@@ -126,3 +126,52 @@ TEST(RouterMiddleware, RunsOutermostFirstAndCanAnswerItself) {
 
 }  // namespace
 }  // namespace tulpor::http
+
+namespace tulpor::http {
+namespace {
+
+// A last "*name" segment takes the rest of the path; literal segments and parameters of another
+// route at the same place still win.
+TEST(RouterRestTest, RestOfPathRanksBelowLiteralsAndParameters) {
+  Router router;
+  auto storage = router.group("/storage/v1");
+  storage.post("/object/:bucket/*name", answer("upload"));
+  storage.post("/object/sign/:bucket/*name", answer("sign"));
+  storage.post("/object/sign/:bucket", answer("sign many"));
+  storage.post("/object/list/:bucket", answer("list"));
+
+  struct Case {
+    const char* path;
+    const char* route;
+    const char* bucket;
+    const char* name;  // null: no rest captured
+  };
+  const Case cases[] = {
+      {"/storage/v1/object/media/c1/patients/p1/a%20b.pdf", "upload", "media",
+       "c1/patients/p1/a b.pdf"},
+      {"/storage/v1/object/media/one", "upload", "media", "one"},
+      {"/storage/v1/object/sign/media/c1/x.png", "sign", "media", "c1/x.png"},
+      {"/storage/v1/object/sign/media", "sign many", "media", nullptr},
+      {"/storage/v1/object/list/media", "list", "media", nullptr},
+      // Empty and dot segments reach the handler as they are: it judges the name.
+      {"/storage/v1/object/media/c1//..%2Fx", "upload", "media", "c1//../x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto m = router.match(Verb::post, c.path);
+    ASSERT_EQ(m.kind, Router::Match::Kind::Found);
+    EXPECT_EQ(call(m), c.route);
+    EXPECT_EQ(m.params.at("bucket"), c.bucket);
+    if (c.name)
+      EXPECT_EQ(m.params.at("name"), c.name);
+    else
+      EXPECT_EQ(m.params.count("name"), 0u);
+  }
+  // The rest needs at least one segment.
+  EXPECT_EQ(router.match(Verb::post, "/storage/v1/object").kind, Router::Match::Kind::NotFound);
+  EXPECT_THROW(router.add(Verb::get, "/files/*rest/more", answer("x")), std::logic_error);
+  EXPECT_THROW(router.add(Verb::get, "/files/*", answer("x")), std::logic_error);
+}
+
+}  // namespace
+}  // namespace tulpor::http

@@ -1,11 +1,11 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
-import { Button, Card } from "@tulpor/ui-web";
-import { FileText, Upload } from "lucide-react";
-import { useRef } from "react";
+import { Button, Card, ConfirmDialog } from "@tulpor/ui-web";
+import { Download, FileText, Trash2, Upload } from "lucide-react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { toastError } from "../../lib/toast-error";
-import { listFiles, recordFolder, signedFileUrl, uploadFile } from "../../lib/storage";
+import { listFiles, recordFolder, removeFile, signedFileUrl, uploadFile, type StoredFile } from "../../lib/storage";
 import { yearMonthDayText } from "../../lib/uz-moment";
 import { useAuth } from "../../providers/auth-context";
 
@@ -36,6 +36,26 @@ export function PatientFilesCard({ patientId }: { patientId: string }) {
     },
     onError: (error) => toastError(error, t("patientProfile.files.uploadFailed", "Faylni yuklab bo'lmadi")),
   });
+  const [removing, setRemoving] = useState<StoredFile | null>(null);
+  const remove = useMutation({
+    mutationFn: (file: StoredFile) => removeFile(PATIENT_FILES_BUCKET, file.path),
+    onSuccess: () => {
+      toast.success(t("patientProfile.fileActions.deleted", "Fayl o'chirildi"));
+      void files.refetch();
+    },
+    onError: (error) => toastError(error, t("patientProfile.fileActions.deleteFailed", "Faylni o'chirib bo'lmadi")),
+  });
+  const download = (file: StoredFile) => {
+    signedFileUrl(PATIENT_FILES_BUCKET, file.path, undefined, file.name).then(
+      (url) => {
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = file.name;
+        link.click();
+      },
+      (error: unknown) => toastError(error, t("patientProfile.files.openFailed", "Faylni ochib bo'lmadi")),
+    );
+  };
   const open = (path: string) => {
     // The tab is opened at once (inside the click) and pointed at the link when it arrives.
     const tab = window.open("about:blank", "_blank");
@@ -83,10 +103,37 @@ export function PatientFilesCard({ patientId }: { patientId: string }) {
               <span className="min-w-0 flex-1 truncate">{file.name}</span>
               <span className="text-xs text-muted-foreground">{yearMonthDayText(file.createdAt)}</span>
               <Button size="sm" variant="ghost" onClick={() => open(file.path)}>{t("patientProfile.files.open", "Ochish")}</Button>
+              <Button size="sm" variant="ghost" aria-label={t("patientProfile.fileActions.download", "Yuklab olish")} title={t("patientProfile.fileActions.download", "Yuklab olish")} onClick={() => download(file)}>
+                <Download className="h-4 w-4" aria-hidden />
+              </Button>
+              <Button
+                size="sm"
+                variant="ghost"
+                aria-label={t("patientProfile.fileActions.delete", "O'chirish")}
+                title={t("patientProfile.fileActions.delete", "O'chirish")}
+                disabled={remove.isPending}
+                onClick={() => setRemoving(file)}
+              >
+                <Trash2 className="h-4 w-4" aria-hidden />
+              </Button>
             </li>
           ))}
         </ul>
       )}
+      <ConfirmDialog
+        open={removing !== null}
+        onOpenChange={(open) => {
+          if (!open) setRemoving(null);
+        }}
+        title={t("patientProfile.fileActions.delete", "O'chirish")}
+        message={t("patientProfile.fileActions.deleteAsk", "«{{name}}» faylini o'chirishni tasdiqlaysizmi?", { name: removing?.name ?? "" })}
+        confirmLabel={t("patientProfile.fileActions.delete", "O'chirish")}
+        cancelLabel={t("patientProfile.fileActions.cancel", "Bekor")}
+        onConfirm={() => {
+          if (removing) remove.mutate(removing);
+          setRemoving(null);
+        }}
+      />
     </Card>
   );
 }

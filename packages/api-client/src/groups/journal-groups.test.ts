@@ -71,6 +71,29 @@ const CASES: Case[] = [
     body: { current_pin: "0000", new_pin: "482913" },
   },
   {
+    name: "journal.listNotes encodes the entry in the path",
+    call: (a) => a.journal.listNotes("transaction", "t 1"),
+    reply: [{ id: "n1", ref_type: "transaction", ref_id: "t 1", note: "x", created_at: "a", updated_at: "a", author: { id: "u", full_name: null } }],
+    method: "GET",
+    url: "/api/v1/journal/notes/transaction/t%201",
+  },
+  {
+    name: "journal.updateNote sends the text only",
+    call: (a) => a.journal.updateNote("n1", "Tuzatildi"),
+    reply: { id: "n1" },
+    method: "PATCH",
+    url: "/api/v1/journal/notes/n1",
+    body: { note: "Tuzatildi" },
+  },
+  {
+    name: "journal.voidEntry carries the PIN",
+    call: (a) => a.journal.voidEntry("appointment", "a1", "0000"),
+    reply: { ok: true },
+    method: "POST",
+    url: "/api/v1/journal/void",
+    body: { source: "appointment", ref_id: "a1", pin: "0000" },
+  },
+  {
     name: "transactions.editItems carries the PIN and a removed doctor",
     call: (a) =>
       a.transactions.editItems("t1", { items: [{ service_id: "s", quantity: 2, unit_price_uzs: 100 }], pin: "1234", doctor_id: null }),

@@ -150,6 +150,22 @@ export type JournalPinState = z.output<typeof journalPinStateSchema>;
 
 const okSchema = z.object({ ok: z.boolean() });
 
+export const journalNoteSchema = z.object({
+  id: z.string(),
+  ref_type: z.string(),
+  ref_id: z.string(),
+  note: z.string(),
+  created_at: z.string(),
+  updated_at: z.string(),
+  author: z.object({ id: nullableText, full_name: nullableText }),
+});
+export type JournalNote = z.output<typeof journalNoteSchema>;
+
+const idSchema = z.object({ id: z.string() });
+
+/** What a journal entry can be cancelled as: a pending visit or an expense (payments are corrected or binned). */
+export type JournalVoidSource = "appointment" | "expense";
+
 export function createJournalGroup(http: HttpMethods) {
   return {
     feed: (params: JournalFeedParams = {}) =>
@@ -186,6 +202,15 @@ export function createJournalGroup(http: HttpMethods) {
     verifyPin: (pin: string) => checked(okSchema, http.post("/api/v1/journal/pin/verify", { pin })),
     changePin: (current_pin: string, new_pin: string) =>
       checked(okSchema, http.post("/api/v1/journal/pin/change", { current_pin, new_pin })),
+    /** Notes on one entry (`ref_type` a feed source, `ref_id` its record), oldest first. */
+    listNotes: (refType: string, refId: string) =>
+      checked(z.array(journalNoteSchema), http.get(`/api/v1/journal/notes/${encodeURIComponent(refType)}/${encodeURIComponent(refId)}`)),
+    createNote: (body: { ref_type: string; ref_id: string; note: string }) => checked(idSchema, http.post("/api/v1/journal/notes", body)),
+    updateNote: (id: string, note: string) => checked(idSchema, http.patch(`/api/v1/journal/notes/${encodeURIComponent(id)}`, { note })),
+    deleteNote: (id: string) => checked(okSchema, http.delete(`/api/v1/journal/notes/${encodeURIComponent(id)}`)),
+    /** Cancels a pending visit or voids an expense, with the journal PIN. */
+    voidEntry: (source: JournalVoidSource, ref_id: string, pin: string) =>
+      checked(okSchema, http.post("/api/v1/journal/void", { source, ref_id, pin })),
   };
 }
 

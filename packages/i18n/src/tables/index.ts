@@ -36,6 +36,12 @@ import { doctorKy } from "./ky-doctor";
 import { doctorRu } from "./ru-doctor";
 import { doctorTg } from "./tg-doctor";
 import { doctorUzLatn } from "./uz-latn-doctor";
+import { patientFilesEn } from "./en-patient-files";
+import { patientFilesKk } from "./kk-patient-files";
+import { patientFilesKy } from "./ky-patient-files";
+import { patientFilesRu } from "./ru-patient-files";
+import { patientFilesTg } from "./tg-patient-files";
+import { patientFilesUzLatn } from "./uz-latn-patient-files";
 
 /** A locale's table with the cash desk page's and reports' texts added to its "cashier" group. */
 function withCashierArea(table: TranslationTable, area: TranslationTree): TranslationTable {
@@ -59,12 +65,14 @@ interface LocaleAreas {
   forms: TranslationTree | TranslationTable;
   shiftReport: TranslationTree;
   doctor: TranslationTree;
+  patientFiles: TranslationTree;
 }
 
 /** A locale's whole table: its base with every area's texts added where they belong. */
 function localeTable(base: TranslationTable, areas: LocaleAreas): TranslationTable {
   const withGroups = { ...withCashierArea(base, areas.cashier), ...areas.journal, doctor: areas.doctor };
-  return withArea(withArea(withGroups, areas.forms), { printers: areas.shiftReport });
+  const withForms = withArea(withGroups, areas.forms);
+  return withArea(withForms, { printers: areas.shiftReport, patientProfile: { fileActions: areas.patientFiles } });
 }
 
 /**
@@ -74,11 +82,11 @@ function localeTable(base: TranslationTable, areas: LocaleAreas): TranslationTab
  * "appointmentRequests", the doctor's workspace's "doctor") join their locale's table here.
  */
 export const TRANSLATIONS: Record<Locale, TranslationTable> = {
-  "uz-Latn": localeTable(uzLatn, { cashier: cashierAreaUzLatn, journal: journalUzLatn, forms: formsUzLatn, shiftReport: shiftReportSettingsUzLatn, doctor: doctorUzLatn }),
+  "uz-Latn": localeTable(uzLatn, { cashier: cashierAreaUzLatn, journal: journalUzLatn, forms: formsUzLatn, shiftReport: shiftReportSettingsUzLatn, doctor: doctorUzLatn, patientFiles: patientFilesUzLatn }),
   "uz-Cyrl": uzCyrl,
-  ru: localeTable(ru, { cashier: cashierAreaRu, journal: journalRu, forms: formsRu, shiftReport: shiftReportSettingsRu, doctor: doctorRu }),
-  kk: localeTable(kk, { cashier: cashierAreaKk, journal: journalKk, forms: formsKk, shiftReport: shiftReportSettingsKk, doctor: doctorKk }),
-  ky: localeTable(ky, { cashier: cashierAreaKy, journal: journalKy, forms: formsKy, shiftReport: shiftReportSettingsKy, doctor: doctorKy }),
-  tg: localeTable(tg, { cashier: cashierAreaTg, journal: journalTg, forms: formsTg, shiftReport: shiftReportSettingsTg, doctor: doctorTg }),
-  en: localeTable(en, { cashier: cashierAreaEn, journal: journalEn, forms: formsEn, shiftReport: shiftReportSettingsEn, doctor: doctorEn }),
+  ru: localeTable(ru, { cashier: cashierAreaRu, journal: journalRu, forms: formsRu, shiftReport: shiftReportSettingsRu, doctor: doctorRu, patientFiles: patientFilesRu }),
+  kk: localeTable(kk, { cashier: cashierAreaKk, journal: journalKk, forms: formsKk, shiftReport: shiftReportSettingsKk, doctor: doctorKk, patientFiles: patientFilesKk }),
+  ky: localeTable(ky, { cashier: cashierAreaKy, journal: journalKy, forms: formsKy, shiftReport: shiftReportSettingsKy, doctor: doctorKy, patientFiles: patientFilesKy }),
+  tg: localeTable(tg, { cashier: cashierAreaTg, journal: journalTg, forms: formsTg, shiftReport: shiftReportSettingsTg, doctor: doctorTg, patientFiles: patientFilesTg }),
+  en: localeTable(en, { cashier: cashierAreaEn, journal: journalEn, forms: formsEn, shiftReport: shiftReportSettingsEn, doctor: doctorEn, patientFiles: patientFilesEn }),
 };

@@ -1857,7 +1857,15 @@ export const uzCyrl: TranslationTable = {
     },
     "totalPaid": "Жами тўлов",
     "trail": "Йўл",
-    "unknownName": "Бемор"
+    "unknownName": "Бемор",
+    "fileActions": {
+      "cancel": "Бекор",
+      "delete": "Ўчириш",
+      "deleteAsk": "«{{name}}» файлини ўчиришни тасдиқлайсизми?",
+      "deleteFailed": "Файлни ўчириб бўлмади",
+      "deleted": "Файл ўчирилди",
+      "download": "Юклаб олиш"
+    }
   },
   "doctor": {
     "card": {

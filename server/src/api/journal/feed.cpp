@@ -299,6 +299,69 @@ std::vector<FeedRow> shift_rows(tulpor::db::Connection& c, const FeedQuery& q, s
   return out;
 }
 
+// Visits booked and not yet paid at the desk: appointments without a transaction. A cancelled or
+// missed one is a void row, shown with include_void. The amount is the booked service's price,
+// money expected rather than taken; the figures never count it.
+std::vector<FeedRow> pending_visit_rows(tulpor::db::Connection& c, const FeedQuery& q,
+                                        std::int64_t limit) {
+  if (q.register_ && *q.register_ != "reception")
+    return {};
+  auto s = c.prepare(
+      "SELECT a.id, a.created_at, a.status, a.service_name_snapshot, "
+      "COALESCE(a.service_price_snapshot, 0), a.reason, a.notes, pat.id, pat.full_name, "
+      "pat.phone, COALESCE(d.full_name, d.email), COALESCE(u.full_name, u.email) "
+      "FROM appointments a JOIN patients pat ON pat.id = a.patient_id "
+      "LEFT JOIN users d ON d.id = a.doctor_id LEFT JOIN users u ON u.id = a.created_by "
+      "WHERE a.clinic_id = ?1 AND a.transaction_id IS NULL "
+      "AND (?4 <> 0 OR a.status NOT IN ('canceled', 'no_show')) "
+      "AND a.created_at >= ?2 AND a.created_at <= ?3 "
+      "AND (a.created_at < ?5 OR 'a:' || a.id < ?6) "
+      "AND (CAST(?7 AS TEXT) IS NULL OR lower(pat.full_name) LIKE ?7 ESCAPE '\\' OR "
+      "lower(COALESCE(pat.phone, '')) LIKE ?7 ESCAPE '\\' OR lower(COALESCE(d.full_name, '')) "
+      "LIKE ?7 ESCAPE '\\' OR lower(COALESCE(a.reason, '')) LIKE ?7 ESCAPE '\\') "
+      "ORDER BY a.created_at DESC, a.id DESC LIMIT ?8");
+  s.bind(1, q.clinic_id);
+  s.bind(2, q.from.value_or(kFirstMoment));
+  s.bind(3, upper_bound(q.to, q.before));
+  s.bind(4, std::int64_t{q.include_void ? 1 : 0});
+  s.bind(5, q.before ? q.before->occurred_at : std::string(kLastMoment));
+  s.bind(6, q.before ? q.before->row_id : std::string(kLastRowId));
+  s.bind_optional(7, q.search);
+  s.bind(8, q.amount ? std::int64_t{2000} : limit);
+  std::vector<FeedRow> out;
+  while (s.step() && std::ssize(out) < limit) {
+    const std::int64_t amount = s.column_int(4);
+    if (!amount_fits(q, amount))
+      continue;
+    const std::string status = s.column_text(2);
+    const std::string id = "a:" + s.column_text(0);
+    json items = json::array();
+    if (!s.column_is_null(3))
+      items.push_back({{"name", s.column_text(3)}, {"quantity", 1}, {"amount_uzs", amount}});
+    json entry = {{"id", id},
+                  {"source", "appointment"},
+                  {"ref_id", s.column_text(0)},
+                  {"occurred_at", s.column_text(1)},
+                  {"patient_id", s.column_text(7)},
+                  {"patient_name", text_or_null(s, 8)},
+                  {"patient_phone", text_or_null(s, 9)},
+                  {"doctor_name", text_or_null(s, 10)},
+                  {"diagnosis", nullptr},
+                  {"amount_uzs", amount},
+                  {"status", "pending"},
+                  {"payment_method", nullptr},
+                  {"description", text_or_null(s, 5)},
+                  {"note", text_or_null(s, 6)},
+                  {"cashier_name", text_or_null(s, 11)},
+                  {"is_void", status == "canceled" || status == "no_show"},
+                  {"department", nullptr},
+                  {"register", "reception"},
+                  {"items", std::move(items)}};
+    out.push_back({s.column_text(1), id, std::move(entry)});
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<FeedSource>& feed_sources() {
@@ -312,6 +375,11 @@ const std::vector<FeedSource>& feed_sources() {
        {"expenses"},
        [](tulpor::db::Connection& c, const FeedQuery& q, std::int64_t n) {
          return ledger_rows(c, q, n, true, false);
+       }},
+      {"pending_visits",
+       {"appointments"},
+       [](tulpor::db::Connection& c, const FeedQuery& q, std::int64_t n) {
+         return pending_visit_rows(c, q, n);
        }},
       {"shifts_opened",
        {"shifts"},

@@ -9,8 +9,10 @@
 #include "api/clinic/clinic_day.h"
 #include "api/journal/corrections.h"
 #include "api/journal/feed.h"
+#include "api/journal/notes.h"
 #include "api/journal/pin.h"
 #include "api/journal/views.h"
+#include "api/journal/void_entry.h"
 #include "api/middleware.h"
 #include "api/money/fields.h"
 #include "api/money/limits.h"
@@ -243,6 +245,18 @@ void register_routes(tulpor::http::RouteGroup& signed_in, Services& services) {
   signed_in.del("/transactions/:id", needs("cashier.void", [&db](RequestContext& ctx) {
                   return delete_transaction(db, ctx);
                 }));
+  signed_in.get("/journal/notes/:refType/:refId",
+                needs("cashier.view", [&db](RequestContext& ctx) { return list_notes(db, ctx); }));
+  signed_in.post("/journal/notes", needs("cashier.view", [&db](RequestContext& ctx) {
+                   return create_note(db, ctx);
+                 }));
+  signed_in.patch("/journal/notes/:id", needs("cashier.view", [&db](RequestContext& ctx) {
+                    return update_note(db, ctx);
+                  }));
+  signed_in.del("/journal/notes/:id",
+                needs("cashier.view", [&db](RequestContext& ctx) { return delete_note(db, ctx); }));
+  signed_in.post("/journal/void",
+                 needs("cashier.void", [&db](RequestContext& ctx) { return void_entry(db, ctx); }));
   signed_in.get("/trash",
                 administrative([&db](RequestContext& ctx) { return list_trash(db, ctx); }));
   signed_in.post("/trash/restore", administrative([&db](RequestContext& ctx) {

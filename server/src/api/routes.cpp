@@ -38,6 +38,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   queues::register_routes(signed_in, services);
   journal::register_routes(signed_in, services);
   appointment_requests::register_routes(signed_in, services);
+  audit_chain::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

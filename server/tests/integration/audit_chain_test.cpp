@@ -214,6 +214,21 @@ TEST_F(AuditChainTest, WholeChainAgreesWithTheDocumentedEncoding) {
   EXPECT_EQ(text_of(c, "SELECT verified_length FROM chain_heads WHERE clinic_id = ?1", clinic_id_),
             std::to_string(rows.size()));
 
+  // The owner sees the same head, and a check made now finds it whole; nobody else may look.
+  const auto state = clinic_->as("clinic_owner", verb::get, "/api/v1/audit/chain");
+  ASSERT_EQ(state.status, 200u) << state.body;
+  EXPECT_EQ(state.body["head_hash"], head);
+  EXPECT_EQ(state.body["length"], rows.size());
+  EXPECT_TRUE(state.body["verified_at"].is_string()) << state.body;
+  const auto now = clinic_->as("clinic_owner", verb::post, "/api/v1/audit/chain/verify");
+  ASSERT_EQ(now.status, 200u) << now.body;
+  EXPECT_EQ(now.body["whole"], true);
+  EXPECT_EQ(now.body["head_hash"], head);
+  for (const std::string role : {"clinic_admin", "cashier", "receptionist"}) {
+    EXPECT_EQ(clinic_->as(role, verb::get, "/api/v1/audit/chain").status, 403u) << role;
+    EXPECT_EQ(clinic_->as(role, verb::post, "/api/v1/audit/chain/verify").status, 403u) << role;
+  }
+
   // The one clinic alone, an exported head, and what the command refuses.
   EXPECT_EQ(verify_chain(dir(), {"--clinic", clinic_id_, "--expect-head", head}).exit_code, 0);
   const auto unknown = verify_chain(dir(), {"--clinic", "no-such-clinic"});
@@ -305,6 +320,11 @@ TEST_F(AuditChainTest, ChangesToTheStoredRowsAreNamed) {
     EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(cases[n].what), std::string::npos) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("expected [0-9a-f]{64}, found "))) << r.out;
+    // The owner's check names the same row.
+    const auto now = clinic_->as("clinic_owner", verb::post, "/api/v1/audit/chain/verify");
+    ASSERT_EQ(now.status, 200u) << now.body;
+    EXPECT_EQ(now.body["whole"], false);
+    EXPECT_EQ(now.body["break"]["row_id"], named) << now.body;
   }
 }
 

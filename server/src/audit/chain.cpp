@@ -1,7 +1,9 @@
 #include "audit/chain.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "auth/crypto.h"

@@ -156,7 +156,7 @@ class AuditChainTest : public ::testing::Test {
       const auto r = clinic_->as("clinic_admin", verb::post, "/api/v1/cashier/safe-deposit",
                                  {{"amount_uzs", amount}, {"reason", "Egasidan naqd"}});
       ASSERT_EQ(r.status, 201u) << r.body;
-      deposits_.push_back(r.body["id"]);
+      deposits_.push_back(r.body["id"].get<std::string>());
     }
     ASSERT_EQ(clinic_
                   ->as("clinic_admin", verb::patch, "/api/v1/cashier/safe-deposit/" + deposits_[1],
@@ -415,7 +415,12 @@ TEST_F(AuditChainTest, RowsStoredBeforeTheChainAreLinkedOnce) {
   const auto again = verify_chain(dir(), {"--expect-head", head});
   EXPECT_EQ(again.exit_code, 0) << again.out;
   auto c = store();
-  EXPECT_EQ(chain_rows(c, clinic_id_).size(), static_cast<std::size_t>(std::stoll(rows)) + 2);
+  const auto now = text_of(c,
+                           "SELECT (SELECT COUNT(*) FROM ledger_postings WHERE clinic_id = ?1) + "
+                           "(SELECT COUNT(*) FROM audit_events WHERE clinic_id = ?1)",
+                           clinic_id_);
+  EXPECT_GT(std::stoll(now), std::stoll(rows));
+  EXPECT_EQ(chain_rows(c, clinic_id_).size(), static_cast<std::size_t>(std::stoll(now)));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "server_process.h"
 #include "test_database.h"
 
-namespace tulpor::testing {
+namespace tulpor::testing::clinic {
 namespace {
 
 using boost::beast::http::verb;
@@ -424,4 +424,4 @@ TEST_F(AuditChainTest, RowsStoredBeforeTheChainAreLinkedOnce) {
 }
 
 }  // namespace
-}  // namespace tulpor::testing
+}  // namespace tulpor::testing::clinic

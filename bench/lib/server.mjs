@@ -7,8 +7,9 @@ import { join } from 'node:path';
 
 export const buildDir = process.env.TULPOR_BUILD_DIR ?? 'build';
 
-export function startServer(dataDir, extra = []) {
-  const child = spawn(`${buildDir}/bin/tulpor-server`, ['--port', '0', '--data-dir', dataDir, ...extra], {
+// `binary`: another server build to start (a benchmark's reference build); this build's by default.
+export function startServer(dataDir, extra = [], binary = `${buildDir}/bin/tulpor-server`) {
+  const child = spawn(binary, ['--port', '0', '--data-dir', dataDir, ...extra], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   child.stderr.resume();

@@ -15,6 +15,7 @@
 #include "api/route_list.h"
 #include "api/routes.h"
 #include "api/shift_operators/pin.h"
+#include "audit/chain.h"
 #include "auth/crypto.h"
 #include "auth/id_token.h"
 #include "auth/oauth.h"
@@ -172,9 +173,16 @@ int main(int argc, char** argv) {
 
     if (options.create_owner)
       return create_owner(db, options.email);
+    if (options.verify_chain)
+      return tulpor::audit::chain::verify_command(db, options.chain_clinic, options.expect_head,
+                                                  std::cout);
     if (options.migrate)
       return tulpor::ops::report_migrations(report, tulpor::db::embedded_migrations(store.engine),
                                             std::cout);
+    // Rows written before the chain existed get their links once (docs/audit-chain.md).
+    if (const auto linked = tulpor::audit::chain::link_existing_rows(db); linked > 0)
+      std::cerr << "tulpor-server: linked " << linked << " earlier rows into the audit chain"
+                << std::endl;
 
     tulpor::auth::AuthSettings auth_settings;
     auth_settings.access_token_seconds = options.access_token_seconds;

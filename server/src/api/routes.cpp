@@ -41,6 +41,7 @@ void register_all(tulpor::http::Router& router, Services& services) {
   // The doctor workspace.
   doctor::register_routes(signed_in, services);
   icd10::register_routes(signed_in, services);
+  audit_chain::register_routes(signed_in, services);
 }
 
 }  // namespace tulpor::api

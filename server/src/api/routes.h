@@ -78,6 +78,10 @@ void register_routes(tulpor::http::Router& router, Services& services);
 namespace journal {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }
+// The clinic's hash chain for its owner (docs/audit-chain.md).
+namespace audit_chain {
+void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
+}
 namespace appointment_requests {
 void register_routes(tulpor::http::RouteGroup& signed_in, Services& services);
 }

@@ -1,5 +1,6 @@
 #include "audit/audit.h"
 
+#include "audit/chain.h"
 #include "auth/crypto.h"
 #include "auth/principal.h"
 #include "auth/service.h"
@@ -34,10 +35,20 @@ Actor actor_of(tulpor::db::Connection& c, const tulpor::auth::Principal& who) {
 
 std::string record(tulpor::db::Connection& c, const Event& e) {
   const std::string id = tulpor::auth::new_uuid();
+  const std::string created_at = tulpor::auth::iso_now();
+  const auto text = [](const std::string& v) { return std::optional<std::string>(v); };
+  // The columns in the chain's order (docs/audit-chain.md).
+  const auto link = chain::append(
+      c, e.clinic_id,
+      chain::event_content({text(id), text(e.clinic_id), e.actor.user_id, e.actor.name,
+                            e.actor.role, text(e.action), text(e.resource_type), e.resource_id,
+                            e.patient_id, e.summary, dumped(e.before), dumped(e.after),
+                            dumped(e.metadata), text(created_at)}));
   auto s = c.prepare(
       "INSERT INTO audit_events (id, clinic_id, actor_user_id, actor_name, actor_role, action, "
       "resource_type, resource_id, patient_id, summary, before_data, after_data, metadata, "
-      "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+      "created_at, chain_seq, chain_prev, chain_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+      "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
   s.bind(1, id).bind(2, e.clinic_id);
   s.bind_optional(3, e.actor.user_id);
   s.bind_optional(4, e.actor.name);
@@ -49,7 +60,8 @@ std::string record(tulpor::db::Connection& c, const Event& e) {
   s.bind_optional(11, dumped(e.before));
   s.bind_optional(12, dumped(e.after));
   s.bind_optional(13, dumped(e.metadata));
-  s.bind(14, tulpor::auth::iso_now());
+  s.bind(14, created_at);
+  s.bind(15, link.seq).bind(16, link.prev).bind(17, link.hash);
   s.step();
   return id;
 }

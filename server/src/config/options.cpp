@@ -186,6 +186,17 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
       o.backup = true;
     } else if (i == 0 && arg == "copy-store") {
       o.copy_store = true;
+    } else if (i == 0 && arg == "verify-chain") {
+      o.verify_chain = true;
+    } else if (name == "--clinic") {
+      o.chain_clinic = value();
+      if (o.chain_clinic->empty() || o.chain_clinic->size() > 64)
+        throw UsageError("invalid --clinic '" + *o.chain_clinic + "'");
+    } else if (name == "--expect-head") {
+      o.expect_head = value();
+      const auto& h = *o.expect_head;
+      if (h.size() != 64 || h.find_first_not_of("0123456789abcdef") != std::string::npos)
+        throw UsageError("--expect-head takes the 64 lower-case hex digits of a head hash");
     } else if (i == 0 && arg == "routes") {
       o.list_routes = true;
     } else {
@@ -200,6 +211,8 @@ Options parse_options(std::span<const std::string_view> args, const GetEnv& env)
     throw UsageError("--to belongs to the backup and copy-store commands");
   if (!o.copy_from.empty() && !o.copy_store)
     throw UsageError("--from belongs to the copy-store command");
+  if ((o.chain_clinic || o.expect_head) && !o.verify_chain)
+    throw UsageError("--clinic and --expect-head belong to the verify-chain command");
   if (o.backup && o.backup_to.empty() && !o.help)
     throw UsageError("backup needs --to FILE");
   if (o.copy_store && (o.copy_from.empty() || o.copy_to.empty()) && !o.help)
@@ -262,6 +275,8 @@ std::string usage_text() {
        tulpor-server migrate [--data-dir DIR] [--database-url URL]
        tulpor-server backup --to FILE [--data-dir DIR] [--database-url sqlite:PATH]
        tulpor-server copy-store --from sqlite:FILE --to postgresql://...
+       tulpor-server verify-chain [--clinic ID] [--expect-head HASH] [--data-dir DIR]
+                                  [--database-url URL]
 
 The Tulpor Care clinic server: the clinic API, sign-in and the built interface.
 
@@ -307,6 +322,12 @@ copy-store copies a clinic's SQLite store into a new, empty store (PostgreSQL): 
 migrated, every table copied in one transaction, and the row count of every table and the
 ledger's sum per account compared on both sides before it commits. Stop the clinic's server
 first.
+
+verify-chain walks every clinic's hash chain over its ledger postings and audit-log rows
+(docs/audit-chain.md) and prints, per clinic, its length and head hash or the first break: the
+row, what differs, the expected and the found hash. --expect-head checks that a head hash
+exported earlier is still a row of the chain (a rewritten tail is caught so). Exit status 0
+when whole, 1 on a break, 2 for an unknown clinic.
 
 routes prints the method and path pattern of every route the server answers, as JSON, and exits;
 it opens no data folder and listens nowhere.

@@ -54,6 +54,12 @@ struct Options {
   std::string copy_from;
   std::string copy_to;
 
+  // "verify-chain [--clinic ID] [--expect-head HASH]": walk the clinics' hash chains, report the
+  // first break of each and exit (1 on a break).
+  bool verify_chain = false;
+  std::optional<std::string> chain_clinic;
+  std::optional<std::string> expect_head;
+
   // "routes": print the method and path pattern of every route as JSON and exit (no data folder,
   // no store, no port).
   bool list_routes = false;

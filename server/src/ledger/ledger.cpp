@@ -3,6 +3,7 @@
 #include <map>
 
 #include "audit/audit.h"
+#include "audit/chain.h"
 #include "auth/crypto.h"
 #include "auth/service.h"
 #include "db/connection.h"
@@ -78,10 +79,25 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
     throw UnbalancedPosting("ledger posting '" + posting.kind + "' moves nothing");
 
   const std::string id = tulpor::auth::new_uuid();
+  const std::string created_at = now_iso();
+  std::vector<std::pair<std::string, std::int64_t>> lines;
+  for (const auto& [account, amount] : per_account)
+    if (amount != 0)
+      lines.emplace_back(account, amount);
+  const auto text = [](const std::string& v) { return std::optional<std::string>(v); };
+  // The columns in the chain's order (docs/audit-chain.md), then the entries.
+  const auto link = tulpor::audit::chain::append(
+      c, posting.clinic_id,
+      tulpor::audit::chain::posting_content(
+          {text(id), text(posting.clinic_id), text(posting.register_), posting.shift_id,
+           text(posting.kind), posting.method, posting.ref_type, posting.ref_id, posting.reason,
+           posting.author_id, posting.author_name, text(created_at), posting.reverses_posting_id},
+          lines));
   auto head = c.prepare(
       "INSERT INTO ledger_postings (id, clinic_id, register, shift_id, kind, method, ref_type, "
-      "ref_id, reason, author_id, author_name, created_at, reverses_posting_id) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+      "ref_id, reason, author_id, author_name, created_at, reverses_posting_id, chain_seq, "
+      "chain_prev, chain_hash) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
   head.bind(1, id).bind(2, posting.clinic_id).bind(3, posting.register_);
   head.bind_optional(4, posting.shift_id);
   head.bind(5, posting.kind);
@@ -91,8 +107,9 @@ std::string post(tulpor::db::Connection& c, const Posting& posting) {
   head.bind_optional(9, posting.reason);
   head.bind_optional(10, posting.author_id);
   head.bind_optional(11, posting.author_name);
-  head.bind(12, now_iso());
+  head.bind(12, created_at);
   head.bind_optional(13, posting.reverses_posting_id);
+  head.bind(14, link.seq).bind(15, link.prev).bind(16, link.hash);
   head.step();
 
   auto line = c.prepare(

@@ -191,6 +191,17 @@ class RouteTablesTest : public DemoClinicTest {
         made(as("clinic_admin", verb::post, "/api/v1/nurse/schedules",
                 {{"nurse_id", clinic_->user_id("nurse")}, {"floor", 3}, {"day_of_week", 5}}));
 
+    template_ = made(as("doctor", verb::post, "/api/v1/doctor/templates",
+                        {{"name", "Bronxit shabloni"}, {"diagnosis_code", "J20.9"}}));
+    // A doctor's file record, as the workspace leaves it after its upload to the storage.
+    file_ = tulpor::auth::new_uuid();
+    execute(clinic_->data_dir(),
+            "INSERT INTO patient_files (id, clinic_id, patient_id, kind, title, bucket, "
+            "storage_path, size_bytes, created_at) VALUES ('" +
+                file_ + "', '" + clinic_id_of(token("clinic_owner")) + "', '" + patient_ +
+                "', 'xray', 'Rentgen', 'clinic-media', 'x/patient-files/" + patient_ +
+                "/1.png', 10, '2026-12-16T08:00:00.000Z')");
+
     // The other clinic, with a few rows of its own.
     other_ = clinic_->found_clinic("owner@route-beta.uz", "route-beta", "Beta");
     their_patient_ = made(theirs(verb::post, "/api/v1/patients", {{"full_name", "Zarina Beta"}}));
@@ -232,7 +243,7 @@ class RouteTablesTest : public DemoClinicTest {
 
   static inline std::string patient_, service_, operator_, schedule_, assignment_, shift_, deposit_,
       invoice_, pass_code_, entry_, referral_, appointment_, printer_, nurse_row_, transaction_,
-      request_, expense_, note_;
+      request_, expense_, note_, template_, file_;
   static inline std::string other_, their_patient_, their_schedule_, their_entry_, their_ticket_;
 };
 
@@ -381,6 +392,17 @@ TEST_F(RouteTablesTest, AnotherClinicReachesNoRecordByItsId) {
       {"PATCH /api/v1/thermal-printers/:id", {{"id", printer_}}, {{"name", "Begona"}}},
       {"PATCH /api/v1/thermal-printers/:id/delete", {{"id", printer_}}, json::object()},
       {"PATCH /api/v1/nurse/schedules/:id/delete", {{"id", nurse_row_}}, json::object()},
+      {"GET /api/v1/doctor/patients/:id/clinical", {{"id", patient_}}},
+      {"GET /api/v1/doctor/patients/:id/files", {{"id", patient_}}},
+      {"GET /api/v1/doctor/patients/:id/financial", {{"id", patient_}}},
+      {"GET /api/v1/doctor/patients/:id/history", {{"id", patient_}}},
+      {"POST /api/v1/doctor/patients/:id/history",
+       {{"id", patient_}},
+       {{"allergies", {"Penitsillin"}}}},
+      {"POST /api/v1/doctor/files/:id/delete", {{"id", file_}}, json::object()},
+      {"POST /api/v1/doctor/templates/:id", {{"id", template_}}, {{"name", "Begona shablon"}}},
+      {"POST /api/v1/doctor/templates/:id/delete", {{"id", template_}}, json::object()},
+      {"POST /api/v1/doctor/templates/:id/use", {{"id", template_}}, json::object()},
       {"PATCH /api/v1/transactions/:id/items",
        {{"id", transaction_}},
        {{"pin", "0000"},

@@ -146,7 +146,9 @@ TEST_F(ServerTest, ErrorEnvelopes) {
       {verb::get, "/auth/v1/no-such-endpoint", "", 404, "NOT_FOUND"},
       {verb::get, "/realtime/v1/websocket", "", 404, "NOT_FOUND"},
       {verb::get, "/storage/v1/bucket", "", 404, "NOT_FOUND"},
-      {verb::get, "/storage/v1/object/x", "", 404, "NOT_FOUND"},
+      {verb::get, "/storage/v1/no-such-endpoint/x", "", 404, "NOT_FOUND"},
+      // A bucket's own address takes DELETE only (the removal of several objects).
+      {verb::get, "/storage/v1/object/x", "", 405, "METHOD_NOT_ALLOWED"},
       {verb::get, "/rest/v1/reviews", "", 404, "NOT_FOUND"},
       // Without --payment-sandbox its pages are unknown, and never the interface's.
       {verb::get, "/sandbox/pay/x", "", 404, "NOT_FOUND"},

@@ -3,6 +3,21 @@
 # the script's work folder, a virtual display and a session bus. Source it after defining
 # `wait_for WHAT COMMAND…`; the caller's clean-up kills $XVFB_PID and $DBUS_PID.
 
+# The verdict lines of every desktop check; `fail` ends the check.
+fail() { echo "FAIL - $*"; exit 1; }
+pass() { echo "ok   - $*"; }
+
+# poll_until SECONDS WHAT COMMAND…: polls until COMMAND succeeds; the bound only keeps a broken run
+# from hanging.
+poll_until() {
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "gave up waiting for $what"
+    sleep 0.2
+  done
+}
+
 # desktop_home WORK: HOME and the XDG folders under WORK, so nothing of the user's session (its
 # settings, its display, its bus) leaks into the run.
 desktop_home() {

@@ -62,16 +62,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-fail() { echo "FAIL - $*"; exit 1; }
-pass() { echo "ok   - $*"; }
-# wait_for WHAT COMMAND…: polls until COMMAND succeeds; the bound only keeps a broken run from hanging.
-wait_for() {
-  local what=$1 deadline=$((SECONDS + 120)); shift
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "gave up waiting for $what"
-    sleep 0.2
-  done
-}
+# wait_for WHAT COMMAND…: polls for at most 120 s.
+wait_for() { poll_until 120 "$@"; }
 
 desktop_home "$WORK"
 

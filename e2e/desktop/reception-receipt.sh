@@ -81,8 +81,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-fail() { echo "FAIL - $*"; exit 1; }
-pass() { echo "ok   - $*"; }
 wait_for() { local what=$1; shift; private_cups_wait "$what" "$@" || fail "gave up waiting for $what"; }
 
 desktop_home "$WORK"

@@ -83,16 +83,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-fail() { echo "FAIL - $*"; exit 1; }
-pass() { echo "ok   - $*"; }
-# wait_for WHAT COMMAND…: polls until COMMAND succeeds; the bound only keeps a broken run from hanging.
-wait_for() {
-  local what=$1 deadline=$((SECONDS + 180)); shift
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "gave up waiting for $what"
-    sleep 0.2
-  done
-}
+# wait_for WHAT COMMAND…: polls for at most 180 s.
+wait_for() { poll_until 180 "$@"; }
 installed_version() { dpkg-query -W -f='${Status} ${Version}' "$PACKAGE" 2>/dev/null || true; }
 
 desktop_home "$WORK"
